@@ -1,0 +1,30 @@
+#pragma once
+
+#include "compose/NoteFont.h"
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+
+// Everything one composition needs, read from the working state.
+struct CompositionInputs {
+    QString picturePath;
+    std::int16_t noteX = 0;
+    std::int16_t noteY = 0;
+    std::int16_t spacing = 0;
+    NoteFont font;
+    QStringList noteLines;  // display lines, already wrapped
+    QDate today;
+    QString outputPath;     // normally AppPath + "OutTest.BMP"
+};
+
+// "OutTest.BMP" in the given program directory (ending with "/").
+QString OutputPathFor(const QString& appPath);
+
+// Draws the wallpaper and writes it as a 24-bit BMP to inputs.outputPath,
+// replacing the previous file atomically; returns that path.
+// Throws QuilletError: "Cannot open file %s", "Bitmap image is not valid",
+// "JPEG error #%d", "Cannot create file %s".
+QString ComposeWallpaper(const CompositionInputs& inputs);

@@ -1,0 +1,41 @@
+#include "compose/PlacePicture.h"
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+// The scaled side is the integer times the double scale, formed with a 64-bit
+// mantissa and only then truncated: 385 x 770 must give 383, where a product
+// rounded to double would give 384.
+std::int32_t ScaledSide(std::int32_t side, double scale)
+{
+    static_assert(std::numeric_limits<long double>::digits >= 64,
+                  "the scaled side needs a 64-bit product");
+    const long double product = static_cast<long double>(side) * static_cast<long double>(scale);
+    return static_cast<std::int32_t>(std::trunc(product));
+}
+
+}  // namespace
+
+PictureRect PlacePicture(std::int32_t w, std::int32_t h)
+{
+    constexpr std::int32_t W = WallCanvasWidth;
+    constexpr std::int32_t H = WallCanvasHeight;
+
+    if (w >= W && h >= H) {
+        const double scale = static_cast<double>(H) / h;
+        return {0, 0, ScaledSide(w, scale), H};
+    }
+    if (w < W && h > H) {
+        const double scale = static_cast<double>(H) / h;
+        const std::int32_t width = ScaledSide(w, scale);
+        return {(W - width) / 2, 0, width, H};
+    }
+    if (w > W && h < H) {
+        const double scale = static_cast<double>(W) / w;
+        const std::int32_t height = ScaledSide(h, scale);
+        return {0, (H - height) / 2, W, height};
+    }
+    return {(W - w) / 2, (H - h) / 2, w, h};
+}

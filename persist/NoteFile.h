@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+
+// The note file's name in the program directory.
+inline const QString NoteFileName = QStringLiteral("project.txt");
+
+// Longest note the note box accepts, in UTF-16 code units.
+constexpr int NoteCapacity = 65535;
+
+// Whole file as text, every CR, LF and CR LF turned into one "\n".
+// Throws "Cannot open file %s", "Text exceeds memo capacity".
+QString LoadNote(const QString& path);
+
+// Writes the note with CR LF line breaks, none added at the end, atomically.
+// Throws "Cannot create file %s".
+void SaveNote(const QString& path, const QString& note);

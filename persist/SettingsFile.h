@@ -1,0 +1,18 @@
+#pragma once
+
+#include "persist/WallSettings.h"
+
+#include <QString>
+
+// Reads the settings file the way the window applies it at start-up: every
+// key but "Height", missing ones giving their defaults. `current` supplies the
+// state the file is applied onto: style keys that read true add to the note
+// font's styles, ones that read false remove nothing. Spin positions are
+// taken as signed 16-bit values and held within their ranges; a style index
+// outside 0..2 gives -1; the size sets the height at `pixelsPerInch`.
+// A missing or unreadable file gives every default; nothing is reported.
+WallSettings LoadIni(const QString& iniPath, const WallSettings& current, int pixelsPerInch);
+
+// Writes every key in the fixed order; throws QuilletError
+// "Unable to write to %s" on the first key that cannot be written.
+void SaveIni(const QString& iniPath, const WallSettings& settings);

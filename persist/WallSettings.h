@@ -1,0 +1,33 @@
+#pragma once
+
+#include "compose/NoteFont.h"
+
+#include <QString>
+
+#include <cstdint>
+
+// Display style index of the style list: 0 Center, 1 Tile, 2 Stretch, -1 none.
+constexpr int CenterDisplay = 0;
+constexpr int TileDisplay = 1;
+constexpr int StretchDisplay = 2;
+constexpr int NoDisplayStyle = -1;
+
+// The working state the window's controls hold and the settings file keeps.
+// Defaults are the values read from a missing settings file.
+struct WallSettings {
+    int top = 100;
+    int left = 100;
+    bool maximized = false;
+    std::int16_t noteX = 828;    // 0..1024
+    std::int16_t noteY = 50;     // 0..768
+    std::int16_t spacing = 3;    // 0..50
+    int styleIndex = CenterDisplay;
+    NoteFont font;
+    QString picturePath;
+    QString wallFolder;
+};
+
+// Ranges the spin controls hold their positions in.
+constexpr int NoteXMax = 1024;
+constexpr int NoteYMax = 768;
+constexpr int SpacingMax = 50;

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+#include <QString>
+#include <QTemporaryDir>
+
+// A fresh directory per test, removed afterwards; paths end without "/".
+class ScratchDir {
+public:
+    ScratchDir();
+    QString path() const { return dir_.path(); }
+    QString file(const QString& name) const { return dir_.filePath(name); }
+
+private:
+    QTemporaryDir dir_;
+};
+
+QByteArray ReadAll(const QString& path);
+void WriteAll(const QString& path, const QByteArray& bytes);
+
+// Writes `image` as a baseline JPEG (4:2:0) through libjpeg at `quality`.
+void WriteJpeg(const QString& path, const QImage& image, int quality = 90);
+
+// Writes `image` as a 24-bit uncompressed BMP.
+void WriteBmp(const QString& path, const QImage& image);
+
+// The folder of hostile test pictures, empty when it is not there.
+QString TestDataDir(const QString& sub);
