@@ -1,0 +1,117 @@
+#include "compose/NoteFont.h"
+
+#include <QColor>
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QScreen>
+
+#include <cmath>
+
+int PixelsPerInch()
+{
+    const QScreen* screen = qobject_cast<QGuiApplication*>(QCoreApplication::instance())
+                                ? QGuiApplication::primaryScreen()
+                                : nullptr;
+    if (screen == nullptr)
+        return 96;
+    const int ppi = static_cast<int>(std::lround(screen->logicalDotsPerInch()));
+    return ppi > 0 ? ppi : 96;
+}
+
+int HeightForSize(int points, int pixelsPerInch)
+{
+    return -static_cast<int>(std::lround(static_cast<double>(points) * pixelsPerInch / 72.0));
+}
+
+void SetNoteFontSize(NoteFont& font, int points, int pixelsPerInch)
+{
+    font.size = points;
+    font.height = HeightForSize(points, pixelsPerInch);
+}
+
+namespace {
+
+// The writing system a character set asks for, where Qt knows one.
+QFontDatabase::WritingSystem WritingSystemFor(int charset)
+{
+    switch (charset) {
+    case 128: return QFontDatabase::Japanese;
+    case 129: return QFontDatabase::Korean;
+    case 134: return QFontDatabase::SimplifiedChinese;
+    case 136: return QFontDatabase::TraditionalChinese;
+    case 161: return QFontDatabase::Greek;
+    case 162: return QFontDatabase::Latin;  // Turkish
+    case 177: return QFontDatabase::Hebrew;
+    case 178: return QFontDatabase::Arabic;
+    case 186: return QFontDatabase::Latin;  // Baltic
+    case 204: return QFontDatabase::Cyrillic;
+    case 222: return QFontDatabase::Thai;
+    case 163: return QFontDatabase::Vietnamese;
+    default: return QFontDatabase::Any;
+    }
+}
+
+// A face that can write the character set's script when the named face
+// cannot, so a GB2312 note in a Latin-only face still shows its characters.
+QStringList FamiliesFor(const NoteFont& font)
+{
+    QStringList families{font.name};
+    const QFontDatabase::WritingSystem system = WritingSystemFor(font.charset);
+    if (system == QFontDatabase::Any || system == QFontDatabase::Latin)
+        return families;
+    const QList<QFontDatabase::WritingSystem> named = QFontDatabase::writingSystems(font.name);
+    if (named.contains(system))
+        return families;
+    const QStringList candidates = QFontDatabase::families(system);
+    if (!candidates.isEmpty())
+        families.append(candidates.first());
+    return families;
+}
+
+int CellHeight(const QFont& font)
+{
+    const QFontMetrics metrics(font);
+    return metrics.ascent() + metrics.descent();
+}
+
+}  // namespace
+
+QFont ToQFont(const NoteFont& font)
+{
+    QFont qfont;
+    qfont.setFamilies(FamiliesFor(font));
+    qfont.setBold(font.bold);
+    qfont.setItalic(font.italic);
+    qfont.setUnderline(font.underline);
+    qfont.setStrikeOut(font.strikeOut);
+
+    if (font.height < 0) {
+        qfont.setPixelSize(-font.height);
+    } else if (font.height > 0) {
+        // A positive height is the whole cell: find the character size whose
+        // ascent plus descent comes closest without exceeding it.
+        int pixels = std::max(1, font.height * 3 / 4);
+        qfont.setPixelSize(pixels);
+        while (pixels > 1 && CellHeight(qfont) > font.height)
+            qfont.setPixelSize(--pixels);
+        while (true) {
+            QFont larger = qfont;
+            larger.setPixelSize(pixels + 1);
+            if (CellHeight(larger) > font.height)
+                break;
+            qfont = larger;
+            ++pixels;
+        }
+    } else {
+        qfont.setPixelSize(std::max(1, -HeightForSize(font.size, PixelsPerInch())));
+    }
+    return qfont;
+}
+
+QColor NoteFontColor(const NoteFont& font)
+{
+    const std::uint32_t c = font.color;
+    return QColor(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF),
+                  static_cast<int>((c >> 16) & 0xFF));
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+
+// The profile-string ("ini") file layer: one value read or written per call.
+// Sections and keys match without regard to letter case; a read value is
+// trimmed of blanks and of one pair of enclosing quotes and cut to 2047
+// characters; a missing file, section or key gives `fallback`. A write
+// replaces a key in place, appends a new key at the end of its section and a
+// new section at the end of the file, keeps every other line byte for byte,
+// ends lines with CR LF and replaces the file atomically.
+QString ReadProfileString(const QString& path, const QString& section, const QString& key,
+                          const QString& fallback);
+
+// Returns false when the file could not be written (the caller raises its own error).
+[[nodiscard]] bool WriteProfileString(const QString& path, const QString& section,
+                                      const QString& key, const QString& value);
+
+// Integer text as the settings file holds it: "$", "x", "X", "0x", "0X" hex,
+// otherwise signed decimal; empty, stray characters or beyond 32 bits give
+// `fallback`.
+int ParseProfileInteger(const QString& text, int fallback);
+
+// ReadProfileString followed by ParseProfileInteger.
+int ReadProfileInteger(const QString& path, const QString& section, const QString& key,
+                       int fallback);
