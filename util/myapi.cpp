@@ -1,8 +1,11 @@
 #include "util/myapi.h"
 
+#include <QCollator>
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
+
+#include <algorithm>
 
 #include <unistd.h>
 
@@ -51,4 +54,26 @@ QString SettingsPathFor(const QString& appPath, const QString& programFile)
     const int dot = name.lastIndexOf(QLatin1Char('.'));
     const QString stem = dot > 0 ? name.left(dot) : name;
     return WithSlash(appPath) + stem + QStringLiteral(".INI");
+}
+
+void FindFilesToList(const QString& pattern, QStringList& list)
+{
+    const int slash = pattern.lastIndexOf(QLatin1Char('/'));
+    const QString directory = slash >= 0 ? pattern.left(slash + 1) : QStringLiteral("./");
+    const QString mask = pattern.mid(slash + 1);
+
+    // Extensions match in any letter case: cameras write "IMG_0001.JPG".
+    // Sockets, pipes and devices are left out as well as directories: opening
+    // a pipe as a picture would block forever.
+    QDir dir(directory);
+    dir.setNameFilters({mask});
+    dir.setFilter(QDir::Files | QDir::Hidden);
+    dir.setSorting(QDir::Unsorted);
+    list.append(dir.entryList());
+
+    QCollator collator;
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    std::stable_sort(list.begin(), list.end(), [&collator](const QString& a, const QString& b) {
+        return collator.compare(a, b) < 0;
+    });
 }
