@@ -9,7 +9,8 @@ inline const QString NoteFileName = QStringLiteral("project.txt");
 constexpr int NoteCapacity = 65535;
 
 // Whole file as text, every CR, LF and CR LF turned into one "\n".
-// Throws "Cannot open file %s", "Text exceeds memo capacity".
+// Throws "Cannot open file %s" (a missing file included: the caller checks
+// that the file exists first), "Text exceeds memo capacity".
 QString LoadNote(const QString& path);
 
 // Writes the note with CR LF line breaks, none added at the end, atomically.

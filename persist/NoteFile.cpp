@@ -1,0 +1,76 @@
+#include "persist/NoteFile.h"
+
+#include "util/AtomicFile.h"
+#include "util/QuilletError.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QStringDecoder>
+
+namespace {
+
+// UTF-8 takes at most three bytes per UTF-16 code unit, so a file larger than
+// this cannot fit whatever its line ends are; it is refused before reading.
+constexpr qint64 MaxNoteBytes = static_cast<qint64>(NoteCapacity) * 3 + 2;
+
+// A note written by another program in a one-byte code page is not lost to
+// replacement characters: when the bytes are not UTF-8 each one is taken as
+// its Latin-1 character.
+QString DecodeNote(const QByteArray& bytes)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    QString text = utf8.decode(bytes);
+    if (utf8.hasError())
+        return QString::fromLatin1(bytes);
+    return text;
+}
+
+// Every CR LF, lone CR and lone LF becomes one "\n".
+QString UnifyLineBreaks(const QString& text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == QLatin1Char('\r')) {
+            out += QLatin1Char('\n');
+            if (i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\n'))
+                ++i;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+QString LoadNote(const QString& path)
+{
+    const QString cannotOpen = QStringLiteral("Cannot open file %1").arg(path);
+    // Only a regular file: a directory cannot be read and a pipe or device
+    // could block the start-up forever.
+    const QFileInfo info(path);
+    if (!info.isFile())
+        throw QuilletError(cannotOpen);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw QuilletError(cannotOpen);
+    if (file.size() > MaxNoteBytes)
+        throw QuilletError(QStringLiteral("Text exceeds memo capacity"));
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw QuilletError(cannotOpen);
+    const QString note = UnifyLineBreaks(DecodeNote(bytes));
+    if (note.size() > NoteCapacity)
+        throw QuilletError(QStringLiteral("Text exceeds memo capacity"));
+    return note;
+}
+
+void SaveNote(const QString& path, const QString& note)
+{
+    QString text = UnifyLineBreaks(note);
+    text.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
+    if (!WriteFileAtomically(path, text.toUtf8()))
+        throw QuilletError(QStringLiteral("Cannot create file %1").arg(path));
+}

@@ -1,0 +1,130 @@
+#include "persist/SettingsFile.h"
+
+#include "persist/ProfileStrings.h"
+#include "util/QuilletError.h"
+
+#include <QString>
+
+#include <algorithm>
+#include <cstdint>
+
+namespace {
+
+const QString FormSection = QStringLiteral("Form");
+const QString OptionSection = QStringLiteral("Option");
+const QString FontSection = QStringLiteral("Font");
+
+// A spin position: the integer's low 16 bits as a signed number, then held
+// within the spin control's range.
+std::int16_t SpinPosition(int value, int max)
+{
+    const auto low16 = static_cast<std::int16_t>(static_cast<std::uint16_t>(value & 0xFFFF));
+    return static_cast<std::int16_t>(std::clamp<int>(low16, 0, max));
+}
+
+class SettingsReader {
+public:
+    explicit SettingsReader(const QString& path) : path_(path) {}
+
+    int Integer(const QString& section, const QString& key, int fallback) const
+    {
+        return ReadProfileInteger(path_, section, key, fallback);
+    }
+
+    bool Boolean(const QString& section, const QString& key, bool fallback) const
+    {
+        return Integer(section, key, fallback ? 1 : 0) != 0;
+    }
+
+    QString String(const QString& section, const QString& key, const QString& fallback) const
+    {
+        return ReadProfileString(path_, section, key, fallback);
+    }
+
+private:
+    QString path_;
+};
+
+class SettingsWriter {
+public:
+    explicit SettingsWriter(const QString& path) : path_(path) {}
+
+    void String(const QString& section, const QString& key, const QString& value) const
+    {
+        if (!WriteProfileString(path_, section, key, value))
+            throw QuilletError(QStringLiteral("Unable to write to %1").arg(path_));
+    }
+
+    void Integer(const QString& section, const QString& key, int value) const
+    {
+        String(section, key, QString::number(value));
+    }
+
+    void Boolean(const QString& section, const QString& key, bool value) const
+    {
+        String(section, key, value ? QStringLiteral("1") : QStringLiteral("0"));
+    }
+
+private:
+    QString path_;
+};
+
+}  // namespace
+
+WallSettings LoadIni(const QString& iniPath, const WallSettings& current, int pixelsPerInch)
+{
+    const SettingsReader ini(iniPath);
+    WallSettings s = current;
+
+    s.top = ini.Integer(FormSection, QStringLiteral("Top"), 100);
+    s.left = ini.Integer(FormSection, QStringLiteral("Left"), 100);
+    s.maximized = ini.Boolean(FormSection, QStringLiteral("InitMax"), false);
+
+    s.noteX = SpinPosition(ini.Integer(OptionSection, QStringLiteral("UpDownX"), 828), NoteXMax);
+    s.noteY = SpinPosition(ini.Integer(OptionSection, QStringLiteral("UpDownY"), 50), NoteYMax);
+    s.spacing = SpinPosition(ini.Integer(OptionSection, QStringLiteral("LineUpDown"), 3), SpacingMax);
+    const int style = ini.Integer(OptionSection, QStringLiteral("WallStype"), CenterDisplay);
+    s.styleIndex = style >= CenterDisplay && style <= StretchDisplay ? style : NoDisplayStyle;
+
+    // "Height" is written but never read: the size alone decides the height.
+    s.font.charset = ini.Integer(FontSection, QStringLiteral("Charset"), 1) & 0xFF;
+    s.font.name = ini.String(FontSection, QStringLiteral("Name"), QStringLiteral("Tahoma"));
+    SetNoteFontSize(s.font, ini.Integer(FontSection, QStringLiteral("Size"), 9), pixelsPerInch);
+    s.font.color = static_cast<std::uint32_t>(ini.Integer(FontSection, QStringLiteral("Color"), 0));
+    // A style that reads false removes nothing: the keys only add to the
+    // styles the font already has.
+    s.font.bold = s.font.bold || ini.Boolean(FontSection, QStringLiteral("fsBold"), false);
+    s.font.italic = s.font.italic || ini.Boolean(FontSection, QStringLiteral("fsItalic"), false);
+    s.font.underline =
+        s.font.underline || ini.Boolean(FontSection, QStringLiteral("fsUnderline"), false);
+    s.font.strikeOut =
+        s.font.strikeOut || ini.Boolean(FontSection, QStringLiteral("fsStrikeOut"), false);
+
+    s.picturePath = ini.String(OptionSection, QStringLiteral("WallPic"), QString());
+    s.wallFolder = ini.String(OptionSection, QStringLiteral("WallPath"), QString());
+    return s;
+}
+
+void SaveIni(const QString& iniPath, const WallSettings& s)
+{
+    const SettingsWriter ini(iniPath);
+    ini.Integer(FormSection, QStringLiteral("Top"), s.top);
+    ini.Integer(FormSection, QStringLiteral("Left"), s.left);
+    ini.Boolean(FormSection, QStringLiteral("InitMax"), s.maximized);
+    ini.Integer(OptionSection, QStringLiteral("UpDownX"), s.noteX);
+    ini.Integer(OptionSection, QStringLiteral("UpDownY"), s.noteY);
+    ini.Integer(OptionSection, QStringLiteral("LineUpDown"), s.spacing);
+    ini.Integer(OptionSection, QStringLiteral("WallStype"), s.styleIndex);
+    ini.Integer(FontSection, QStringLiteral("Charset"), s.font.charset);
+    ini.Integer(FontSection, QStringLiteral("Height"), s.font.height);
+    ini.String(FontSection, QStringLiteral("Name"), s.font.name);
+    ini.Integer(FontSection, QStringLiteral("Size"), s.font.size);
+    // The colour's 32 bits as the signed number the integer reader gives back.
+    ini.Integer(FontSection, QStringLiteral("Color"), static_cast<std::int32_t>(s.font.color));
+    ini.Boolean(FontSection, QStringLiteral("fsBold"), s.font.bold);
+    ini.Boolean(FontSection, QStringLiteral("fsItalic"), s.font.italic);
+    ini.Boolean(FontSection, QStringLiteral("fsUnderline"), s.font.underline);
+    ini.Boolean(FontSection, QStringLiteral("fsStrikeOut"), s.font.strikeOut);
+    ini.String(OptionSection, QStringLiteral("WallPic"), s.picturePath);
+    ini.String(OptionSection, QStringLiteral("WallPath"), s.wallFolder);
+}
