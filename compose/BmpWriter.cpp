@@ -1,0 +1,70 @@
+#include "compose/BmpWriter.h"
+
+#include <cstdint>
+
+namespace {
+
+constexpr std::uint32_t FileHeaderSize = 14;
+constexpr std::uint32_t InfoHeaderSize = 40;
+constexpr std::uint32_t PixelsPerMetre = 3780;  // 96 pixels per inch
+
+// BMP fields are little-endian whatever the host is.
+char* Put16(char* at, std::uint16_t value)
+{
+    at[0] = static_cast<char>(value & 0xFF);
+    at[1] = static_cast<char>(value >> 8);
+    return at + 2;
+}
+
+char* Put32(char* at, std::uint32_t value)
+{
+    for (int i = 0; i < 4; ++i) at[i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+    return at + 4;
+}
+
+}  // namespace
+
+QByteArray EncodeBmp24(const QImage& image)
+{
+    // Shares the data when the picture is already RGB32, as the canvas is.
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+    const auto width = static_cast<std::uint32_t>(rgb.width());
+    const auto height = static_cast<std::uint32_t>(rgb.height());
+    const std::uint32_t rowBytes = (width * 3 + 3) & ~3U;
+    const std::uint32_t pixelBytes = rowBytes * height;
+    const std::uint32_t offset = FileHeaderSize + InfoHeaderSize;
+
+    QByteArray bytes(static_cast<qsizetype>(offset + pixelBytes), '\0');
+    char* at = bytes.data();
+    // BITMAPFILEHEADER
+    at = Put16(at, 0x4D42);               // bfType: "BM"
+    at = Put32(at, offset + pixelBytes);  // bfSize: whole file in bytes
+    at = Put16(at, 0);                    // bfReserved1
+    at = Put16(at, 0);                    // bfReserved2
+    at = Put32(at, offset);               // bfOffBits: start of the pixel rows
+    // BITMAPINFOHEADER
+    at = Put32(at, InfoHeaderSize);  // biSize: size of this header
+    at = Put32(at, width);           // biWidth
+    at = Put32(at, height);          // biHeight: positive, so rows run bottom-up
+    at = Put16(at, 1);               // biPlanes: always 1
+    at = Put16(at, 24);              // biBitCount: blue, green, red bytes per pixel
+    at = Put32(at, 0);               // biCompression: BI_RGB, uncompressed
+    at = Put32(at, pixelBytes);      // biSizeImage: padded rows times height
+    at = Put32(at, PixelsPerMetre);  // biXPelsPerMeter
+    at = Put32(at, PixelsPerMetre);  // biYPelsPerMeter
+    at = Put32(at, 0);               // biClrUsed: no palette
+    at = Put32(at, 0);               // biClrImportant: all colours matter
+
+    for (std::uint32_t y = 0; y < height; ++y) {
+        const auto* source = reinterpret_cast<const std::uint32_t*>(
+            rgb.constScanLine(static_cast<int>(height - 1 - y)));
+        auto* row = reinterpret_cast<unsigned char*>(at + y * rowBytes);
+        for (std::uint32_t x = 0; x < width; ++x) {
+            const std::uint32_t pixel = source[x];  // 0xAARRGGBB
+            row[3 * x] = static_cast<unsigned char>(pixel);
+            row[3 * x + 1] = static_cast<unsigned char>(pixel >> 8);
+            row[3 * x + 2] = static_cast<unsigned char>(pixel >> 16);
+        }
+    }
+    return bytes;
+}

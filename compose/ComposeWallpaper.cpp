@@ -1,0 +1,80 @@
+#include "compose/ComposeWallpaper.h"
+
+#include <QFontMetrics>
+#include <QLocale>
+#include <QPainter>
+
+#include "compose/BmpWriter.h"
+#include "compose/NoteSheet.h"
+#include "compose/PictureDraw.h"
+#include "compose/PlacePicture.h"
+#include "util/AtomicFile.h"
+#include "util/QuilletError.h"
+
+namespace {
+
+// Offsets of the text from the note position.
+constexpr int TextLeft = 10;
+constexpr int DateTop = 163;
+constexpr int FirstLineTop = 25;
+
+class NoteOverlay {
+public:
+    NoteOverlay(QImage& canvas, const NoteFont& font)
+        : painter_(&canvas), font_(ToQFont(font)), metrics_(font_, &canvas)
+    {
+        painter_.setFont(font_);
+        painter_.setPen(NoteFontColor(font));
+        // Only the glyphs are painted; the cells stay see-through.
+        painter_.setBackgroundMode(Qt::TransparentMode);
+    }
+
+    void DrawSheet(int x, int y) { painter_.drawImage(x, y, NoteSheet()); }
+
+    // Draws `text` with the top of its character cell at (x, y).
+    void DrawText(int x, int y, const QString& text)
+    {
+        const int cellHeight = metrics_.ascent() + metrics_.descent();
+        // Lines wholly off the canvas cost nothing to skip and can be many.
+        if (text.isEmpty() || x >= WallCanvasWidth || y >= WallCanvasHeight || y + cellHeight <= 0)
+            return;
+        painter_.drawText(QPoint(x, y + metrics_.ascent()), text);
+    }
+
+private:
+    QPainter painter_;
+    QFont font_;
+    QFontMetrics metrics_;
+};
+
+}  // namespace
+
+QString OutputPathFor(const QString& appPath) { return appPath + QStringLiteral("OutTest.BMP"); }
+
+QString ComposeWallpaper(const CompositionInputs& inputs)
+{
+    QImage canvas(WallCanvasWidth, WallCanvasHeight, QImage::Format_RGB32);
+    canvas.fill(Qt::black);
+    DrawPictureFile(inputs.picturePath, canvas);
+
+    {
+        NoteOverlay overlay(canvas, inputs.font);
+        const int x = inputs.noteX;
+        const int y = inputs.noteY;
+        overlay.DrawSheet(x, y);
+        overlay.DrawText(x + TextLeft, y + DateTop,
+                         QLocale().toString(inputs.today, QLocale::ShortFormat));
+        // Heights are signed: a negative character height makes the advance
+        // the spacing plus the character height.
+        const int advance = inputs.spacing - inputs.font.height;
+        int lineY = y;
+        for (const QString& line : inputs.noteLines) {
+            overlay.DrawText(x + TextLeft, lineY + FirstLineTop, line);
+            lineY += advance;
+        }
+    }
+
+    if (!WriteFileAtomically(inputs.outputPath, EncodeBmp24(canvas)))
+        throw QuilletError(QStringLiteral("Cannot create file %1").arg(inputs.outputPath));
+    return inputs.outputPath;
+}

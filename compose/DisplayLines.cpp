@@ -1,0 +1,47 @@
+#include "compose/DisplayLines.h"
+
+#include <QTextLayout>
+#include <QTextOption>
+#include <algorithm>
+
+namespace {
+
+// Wraps one paragraph (no line breaks in it) the way the note box does: at
+// word boundaries, and inside a word only when the word alone is too wide.
+void AppendWrapped(const QString& paragraph, const QFont& font, int width, QStringList& lines)
+{
+    if (paragraph.isEmpty()) {
+        lines.append(QString());
+        return;
+    }
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    option.setUseDesignMetrics(false);
+    QTextLayout layout(paragraph, font);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        lines.append(
+            paragraph.mid(line.textStart(), std::min(line.textLength(), MaxDisplayLineLength)));
+    }
+    layout.endLayout();
+}
+
+}  // namespace
+
+QStringList DisplayLines(const QString& note, const QFont& font, int width)
+{
+    QString text = note;
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+
+    QStringList paragraphs = text.split(QLatin1Char('\n'));
+    // A final line break opens no display line of its own; nor does an empty note.
+    if (paragraphs.last().isEmpty()) paragraphs.removeLast();
+
+    QStringList lines;
+    for (const QString& paragraph : paragraphs)
+        AppendWrapped(paragraph, font, std::max(width, 1), lines);
+    return lines;
+}

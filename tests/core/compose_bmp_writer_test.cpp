@@ -1,0 +1,55 @@
+#include <gtest/gtest.h>
+
+#include <QtEndian>
+
+#include "compose/BmpWriter.h"
+
+namespace {
+
+quint16 U16(const QByteArray& bytes, int at)
+{
+    return qFromLittleEndian<quint16>(bytes.constData() + at);
+}
+
+quint32 U32(const QByteArray& bytes, int at)
+{
+    return qFromLittleEndian<quint32>(bytes.constData() + at);
+}
+
+// A 5 x 2 picture: 15 bytes of pixels per row, padded to 16.
+TEST(BmpWriter, WritesA24BitBottomUpBitmapWithPaddedRows)
+{
+    QImage image(5, 2, QImage::Format_RGB32);
+    image.fill(QColor(10, 20, 30));
+    image.setPixel(0, 0, qRgb(0xA1, 0xB2, 0xC3));  // top-left
+    image.setPixel(4, 1, qRgb(0x11, 0x22, 0x33));  // bottom-right
+
+    const QByteArray bmp = EncodeBmp24(image);
+    ASSERT_EQ(bmp.size(), 54 + 2 * 16);
+    EXPECT_EQ(bmp.left(2), QByteArray("BM"));
+    EXPECT_EQ(U32(bmp, 2), 86u);   // file size
+    EXPECT_EQ(U32(bmp, 6), 0u);    // reserved
+    EXPECT_EQ(U32(bmp, 10), 54u);  // pixel offset
+    EXPECT_EQ(U32(bmp, 14), 40u);  // BITMAPINFOHEADER
+    EXPECT_EQ(U32(bmp, 18), 5u);   // width
+    EXPECT_EQ(U32(bmp, 22), 2u);   // height, positive: bottom-up
+    EXPECT_EQ(U16(bmp, 26), 1u);   // planes
+    EXPECT_EQ(U16(bmp, 28), 24u);  // bits per pixel
+    EXPECT_EQ(U32(bmp, 30), 0u);   // uncompressed
+    EXPECT_EQ(U32(bmp, 34), 32u);  // image size
+    EXPECT_EQ(U32(bmp, 46), 0u);   // palette entries
+
+    // First stored row is the bottom one; blue, green, red; one zero pad byte.
+    const QByteArray bottom = bmp.mid(54, 16);
+    EXPECT_EQ(bottom.mid(12, 3), QByteArray("\x33\x22\x11", 3));
+    EXPECT_EQ(bottom.at(15), '\0');
+    const QByteArray top = bmp.mid(70, 16);
+    EXPECT_EQ(top.left(3), QByteArray("\xC3\xB2\xA1", 3));
+    EXPECT_EQ(top.mid(3, 3), QByteArray("\x1E\x14\x0A", 3));
+    EXPECT_EQ(top.at(15), '\0');
+
+    // Qt's own reader agrees pixel for pixel.
+    EXPECT_EQ(QImage::fromData(bmp, "BMP").convertToFormat(QImage::Format_RGB32), image);
+}
+
+}  // namespace
