@@ -1,0 +1,135 @@
+#include "compose/AreaShrink.h"
+
+#include <algorithm>
+#include <stdexcept>
+#include <utility>
+
+namespace {
+
+constexpr int RowWeightBits = 15;     // a row weight fits 16 bits, so the sums fit 32
+constexpr int ColumnWeightBits = 16;  // row sum x column weight fits 64 bits
+
+// The position t (0..span) inside one output pixel of `span` units, as a
+// rounded fraction of 2^bits. A pixel's weights are differences of these, so
+// they telescope to exactly 2^bits.
+std::int64_t CumulativeWeight(std::int64_t t, std::int64_t span, int bits)
+{
+    return ((t << bits) + span / 2) / span;
+}
+
+// uint8 x uint16 -> uint32 products: kept in their own loop so the compiler
+// turns them into vector multiplies.
+void AccumulateRow(std::uint32_t* sums, const std::uint8_t* row, std::uint32_t weight, int count)
+{
+    for (int i = 0; i < count; ++i) sums[i] += static_cast<std::uint32_t>(row[i]) * weight;
+}
+
+void StartRow(std::uint32_t* sums, const std::uint8_t* row, std::uint32_t weight, int count)
+{
+    for (int i = 0; i < count; ++i) sums[i] = static_cast<std::uint32_t>(row[i]) * weight;
+}
+
+}  // namespace
+
+AreaShrink::AreaShrink(int sourceWidth, int sourceHeight, int outputWidth, int outputHeight,
+                       int channels, int firstColumn, int endColumn, int fractionBits, RowSink sink)
+    : sourceHeight_(sourceHeight),
+      outputHeight_(outputHeight),
+      channels_(channels),
+      fractionBits_(fractionBits),
+      sink_(std::move(sink))
+{
+    if (sourceWidth < 1 || sourceHeight < 1 || outputWidth < 1 || outputHeight < 1 ||
+        outputWidth > sourceWidth || outputHeight > sourceHeight || channels < 1 ||
+        fractionBits < 0 || fractionBits > 8)
+        throw std::invalid_argument("AreaShrink: unsupported sizes");
+    firstColumn = std::clamp(firstColumn, 0, outputWidth);
+    endColumn = std::clamp(endColumn, firstColumn, outputWidth);
+    visibleColumns_ = endColumn - firstColumn;
+
+    // Columns: source pixel i spans [i * ow, (i + 1) * ow) and output pixel x
+    // spans [x * sw, (x + 1) * sw) on a common grid.
+    const std::int64_t sw = sourceWidth;
+    const std::int64_t ow = outputWidth;
+    tapBegin_.reserve(static_cast<std::size_t>(visibleColumns_) + 1);
+    for (int x = firstColumn; x < endColumn; ++x) {
+        tapBegin_.push_back(static_cast<std::int32_t>(columnTaps_.size()));
+        const std::int64_t start = x * sw;
+        const std::int64_t end = start + sw;
+        for (std::int64_t i = start / ow; i * ow < end; ++i) {
+            const std::int64_t from = std::max(i * ow, start) - start;
+            const std::int64_t to = std::min((i + 1) * ow, end) - start;
+            const std::int64_t weight = CumulativeWeight(to, sw, ColumnWeightBits) -
+                                        CumulativeWeight(from, sw, ColumnWeightBits);
+            if (weight > 0)
+                columnTaps_.push_back(
+                    {static_cast<std::int32_t>(i * channels), static_cast<std::uint32_t>(weight)});
+            usedSourceColumns_ =
+                static_cast<int>(std::max<std::int64_t>(usedSourceColumns_, i + 1));
+        }
+    }
+    tapBegin_.push_back(static_cast<std::int32_t>(columnTaps_.size()));
+
+    // Rows, on the same kind of grid; as oh <= sh a source row reaches at
+    // most two output rows.
+    const std::int64_t sh = sourceHeight;
+    const std::int64_t oh = outputHeight;
+    rowWeightHere_.resize(static_cast<std::size_t>(sourceHeight));
+    rowWeightNext_.resize(static_cast<std::size_t>(sourceHeight));
+    rowOutput_.resize(static_cast<std::size_t>(sourceHeight));
+    for (std::int64_t r = 0; r < sh; ++r) {
+        const std::int64_t y = r * oh / sh;
+        const std::int64_t from = r * oh - y * sh;
+        const std::int64_t to = from + oh;
+        const std::size_t index = static_cast<std::size_t>(r);
+        rowOutput_[index] = static_cast<std::int32_t>(y);
+        if (to <= sh) {
+            rowWeightHere_[index] =
+                static_cast<std::uint16_t>(CumulativeWeight(to, sh, RowWeightBits) -
+                                           CumulativeWeight(from, sh, RowWeightBits));
+            rowWeightNext_[index] = 0;
+        } else {
+            rowWeightHere_[index] = static_cast<std::uint16_t>(
+                (1 << RowWeightBits) - CumulativeWeight(from, sh, RowWeightBits));
+            rowWeightNext_[index] =
+                static_cast<std::uint16_t>(CumulativeWeight(to - sh, sh, RowWeightBits));
+        }
+    }
+
+    accumulated_.assign(static_cast<std::size_t>(usedSourceColumns_) * channels, 0);
+    finished_.resize(static_cast<std::size_t>(visibleColumns_) * channels);
+}
+
+void AreaShrink::AddRow(const std::uint8_t* row)
+{
+    if (sourceRow_ >= sourceHeight_) return;
+    const std::size_t r = static_cast<std::size_t>(sourceRow_++);
+    const int count = usedSourceColumns_ * channels_;
+    AccumulateRow(accumulated_.data(), row, rowWeightHere_[r], count);
+
+    // The output row is complete once the next source row starts a new one;
+    // this row's share of that new one then starts its sums.
+    const bool lastSourceRow = sourceRow_ == sourceHeight_;
+    if (!lastSourceRow && rowOutput_[r + 1] == rowOutput_[r]) return;
+    FinishOutputRow();
+    StartRow(accumulated_.data(), row, rowWeightNext_[r], count);
+}
+
+void AreaShrink::FinishOutputRow()
+{
+    const int shift = RowWeightBits + ColumnWeightBits - fractionBits_;
+    const std::uint64_t half = std::uint64_t{1} << (shift - 1);
+    const std::uint32_t* sums = accumulated_.data();
+    std::uint16_t* out = finished_.data();
+    for (int x = 0; x < visibleColumns_; ++x) {
+        const ColumnTap* tap = columnTaps_.data() + tapBegin_[static_cast<std::size_t>(x)];
+        const ColumnTap* tapEnd = columnTaps_.data() + tapBegin_[static_cast<std::size_t>(x) + 1];
+        for (int c = 0; c < channels_; ++c) {
+            std::uint64_t total = half;
+            for (const ColumnTap* t = tap; t != tapEnd; ++t)
+                total += std::uint64_t{sums[t->sourceOffset + c]} * t->weight;
+            *out++ = static_cast<std::uint16_t>(total >> shift);
+        }
+    }
+    if (outputRow_ < outputHeight_) sink_(outputRow_++, finished_.data());
+}

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QImage>
+#include <QString>
+
+// How the JPEG reaches the shrink. Both decode every pixel at full size.
+enum class JpegRoute {
+    Fastest,  // the planes when they are all at least the drawn size, else pixels
+    Pixels,   // whole pixels converted by libjpeg
+};
+
+// Decodes the JPEG file row by row into its place on the canvas
+// (Format_RGB32), shrunk to fit. Throws QuilletError: "Cannot open file %s",
+// "JPEG error #%d".
+void DrawJpegFile(const QString& path, QImage& canvas, JpegRoute route = JpegRoute::Fastest);

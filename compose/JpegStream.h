@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QString>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+// A JPEG file decoded at full size a band of rows at a time, so that the
+// whole picture is never held in memory.
+// Every decoder failure throws QuilletError("JPEG error #%d") with libjpeg's
+// message number; a file that cannot be opened throws "Cannot open file %s".
+class JpegStream {
+public:
+    // Opens the file and reads the header. Pictures of more than MaxPixels
+    // are refused before any pixel memory is taken.
+    explicit JpegStream(const QString& path);
+    ~JpegStream();
+    JpegStream(const JpegStream&) = delete;
+    JpegStream& operator=(const JpegStream&) = delete;
+
+    static constexpr std::int64_t MaxPixels = std::int64_t{1} << 30;
+
+    int width() const;
+    int height() const;
+
+    // Colour pictures stored as Y, Cb, Cr, which can be read as planes.
+    bool HasColourPlanes() const;
+
+    // Decoding to whole pixels: 4 bytes each in QImage::Format_RGB32's memory
+    // order (blue, green, red, unused), whatever the file's colour space.
+    void StartPixels();
+    // Decodes up to `count` further rows into rows[0..count); returns how
+    // many it decoded (0 after the last row).
+    int ReadPixels(std::uint8_t* const* rows, int count);
+
+    // Decoding to the Y, Cb and Cr planes at their own sampling resolution.
+    struct Plane {
+        int width = 0;        // pixels of the plane
+        int height = 0;       // rows of the plane
+        int bufferWidth = 0;  // bytes a buffer row needs (whole blocks)
+        int bandRows = 0;     // rows of this plane in one band
+    };
+    // The planes' sizes, known before decoding starts.
+    std::vector<Plane> PlaneSizes() const;
+    std::vector<Plane> StartPlanes();
+    // Decodes the next band of every plane: bands[plane][row] must point to
+    // Plane::bandRows buffers of Plane::bufferWidth bytes. Rows past the
+    // plane's height are padding.
+    void ReadPlanes(std::uint8_t** const* bands);
+
+private:
+    struct Decoder;
+    std::unique_ptr<Decoder> decoder_;
+};
