@@ -28,7 +28,7 @@ constexpr int kHeight = 470;
 
 // The frame's outer edge (a rounded rectangle) and its moulding width; the landscape fills the
 // rest.
-const QRectF kFrameOuter(36, 66, 471, 392);
+const QRectF kFrameOuter(42, 70, 459, 388);
 constexpr double kFrameRadius = 24;
 constexpr double kFrameWidth = 40;
 const QRectF kCanvas = kFrameOuter.adjusted(kFrameWidth, kFrameWidth, -kFrameWidth, -kFrameWidth);
@@ -203,18 +203,21 @@ Rgb ShadeMoulding(double x, double y)
 }
 
 // ---- The landscape
-// -------------------------------------------------------------------------------
+
+double RidgeHeight(double x, double baseY, double amplitude, double scale, double seed)
+{
+    const double n = Fbm(x * scale + seed, seed, 5);
+    const double swell = std::sin(x * 0.011 + seed) * 0.35;
+    return baseY - amplitude * (n + swell);
+}
 
 QPainterPath RidgePath(double baseY, double amplitude, double scale, double seed, double bottom)
 {
     QPainterPath path;
     const double left = kCanvas.left() - 2, right = kCanvas.right() + 2;
     path.moveTo(left, bottom);
-    for (double x = left; x <= right; x += 2) {
-        const double n = Fbm(x * scale + seed, seed, 5);
-        const double swell = std::sin(x * 0.011 + seed) * 0.35;
-        path.lineTo(x, baseY - amplitude * (n + swell));
-    }
+    for (double x = left; x <= right; x += 2)
+        path.lineTo(x, RidgeHeight(x, baseY, amplitude, scale, seed));
     path.lineTo(right, bottom);
     path.closeSubpath();
     return path;
@@ -285,6 +288,8 @@ void PaintHills(QPainter& p)
     }
 }
 
+constexpr double kMeadowY = 286;
+
 void PaintMeadow(QPainter& p)
 {
     QLinearGradient grass(0, 262, 0, kCanvas.bottom());
@@ -293,9 +298,19 @@ void PaintMeadow(QPainter& p)
     grass.setColorAt(1, QColor(58, 84, 40));
     p.setBrush(grass);
     p.setPen(Qt::NoPen);
-    p.drawPath(RidgePath(286, 16, 0.02, 57.0, kCanvas.bottom()));
+    p.drawPath(RidgePath(kMeadowY, 16, 0.02, 57.0, kCanvas.bottom()));
 
-    // Sunlit patches and darker hollows.
+    // A sunlit knoll for the cottage, its shadowed foot, and patches of light and shade.
+    QRadialGradient knoll(QPointF(150, 316), 120);
+    knoll.setColorAt(0, QColor(176, 190, 100, 150));
+    knoll.setColorAt(1, QColor(176, 190, 100, 0));
+    p.setBrush(knoll);
+    p.drawEllipse(QPointF(150, 316), 130, 30);
+    QRadialGradient hollow(QPointF(150, 352), 120);
+    hollow.setColorAt(0, QColor(34, 60, 28, 90));
+    hollow.setColorAt(1, QColor(34, 60, 28, 0));
+    p.setBrush(hollow);
+    p.drawEllipse(QPointF(150, 352), 130, 16);
     for (int i = 0; i < 40; ++i) {
         const QPointF at(kCanvas.left() + Hash(i, 3) * kCanvas.width(), 290 + Hash(i, 5) * 130);
         const double r = 10 + 30 * Hash(i, 8);
@@ -345,9 +360,11 @@ QPainterPath RiverPath()
 void PaintRiver(QPainter& p)
 {
     const QPainterPath river = RiverPath();
-    // The bank first: a darker damp edge just outside the water.
-    p.setPen(QPen(QColor(62, 80, 44, 160), 4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    // The bank first: a soft damp edge just outside the water.
     p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(QColor(52, 74, 38, 60), 8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.drawPath(river);
+    p.setPen(QPen(QColor(60, 78, 40, 110), 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     p.drawPath(river);
 
     QLinearGradient water(0, 280, 0, kCanvas.bottom());
@@ -392,8 +409,14 @@ void PaintTree(QPainter& p, QPointF foot, double height, int seed)
     }
 }
 
-void PaintCottage(QPainter& p)
+// The cottage is sketched with the lower left corner of its long wall at (112, 298) and placed
+// with that corner at `corner`, scaled by `scale`.
+void PaintCottage(QPainter& p, QPointF corner, double scale)
 {
+    p.save();
+    p.translate(corner);
+    p.scale(scale, scale);
+    p.translate(-112, -298);
     const QRectF wall(112, 276, 40, 22);
     const QRectF gable(152, 276, 18, 22);
     p.setPen(Qt::NoPen);
@@ -455,6 +478,7 @@ void PaintCottage(QPainter& p)
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(96, 62, 40));
     p.drawRect(QRectF(134, 284, 7, 14));
+    p.restore();
 }
 
 void PaintBirds(QPainter& p)
@@ -489,6 +513,56 @@ void PaintReeds(QPainter& p)
     }
 }
 
+// A line of distant trees along the meadow's far edge, hazy with the evening mist.
+void PaintTreeLine(QPainter& p)
+{
+    p.setPen(Qt::NoPen);
+    for (double x = kCanvas.left() - 4; x < kCanvas.right() + 4; x += 3.5) {
+        const int i = int(x);
+        if (Hash(i, 301) < 0.3) continue;
+        const double ground = RidgeHeight(x, kMeadowY, 16, 0.02, 57.0) + 3;
+        const double r = 2.5 + 3.5 * Hash(i, 302);
+        const QPointF at(x, ground - r * 0.8);
+        QRadialGradient crown(at + QPointF(r * 0.3, -r * 0.4), r * 1.4);
+        crown.setColorAt(0, QColor(104, 126, 88));
+        crown.setColorAt(1, QColor(58, 82, 62));
+        p.setBrush(crown);
+        p.drawEllipse(at, r, r * 1.1);
+    }
+    PaintMist(p, kMeadowY + 4, 18, 60);
+}
+
+void PaintWildflowers(QPainter& p)
+{
+    p.setPen(Qt::NoPen);
+    const QPainterPath river = RiverPath();
+    for (int i = 0; i < 160; ++i) {
+        const double depth = Hash(i, 401);  // 0 far, 1 near
+        const QPointF at(kCanvas.left() + Hash(i, 402) * kCanvas.width(), 330 + depth * 90);
+        if (river.contains(at)) continue;
+        const double r = 0.6 + 1.2 * depth;
+        p.setBrush(Hash(i, 403) < 0.6 ? QColor(238, 206, 84) : QColor(226, 168, 180));
+        p.drawEllipse(at, r, r);
+    }
+}
+
+// Oil-paint feel: faint horizontal brush streaks and canvas grain over the painted scene.
+void AddBrushTexture(QImage& canvas)
+{
+    for (int y = int(kCanvas.top()); y < int(kCanvas.bottom()); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(canvas.scanLine(y));
+        for (int x = int(kCanvas.left()); x < int(kCanvas.right()); ++x) {
+            const double streak = Fbm(x * 0.06, y * 0.45, 3) - 0.5;
+            const double grain = Hash(x, y) - 0.5;
+            const double k = 1 + 0.10 * streak + 0.025 * grain;
+            const QRgb c = row[x];
+            row[x] = qRgba(std::min(qAlpha(c), int(qRed(c) * k)),
+                           std::min(qAlpha(c), int(qGreen(c) * k)),
+                           std::min(qAlpha(c), int(qBlue(c) * k)), qAlpha(c));
+        }
+    }
+}
+
 QImage PaintLandscape()
 {
     QImage canvas(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
@@ -501,17 +575,20 @@ QImage PaintLandscape()
     PaintHills(p);
     PaintMeadow(p);
     PaintRiver(p);
-    PaintTree(p, QPointF(100, 300), 36, 1);
-    PaintTree(p, QPointF(176, 296), 28, 2);
-    PaintCottage(p);
+    PaintTreeLine(p);
+    PaintWildflowers(p);
+    PaintTree(p, QPointF(96, 330), 46, 1);
+    PaintTree(p, QPointF(196, 318), 30, 2);
+    PaintCottage(p, QPointF(112, 326), 1.3);
     PaintTree(p, QPointF(404, 300), 40, 3);
     PaintTree(p, QPointF(430, 306), 30, 4);
     PaintReeds(p);
+    p.end();
+    AddBrushTexture(canvas);
     return canvas;
 }
 
 // ---- Frame and landscape together
-// ------------------------------------------------------------------
 
 QImage ComposeFrame(const QImage& landscape)
 {
@@ -545,7 +622,6 @@ QImage ComposeFrame(const QImage& landscape)
 }
 
 // ---- The corner ornaments
-// --------------------------------------------------------------------------
 
 // Shadows fall only on what is already painted, never on the transparent surround.
 void PaintShadow(QPainter& p, const QPainterPath& shape, const QColor& colour)
@@ -702,9 +778,10 @@ void PaintEngravedSprig(QPainter& p, const QTransform& place)
 void PaintCornerOrnament(QPainter& p, const QTransform& place, bool carriesTitle)
 {
     auto at = [&](double x, double y) { return place.map(QPointF(x, y)); };
-    PaintTwig(p, {at(30, 156), at(4, 110), at(2, 58), at(40, 36)}, 5, 1);
+    PaintTwig(p, {at(28, 158), at(6, 112), at(2, 58), at(40, 36)}, 5, 1);
     PaintTwig(p, {at(36, 48), at(90, 74), at(150, 72), at(214, 60)}, 4.5, 2);
     PaintTwig(p, {at(140, 52), at(160, 34), at(176, 28), at(194, 32)}, 3, 3);
+    PaintTwig(p, {at(26, 46), at(60, 40), at(110, 50), at(150, 42)}, 3.5, 4);
 
     PaintCartouche(p, place.mapRect(QRectF(12, 8, 134, 33)));
     if (!carriesTitle) PaintEngravedSprig(p, place);
@@ -714,7 +791,7 @@ void PaintCornerOrnament(QPainter& p, const QTransform& place, bool carriesTitle
     for (int i = 0; i <= 15; ++i) PaintPearl(p, CubicAt(swag, i / 15.0), 3.7);
 
     // A large pearl set in a gold rosette over the frame's corner.
-    const QPointF corner = at(42, 76);
+    const QPointF corner = at(44, 78);
     QRadialGradient rosette(corner, 13, corner - QPointF(4, 4));
     rosette.setColorAt(0, QColor(246, 218, 130));
     rosette.setColorAt(0.7, QColor(180, 128, 44));
@@ -764,7 +841,6 @@ void FillEnclosedGaps(QImage& art)
 }
 
 // ---- Palette and file
-// ------------------------------------------------------------------------------
 
 struct Colour {
     int r, g, b;
