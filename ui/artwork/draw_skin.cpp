@@ -301,11 +301,11 @@ void PaintMeadow(QPainter& p)
     p.drawPath(RidgePath(kMeadowY, 16, 0.02, 57.0, kCanvas.bottom()));
 
     // A sunlit knoll for the cottage, its shadowed foot, and patches of light and shade.
-    QRadialGradient knoll(QPointF(150, 316), 120);
+    QRadialGradient knoll(QPointF(150, 306), 120);
     knoll.setColorAt(0, QColor(176, 190, 100, 150));
     knoll.setColorAt(1, QColor(176, 190, 100, 0));
     p.setBrush(knoll);
-    p.drawEllipse(QPointF(150, 316), 130, 30);
+    p.drawEllipse(QPointF(150, 306), 130, 30);
     QRadialGradient hollow(QPointF(150, 352), 120);
     hollow.setColorAt(0, QColor(34, 60, 28, 90));
     hollow.setColorAt(1, QColor(34, 60, 28, 0));
@@ -438,6 +438,9 @@ void PaintCottage(QPainter& p, QPointF corner, double scale)
     gableWall.lineTo(gable.bottomLeft());
     gableWall.closeSubpath();
     p.drawPath(gableWall);
+    p.setPen(QPen(QColor(96, 44, 30), 1.2, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(gable.center().x() + 1, 263), QPointF(gable.right() + 1, 277));
+    p.setPen(Qt::NoPen);
 
     // Roof: a russet pitched roof over the long wall.
     QPainterPath roof;
@@ -462,7 +465,7 @@ void PaintCottage(QPainter& p, QPointF corner, double scale)
     for (int i = 0; i < 6; ++i) {
         const QPointF at(143 + i * 4 + std::sin(i) * 2, 252 - i * 6);
         QRadialGradient smoke(at, 4 + i * 1.5);
-        smoke.setColorAt(0, QColor(210, 206, 200, 90 - i * 12));
+        smoke.setColorAt(0, QColor(214, 210, 204, 150 - i * 20));
         smoke.setColorAt(1, QColor(210, 206, 200, 0));
         p.setBrush(smoke);
         p.drawEllipse(at, 4 + i * 1.5, 3 + i);
@@ -577,9 +580,9 @@ QImage PaintLandscape()
     PaintRiver(p);
     PaintTreeLine(p);
     PaintWildflowers(p);
-    PaintTree(p, QPointF(96, 330), 46, 1);
-    PaintTree(p, QPointF(196, 318), 30, 2);
-    PaintCottage(p, QPointF(112, 326), 1.3);
+    PaintTree(p, QPointF(98, 316), 44, 1);
+    PaintTree(p, QPointF(194, 308), 30, 2);
+    PaintCottage(p, QPointF(114, 312), 1.25);
     PaintTree(p, QPointF(404, 300), 40, 3);
     PaintTree(p, QPointF(430, 306), 30, 4);
     PaintReeds(p);
