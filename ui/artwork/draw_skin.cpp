@@ -216,8 +216,10 @@ QPainterPath RidgePath(double baseY, double amplitude, double scale, double seed
     QPainterPath path;
     const double left = kCanvas.left() - 2, right = kCanvas.right() + 2;
     path.moveTo(left, bottom);
-    for (double x = left; x <= right; x += 2)
+    for (int step = 0; left + step * 2 <= right; ++step) {
+        const double x = left + step * 2;
         path.lineTo(x, RidgeHeight(x, baseY, amplitude, scale, seed));
+    }
     path.lineTo(right, bottom);
     path.closeSubpath();
     return path;
@@ -455,8 +457,10 @@ void PaintCottage(QPainter& p, QPointF corner, double scale)
     p.setBrush(tiles);
     p.drawPath(roof);
     p.setPen(QPen(QColor(90, 38, 26, 140), 0.8));
-    for (double y = 266; y < 278; y += 3.5)
+    for (int course = 0; course < 4; ++course) {
+        const double y = 266 + course * 3.5;
         p.drawLine(QPointF(114 - (y - 266) * 0.3, y), QPointF(158, y));
+    }
 
     // Chimney with a wisp of smoke.
     p.setPen(Qt::NoPen);
@@ -520,8 +524,8 @@ void PaintReeds(QPainter& p)
 void PaintTreeLine(QPainter& p)
 {
     p.setPen(Qt::NoPen);
-    for (double x = kCanvas.left() - 4; x < kCanvas.right() + 4; x += 3.5) {
-        const int i = int(x);
+    for (int i = 0; kCanvas.left() - 4 + i * 3.5 < kCanvas.right() + 4; ++i) {
+        const double x = kCanvas.left() - 4 + i * 3.5;
         if (Hash(i, 301) < 0.3) continue;
         const double ground = RidgeHeight(x, kMeadowY, 16, 0.02, 57.0) + 3;
         const double r = 2.5 + 3.5 * Hash(i, 302);
