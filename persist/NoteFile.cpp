@@ -1,11 +1,11 @@
 #include "persist/NoteFile.h"
 
-#include "util/AtomicFile.h"
-#include "util/QuilletError.h"
-
 #include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
+
+#include "util/AtomicFile.h"
+#include "util/QuilletError.h"
 
 namespace {
 
@@ -20,8 +20,7 @@ QString DecodeNote(const QByteArray& bytes)
 {
     QStringDecoder utf8(QStringDecoder::Utf8);
     QString text = utf8.decode(bytes);
-    if (utf8.hasError())
-        return QString::fromLatin1(bytes);
+    if (utf8.hasError()) return QString::fromLatin1(bytes);
     return text;
 }
 
@@ -34,8 +33,7 @@ QString UnifyLineBreaks(const QString& text)
         const QChar c = text.at(i);
         if (c == QLatin1Char('\r')) {
             out += QLatin1Char('\n');
-            if (i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\n'))
-                ++i;
+            if (i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\n')) ++i;
         } else {
             out += c;
         }
@@ -51,16 +49,13 @@ QString LoadNote(const QString& path)
     // Only a regular file: a directory cannot be read and a pipe or device
     // could block the start-up forever.
     const QFileInfo info(path);
-    if (!info.isFile())
-        throw QuilletError(cannotOpen);
+    if (!info.isFile()) throw QuilletError(cannotOpen);
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw QuilletError(cannotOpen);
+    if (!file.open(QIODevice::ReadOnly)) throw QuilletError(cannotOpen);
     if (file.size() > MaxNoteBytes)
         throw QuilletError(QStringLiteral("Text exceeds memo capacity"));
     const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw QuilletError(cannotOpen);
+    if (file.error() != QFileDevice::NoError) throw QuilletError(cannotOpen);
     const QString note = UnifyLineBreaks(DecodeNote(bytes));
     if (note.size() > NoteCapacity)
         throw QuilletError(QStringLiteral("Text exceeds memo capacity"));

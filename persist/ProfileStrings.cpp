@@ -1,13 +1,12 @@
 #include "persist/ProfileStrings.h"
 
-#include "util/AtomicFile.h"
-
 #include <QFile>
 #include <QFileInfo>
-
 #include <cstdint>
 #include <optional>
 #include <vector>
+
+#include "util/AtomicFile.h"
 
 namespace {
 
@@ -28,10 +27,8 @@ QString TrimBlanks(const QString& text)
 {
     int begin = 0;
     int end = text.size();
-    while (begin < end && IsBlank(text.at(begin)))
-        ++begin;
-    while (end > begin && IsBlank(text.at(end - 1)))
-        --end;
+    while (begin < end && IsBlank(text.at(begin))) ++begin;
+    while (end > begin && IsBlank(text.at(end - 1))) --end;
     return text.mid(begin, end - begin);
 }
 
@@ -56,11 +53,9 @@ ProfileLine ParseLine(const QByteArray& bytes, bool firstLine)
     ProfileLine line;
     line.bytes = bytes;
     QByteArray content = bytes;
-    if (firstLine && content.startsWith(Utf8Bom))
-        content.remove(0, Utf8Bom.size());
+    if (firstLine && content.startsWith(Utf8Bom)) content.remove(0, Utf8Bom.size());
     const QString text = TrimBlanks(QString::fromUtf8(content));
-    if (text.isEmpty() || text.startsWith(QLatin1Char(';')))
-        return line;
+    if (text.isEmpty() || text.startsWith(QLatin1Char(';'))) return line;
     if (text.startsWith(QLatin1Char('['))) {
         const int close = text.lastIndexOf(QLatin1Char(']'));
         if (close > 0) {
@@ -70,8 +65,7 @@ ProfileLine ParseLine(const QByteArray& bytes, bool firstLine)
         }
     }
     const int equals = text.indexOf(QLatin1Char('='));
-    if (equals < 0)
-        return line;
+    if (equals < 0) return line;
     line.kind = ProfileLine::Kind::Key;
     line.name = TrimBlanks(text.left(equals));
     line.value = text.mid(equals + 1);
@@ -96,8 +90,7 @@ std::vector<ProfileLine> ParseProfile(const QByteArray& bytes)
 std::optional<QByteArray> ReadWholeFile(const QString& path)
 {
     QFile file(path);
-    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
-        return std::nullopt;
+    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) return std::nullopt;
     return file.readAll();
 }
 
@@ -117,8 +110,7 @@ ProfilePlace Find(const std::vector<ProfileLine>& lines, const QString& section,
     while (i < lines.size() &&
            !(lines[i].kind == ProfileLine::Kind::Section && SameName(lines[i].name, section)))
         ++i;
-    if (i == lines.size())
-        return place;
+    if (i == lines.size()) return place;
     place.section = i;
     for (++i; i < lines.size() && lines[i].kind != ProfileLine::Kind::Section; ++i) {
         if (!place.key && lines[i].kind == ProfileLine::Kind::Key && SameName(lines[i].name, key))
@@ -139,8 +131,7 @@ QString ReadValue(const QString& raw)
     if (value.size() > MaxValueLength) {
         int length = MaxValueLength;
         // Never keep half of a surrogate pair.
-        if (value.at(length - 1).isHighSurrogate())
-            --length;
+        if (value.at(length - 1).isHighSurrogate()) --length;
         value.truncate(length);
     }
     return value;
@@ -153,14 +144,14 @@ bool HasLineBreak(const QString& text)
 
 bool IsBlankLine(const ProfileLine& line)
 {
-    return line.kind == ProfileLine::Kind::Other && TrimBlanks(QString::fromUtf8(line.bytes)).isEmpty();
+    return line.kind == ProfileLine::Kind::Other &&
+           TrimBlanks(QString::fromUtf8(line.bytes)).isEmpty();
 }
 
 // A line that gets another line after it needs a terminator of its own.
 void EndLine(QByteArray& bytes)
 {
-    if (!bytes.isEmpty() && !bytes.endsWith('\n'))
-        bytes += CrLf;
+    if (!bytes.isEmpty() && !bytes.endsWith('\n')) bytes += CrLf;
 }
 
 QByteArray KeyLine(const QString& key, const QString& value)
@@ -184,16 +175,13 @@ bool IsHexDigit(QChar c, std::uint32_t& digit)
 
 std::optional<int> ParseHex(const QString& digits)
 {
-    if (digits.isEmpty())
-        return std::nullopt;
+    if (digits.isEmpty()) return std::nullopt;
     std::uint64_t value = 0;
     for (const QChar c : digits) {
         std::uint32_t digit = 0;
-        if (!IsHexDigit(c, digit))
-            return std::nullopt;
+        if (!IsHexDigit(c, digit)) return std::nullopt;
         value = value * 16 + digit;
-        if (value > 0xFFFFFFFFu)
-            return std::nullopt;
+        if (value > 0xFFFFFFFFu) return std::nullopt;
     }
     // Eight hex digits are a 32-bit pattern: 0xFFFFFFFF is -1.
     return static_cast<int>(static_cast<std::int32_t>(static_cast<std::uint32_t>(value)));
@@ -207,17 +195,14 @@ std::optional<int> ParseDecimal(const QString& text)
         negative = text.at(i) == QLatin1Char('-');
         ++i;
     }
-    if (i == text.size())
-        return std::nullopt;
+    if (i == text.size()) return std::nullopt;
     const std::int64_t limit = negative ? 2147483648LL : 2147483647LL;
     std::int64_t value = 0;
     for (; i < text.size(); ++i) {
         const char16_t u = text.at(i).unicode();
-        if (u < u'0' || u > u'9')
-            return std::nullopt;
+        if (u < u'0' || u > u'9') return std::nullopt;
         value = value * 10 + (u - u'0');
-        if (value > limit)
-            return std::nullopt;
+        if (value > limit) return std::nullopt;
     }
     return static_cast<int>(negative ? -value : value);
 }
@@ -228,12 +213,10 @@ QString ReadProfileString(const QString& path, const QString& section, const QSt
                           const QString& fallback)
 {
     const std::optional<QByteArray> bytes = ReadWholeFile(path);
-    if (!bytes)
-        return fallback;
+    if (!bytes) return fallback;
     const std::vector<ProfileLine> lines = ParseProfile(*bytes);
     const ProfilePlace place = Find(lines, section, key);
-    if (!place.key)
-        return fallback;
+    if (!place.key) return fallback;
     return ReadValue(lines[*place.key].value);
 }
 
@@ -242,14 +225,12 @@ bool WriteProfileString(const QString& path, const QString& section, const QStri
 {
     // A line break would end the line early and plant whatever follows as
     // lines of their own.
-    if (HasLineBreak(section) || HasLineBreak(key) || HasLineBreak(value))
-        return false;
+    if (HasLineBreak(section) || HasLineBreak(key) || HasLineBreak(value)) return false;
 
     std::vector<ProfileLine> lines;
     if (QFileInfo::exists(path)) {
         const std::optional<QByteArray> bytes = ReadWholeFile(path);
-        if (!bytes)
-            return false;
+        if (!bytes) return false;
         lines = ParseProfile(*bytes);
     }
 
@@ -261,15 +242,13 @@ bool WriteProfileString(const QString& path, const QString& section, const QStri
         // After the section's last line that holds anything, so blank lines
         // that separate it from the next section stay where they are.
         std::size_t last = place.sectionEnd - 1;
-        while (last > *place.section && IsBlankLine(lines[last]))
-            --last;
+        while (last > *place.section && IsBlankLine(lines[last])) --last;
         EndLine(lines[last].bytes);
         ProfileLine added;
         added.bytes = KeyLine(key, value);
         lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(last + 1), added);
     } else {
-        if (!lines.empty())
-            EndLine(lines.back().bytes);
+        if (!lines.empty()) EndLine(lines.back().bytes);
         ProfileLine header;
         header.bytes = (QLatin1Char('[') + section + QLatin1Char(']')).toUtf8() + CrLf;
         ProfileLine added;
@@ -279,8 +258,7 @@ bool WriteProfileString(const QString& path, const QString& section, const QStri
     }
 
     QByteArray out;
-    for (const ProfileLine& line : lines)
-        out += line.bytes;
+    for (const ProfileLine& line : lines) out += line.bytes;
     return WriteFileAtomically(path, out);
 }
 
@@ -291,8 +269,8 @@ int ParseProfileInteger(const QString& text, int fallback)
     if (trimmed.startsWith(QLatin1Char('$')) || trimmed.startsWith(QLatin1Char('x')) ||
         trimmed.startsWith(QLatin1Char('X')))
         value = ParseHex(trimmed.mid(1));
-    else if (trimmed.size() > 2 && (trimmed.startsWith(QLatin1String("0x")) ||
-                                    trimmed.startsWith(QLatin1String("0X"))))
+    else if (trimmed.size() > 2 &&
+             (trimmed.startsWith(QLatin1String("0x")) || trimmed.startsWith(QLatin1String("0X"))))
         value = ParseHex(trimmed.mid(2));
     else
         value = ParseDecimal(trimmed);

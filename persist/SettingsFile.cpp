@@ -1,12 +1,11 @@
 #include "persist/SettingsFile.h"
 
-#include "persist/ProfileStrings.h"
-#include "util/QuilletError.h"
-
 #include <QString>
-
 #include <algorithm>
 #include <cstdint>
+
+#include "persist/ProfileStrings.h"
+#include "util/QuilletError.h"
 
 namespace {
 
@@ -82,7 +81,8 @@ WallSettings LoadIni(const QString& iniPath, const WallSettings& current, int pi
 
     s.noteX = SpinPosition(ini.Integer(OptionSection, QStringLiteral("UpDownX"), 828), NoteXMax);
     s.noteY = SpinPosition(ini.Integer(OptionSection, QStringLiteral("UpDownY"), 50), NoteYMax);
-    s.spacing = SpinPosition(ini.Integer(OptionSection, QStringLiteral("LineUpDown"), 3), SpacingMax);
+    s.spacing =
+        SpinPosition(ini.Integer(OptionSection, QStringLiteral("LineUpDown"), 3), SpacingMax);
     const int style = ini.Integer(OptionSection, QStringLiteral("WallStype"), CenterDisplay);
     s.styleIndex = style >= CenterDisplay && style <= StretchDisplay ? style : NoDisplayStyle;
 

@@ -1,0 +1,195 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFileInfo>
+
+#include "persist/ProfileStrings.h"
+#include "support/TestFiles.h"
+
+namespace {
+
+const QString Fallback = QStringLiteral("<fallback>");
+
+struct ReadCase {
+    const char* what;
+    QByteArray content;
+    const char* section;
+    const char* key;
+    QString expected;
+};
+
+class ProfileReadTest : public ::testing::TestWithParam<ReadCase> {};
+
+TEST_P(ProfileReadTest, FindsTheValue)
+{
+    const ReadCase& c = GetParam();
+    const ScratchDir dir;
+    const QString path = dir.file(QStringLiteral("t.ini"));
+    WriteAll(path, c.content);
+    EXPECT_EQ(
+        ReadProfileString(path, QString::fromUtf8(c.section), QString::fromUtf8(c.key), Fallback),
+        c.expected)
+        << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rules, ProfileReadTest,
+    ::testing::Values(
+        ReadCase{"plain", "[Form]\r\nTop=5\r\n", "Form", "Top", "5"},
+        ReadCase{"section and key in another case", "[font]\r\nNAME=Arial\r\n", "Font", "Name",
+                 "Arial"},
+        ReadCase{"blanks around key and value", "[S]\r\n  Key \t=  a b \t\r\n", "S", "key", "a b"},
+        ReadCase{"blanks around the section name", "  [ S ]  \r\nK=1\r\n", "S", "K", "1"},
+        ReadCase{"double quotes keep inner blanks", "[S]\r\nK=\"  x  \"\r\n", "S", "K", "  x  "},
+        ReadCase{"single quotes", "[S]\r\nK='x'\r\n", "S", "K", "x"},
+        ReadCase{"only one pair of quotes", "[S]\r\nK=\"\"x\"\"\r\n", "S", "K", "\"x\""},
+        ReadCase{"quotes that do not match stay", "[S]\r\nK=\"x'\r\n", "S", "K", "\"x'"},
+        ReadCase{"a lone quote stays", "[S]\r\nK=\"\r\n", "S", "K", "\""},
+        ReadCase{"equals sign inside the value", "[S]\r\nK=a=b\r\n", "S", "K", "a=b"},
+        ReadCase{"empty value is not missing", "[S]\r\nK=\r\n", "S", "K", ""},
+        ReadCase{"missing key", "[S]\r\nK=1\r\n", "S", "L", Fallback},
+        ReadCase{"missing section", "[S]\r\nK=1\r\n", "T", "K", Fallback},
+        ReadCase{"key of the next section", "[S]\r\nA=1\r\n[T]\r\nK=1\r\n", "S", "K", Fallback},
+        ReadCase{"key before any section", "K=1\r\n[S]\r\n", "S", "K", Fallback},
+        ReadCase{"commented-out key", "[S]\r\n;K=1\r\n", "S", "K", Fallback},
+        ReadCase{"line without equals sign", "[S]\r\nK\r\n", "S", "K", Fallback},
+        ReadCase{"first of duplicate keys", "[S]\r\nK=1\r\nk=2\r\n", "S", "K", "1"},
+        ReadCase{"first of duplicate sections", "[S]\r\nA=1\r\n[s]\r\nK=2\r\n", "S", "K", Fallback},
+        ReadCase{"LF line ends", "[S]\nA=1\nK=2\n", "S", "K", "2"},
+        ReadCase{"no line end at the end", "[S]\r\nK=2", "S", "K", "2"},
+        ReadCase{"UTF-8 byte-order mark", "\xEF\xBB\xBF[S]\r\nK=1\r\n", "S", "K", "1"},
+        ReadCase{"UTF-8 text", "[S]\r\nK=Gr\xC3\xBC\xC3\x9F\r\n", "S", "K",
+                 QString::fromUtf8("Gr\xC3\xBC\xC3\x9F")},
+        ReadCase{"empty file", "", "S", "K", Fallback}));
+
+TEST(ProfileRead, CutsValuesAt2047Characters)
+{
+    const ScratchDir dir;
+    const QString path = dir.file(QStringLiteral("t.ini"));
+    WriteAll(path, "[S]\r\nK=" + QByteArray(3000, 'v') + "\r\n");
+    EXPECT_EQ(ReadProfileString(path, QStringLiteral("S"), QStringLiteral("K"), Fallback),
+              QString(2047, QLatin1Char('v')));
+}
+
+TEST(ProfileRead, MissingFileOrDirectoryGivesFallback)
+{
+    const ScratchDir dir;
+    EXPECT_EQ(ReadProfileString(dir.file(QStringLiteral("none.ini")), QStringLiteral("S"),
+                                QStringLiteral("K"), Fallback),
+              Fallback);
+    EXPECT_EQ(ReadProfileString(dir.path(), QStringLiteral("S"), QStringLiteral("K"), Fallback),
+              Fallback);
+}
+
+struct WriteCase {
+    const char* what;
+    QByteArray before;
+    const char* section;
+    const char* key;
+    const char* value;
+    QByteArray after;
+};
+
+class ProfileWriteTest : public ::testing::TestWithParam<WriteCase> {};
+
+TEST_P(ProfileWriteTest, ChangesOnlyWhatItMust)
+{
+    const WriteCase& c = GetParam();
+    const ScratchDir dir;
+    const QString path = dir.file(QStringLiteral("t.ini"));
+    if (!c.before.isNull()) WriteAll(path, c.before);
+    const QString section = QString::fromUtf8(c.section);
+    const QString key = QString::fromUtf8(c.key);
+    const QString value = QString::fromUtf8(c.value);
+    ASSERT_TRUE(WriteProfileString(path, section, key, value)) << c.what;
+    EXPECT_EQ(ReadAll(path), c.after) << c.what;
+    EXPECT_EQ(ReadProfileString(path, section, key, Fallback), value) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, ProfileWriteTest,
+    ::testing::Values(
+        WriteCase{"new file", QByteArray(), "Form", "Top", "7", "[Form]\r\nTop=7\r\n"},
+        WriteCase{"replaced in place; comments, unknown and odd lines kept",
+                  "; my settings\r\n[Form]\r\nTop=1\r\nUnknown = keep  \r\n\xFF\xFE raw\r\n\r\n"
+                  "[Other]\r\nx=y\r\n",
+                  "form", "top", "42",
+                  "; my settings\r\n[Form]\r\nTop=42\r\nUnknown = keep  \r\n\xFF\xFE raw\r\n\r\n"
+                  "[Other]\r\nx=y\r\n"},
+        WriteCase{"new key after the section's last line, before its blank lines",
+                  "[Form]\r\nTop=1\r\n\r\n[Option]\r\nA=1\r\n", "Form", "Left", "2",
+                  "[Form]\r\nTop=1\r\nLeft=2\r\n\r\n[Option]\r\nA=1\r\n"},
+        WriteCase{"new key after a trailing comment of its section",
+                  "[Form]\r\nTop=1\r\n; next: options\r\n\r\n[Option]\r\n", "Form", "Left", "2",
+                  "[Form]\r\nTop=1\r\n; next: options\r\nLeft=2\r\n\r\n[Option]\r\n"},
+        WriteCase{"new key in the last section with blank lines at the end",
+                  "[Form]\r\nTop=1\r\n\r\n\r\n", "Form", "Left", "2",
+                  "[Form]\r\nTop=1\r\nLeft=2\r\n\r\n\r\n"},
+        WriteCase{"new key in an empty section", "[Form]\r\n[Option]\r\n", "Form", "Top", "1",
+                  "[Form]\r\nTop=1\r\n[Option]\r\n"},
+        WriteCase{"new section at the end of a file without a final line end", "[Form]\r\nTop=1",
+                  "Option", "A", "1", "[Form]\r\nTop=1\r\n[Option]\r\nA=1\r\n"},
+        WriteCase{"new section after blank lines and comments", "[Form]\r\nTop=1\r\n\r\n; end\r\n",
+                  "Option", "A", "1", "[Form]\r\nTop=1\r\n\r\n; end\r\n[Option]\r\nA=1\r\n"},
+        WriteCase{"LF file: other lines keep LF, written lines get CR LF",
+                  "[Form]\nTop=1\nLeft=2\n", "Form", "Top", "3", "[Form]\nTop=3\r\nLeft=2\n"},
+        WriteCase{"LF file: appended key", "[Form]\nTop=1\n", "Form", "Left", "2",
+                  "[Form]\nTop=1\nLeft=2\r\n"},
+        WriteCase{"first of duplicate keys is the one replaced", "[S]\r\nK=1\r\nK=2\r\n", "S", "K",
+                  "3", "[S]\r\nK=3\r\nK=2\r\n"},
+        WriteCase{"first of duplicate sections takes the new key", "[S]\r\nA=1\r\n[s]\r\nK=2\r\n",
+                  "S", "K", "3", "[S]\r\nA=1\r\nK=3\r\n[s]\r\nK=2\r\n"},
+        WriteCase{"empty value keeps the key", "[S]\r\nK=old\r\n", "S", "K", "", "[S]\r\nK=\r\n"},
+        WriteCase{"UTF-8 value", QByteArray(), "S", "K", "Gr\xC3\xBC\xC3\x9F",
+                  "[S]\r\nK=Gr\xC3\xBC\xC3\x9F\r\n"}));
+
+TEST(ProfileWrite, FailsWhereNoFileCanBeMade)
+{
+    const ScratchDir dir;
+    const QString blocker = dir.file(QStringLiteral("file"));
+    WriteAll(blocker, "not a directory");
+    EXPECT_FALSE(WriteProfileString(blocker + QStringLiteral("/x.ini"), QStringLiteral("S"),
+                                    QStringLiteral("K"), QStringLiteral("v")));
+    EXPECT_EQ(ReadAll(blocker), QByteArray("not a directory"));
+    // A directory where the file should be.
+    EXPECT_FALSE(WriteProfileString(dir.path(), QStringLiteral("S"), QStringLiteral("K"),
+                                    QStringLiteral("v")));
+    EXPECT_TRUE(QFileInfo(dir.path()).isDir());
+}
+
+TEST(ProfileWrite, FailsInReadOnlyDirectoryAndKeepsTheFile)
+{
+    // Even root cannot create the temporary file beside one in /proc.
+    const QString path = QStringLiteral("/proc/version");
+    if (!QFileInfo(path).isFile()) GTEST_SKIP() << "no /proc";
+    const QByteArray before = ReadAll(path);
+    EXPECT_FALSE(
+        WriteProfileString(path, QStringLiteral("S"), QStringLiteral("K"), QStringLiteral("v")));
+    EXPECT_EQ(ReadAll(path), before);
+}
+
+TEST(ProfileWrite, RefusesLineBreaksThatWouldPlantOtherKeys)
+{
+    const ScratchDir dir;
+    const QString path = dir.file(QStringLiteral("t.ini"));
+    const QByteArray before = "[Option]\r\nWallPic=a.jpg\r\n";
+    WriteAll(path, before);
+    EXPECT_FALSE(WriteProfileString(path, QStringLiteral("Option"), QStringLiteral("WallPic"),
+                                    QStringLiteral("b.jpg\r\nWallPath=/etc/")));
+    EXPECT_FALSE(WriteProfileString(path, QStringLiteral("Option"), QStringLiteral("WallPic"),
+                                    QStringLiteral("b.jpg\rx")));
+    EXPECT_EQ(ReadAll(path), before);
+}
+
+TEST(ProfileWrite, LeavesNoTemporaryFilesBehind)
+{
+    const ScratchDir dir;
+    const QString path = dir.file(QStringLiteral("t.ini"));
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(WriteProfileString(path, QStringLiteral("S"), QStringLiteral("K%1").arg(i),
+                                       QString::number(i)));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("t.ini")});
+}
+
+}  // namespace
