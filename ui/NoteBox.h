@@ -1,0 +1,28 @@
+#pragma once
+
+#include "compose/NoteFont.h"
+
+#include <QPlainTextEdit>
+#include <QStringList>
+
+// The note box: multi-line, word wrap at the inner width the composition
+// wraps at, Return inserts a line break, no frame, a 2-pixel inner margin,
+// the note font on the sheet's yellow.
+class NoteBox : public QPlainTextEdit {
+    Q_OBJECT
+
+public:
+    explicit NoteBox(QWidget* parent = nullptr);
+
+    const NoteFont& noteFont() const { return noteFont_; }
+    void setNoteFont(const NoteFont& font);
+
+    // The lines the wallpaper draws: the text wrapped at the box's inner width.
+    QStringList displayLines() const;
+
+    // The lines as the box lays them out on screen.
+    QStringList shownLines() const;
+
+private:
+    NoteFont noteFont_;
+};

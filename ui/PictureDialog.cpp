@@ -1,0 +1,93 @@
+#include "ui/PictureDialog.h"
+
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QImageReader>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int PreviewSide = 180;
+
+// The pane beside the file list: the selected picture, shrunk to fit, and
+// its size in pixels.
+class PicturePreviewPane : public QWidget {
+public:
+    explicit PicturePreviewPane(QWidget* parent) : QWidget(parent)
+    {
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(8, 0, 0, 0);
+        picture_ = new QLabel(this);
+        picture_->setFixedSize(PreviewSide, PreviewSide);
+        picture_->setAlignment(Qt::AlignCenter);
+        picture_->setFrameShape(QFrame::StyledPanel);
+        size_ = new QLabel(this);
+        size_->setAlignment(Qt::AlignHCenter);
+        layout->addWidget(picture_);
+        layout->addWidget(size_);
+        layout->addStretch();
+    }
+
+    void show(const QString& path)
+    {
+        picture_->clear();
+        size_->clear();
+        if (!QFileInfo(path).isFile())
+            return;
+        QImageReader reader(path);
+        const QSize full = reader.size();
+        if (full.isValid()) {
+            reader.setScaledSize(full.scaled(PreviewSide - 4, PreviewSide - 4, Qt::KeepAspectRatio)
+                                     .boundedTo(full));
+        }
+        const QImage image = reader.read();
+        if (image.isNull())
+            return;
+        picture_->setPixmap(QPixmap::fromImage(image));
+        const QSize shown = full.isValid() ? full : image.size();
+        size_->setText(QStringLiteral("%1 x %2").arg(shown.width()).arg(shown.height()));
+    }
+
+private:
+    QLabel* picture_;
+    QLabel* size_;
+};
+
+class SystemPictureDialog : public PictureDialog {
+public:
+    bool execute(QWidget* parent) override
+    {
+        QFileDialog dialog(parent, QStringLiteral("Select a picture for wall paper"));
+        dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+        dialog.setFileMode(QFileDialog::ExistingFile);
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        dialog.setNameFilters({QStringLiteral("All pictures (*.jpg *.jpeg *.bmp)"),
+                               QStringLiteral("JPEG Image File (*.jpg *.jpeg)"),
+                               QStringLiteral("Bitmaps (*.bmp)"),
+                               QStringLiteral("All files (*)")});
+        if (!fileName_.isEmpty()) {
+            dialog.setDirectory(QFileInfo(fileName_).absolutePath());
+            dialog.selectFile(fileName_);
+        }
+
+        auto* pane = new PicturePreviewPane(&dialog);
+        if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout()))
+            grid->addWidget(pane, 0, grid->columnCount(), grid->rowCount(), 1);
+        QObject::connect(&dialog, &QFileDialog::currentChanged, pane,
+                         [pane](const QString& path) { pane->show(path); });
+
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return false;
+        fileName_ = dialog.selectedFiles().first();
+        return true;
+    }
+};
+
+}  // namespace
+
+std::unique_ptr<PictureDialog> MakeSystemPictureDialog()
+{
+    return std::make_unique<SystemPictureDialog>();
+}

@@ -1,0 +1,621 @@
+#include "ui/Unit1.h"
+
+#include "compose/ComposeWallpaper.h"
+#include "compose/NoteFont.h"
+#include "compose/NoteSheet.h"
+#include "persist/NoteFile.h"
+#include "persist/SettingsFile.h"
+#include "ui/Looks.h"
+#include "ui/NoteBox.h"
+#include "ui/PreviewPicture.h"
+#include "ui/UpDown.h"
+#include "util/QuilletError.h"
+#include "util/myapi.h"
+
+#include <QAction>
+#include <QBitmap>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDate>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QWindow>
+
+#include <exception>
+
+TForm1* Form1 = nullptr;
+
+namespace {
+
+constexpr int SkinWidth = 543;
+constexpr int SkinHeight = 470;
+const QString SkinResource = QStringLiteral(":/quillet/suiSkinForm1.bmp");
+const QString UpdaterName = QStringLiteral("update");
+
+QFont WindowFont(int points, bool bold = false)
+{
+    QFont font;
+    font.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("DejaVu Sans"), QStringLiteral("Sans Serif")});
+    font.setPointSize(points);
+    font.setBold(bold);
+    return font;
+}
+
+// The note box's font before the settings are read.
+NoteFont DesignNoteFont()
+{
+    NoteFont font;
+    font.name = QStringLiteral("宋体");
+    font.charset = 134;
+    SetNoteFontSize(font, 9, PixelsPerInch());
+    return font;
+}
+
+// Whether the first argument asks for the folder automation: "change" with
+// its ASCII letters in any case.
+bool AsksForFolderAutomation(const QStringList& arguments)
+{
+    if (arguments.isEmpty())
+        return false;
+    const QString& first = arguments.first();
+    const QLatin1String word("change");
+    if (first.size() != word.size())
+        return false;
+    for (int i = 0; i < first.size(); ++i) {
+        QChar c = first.at(i);
+        if (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
+            c = QChar(c.unicode() + ('a' - 'A'));
+        if (c != QLatin1Char(word.at(i)))
+            return false;
+    }
+    return true;
+}
+
+QLabel* MakeLabel(QWidget* parent, const char* name, const QRect& place, const QString& text)
+{
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(QLatin1String(name));
+    label->setGeometry(place);
+    return label;
+}
+
+QPushButton* MakeButton(QWidget* parent, const char* name, const QRect& place, const QString& caption)
+{
+    auto* button = new QPushButton(caption, parent);
+    button->setObjectName(QLatin1String(name));
+    button->setGeometry(place);
+    button->setFocusPolicy(Qt::TabFocus);
+    button->setContextMenuPolicy(Qt::NoContextMenu);
+    ApplyProteinLook(button);
+    return button;
+}
+
+QLineEdit* MakeField(QWidget* parent, const char* name, const QRect& place)
+{
+    auto* field = new QLineEdit(parent);
+    field->setObjectName(QLatin1String(name));
+    field->setGeometry(place);
+    field->setContextMenuPolicy(Qt::NoContextMenu);
+    ApplyDeepBlueLook(field);
+    return field;
+}
+
+UpDown* MakeUpDown(QWidget* parent, const char* name, const QRect& place, QLineEdit* field, int max,
+                   int position)
+{
+    auto* spin = new UpDown(parent);
+    spin->setObjectName(QLatin1String(name));
+    spin->setGeometry(place);
+    spin->setAssociate(field);
+    spin->setRange(0, max);
+    spin->setPosition(position);
+    return spin;
+}
+
+// The note box's yellow: the sheet's own colour under the box, so the box
+// reads as part of the paper.
+QColor SheetYellow(const QImage& sheet, const QPoint& at)
+{
+    if (sheet.rect().contains(at))
+        return sheet.pixelColor(at);
+    return QColor(255, 255, 160);
+}
+
+}  // namespace
+
+TForm1::TForm1(WindowSetup setup, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint),
+      OpenPictureDialog1(setup.pictureDialog ? std::move(setup.pictureDialog) : MakeSystemPictureDialog()),
+      FontDialog1(setup.fontDialog ? std::move(setup.fontDialog) : MakeSystemFontDialog()),
+      deepBlue_(std::make_unique<DeepBlueStyle>()),
+      services_(setup.services ? std::move(setup.services) : MakeSystemServices()),
+      programFile_(setup.programFile.isEmpty() ? ProgramFilePath() : setup.programFile),
+      setupAppPath_(setup.appPath),
+      arguments_(setup.arguments)
+{
+    if (Form1 == nullptr)
+        Form1 = this;
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QStringLiteral("Quillet"));
+    setFont(WindowFont(9));
+    setToolTip(QStringLiteral("Right click here for menu..."));
+    setFixedSize(SkinWidth, SkinHeight);
+    move(287, 157);
+
+    const QImage skin = QImage(SkinResource).convertToFormat(QImage::Format_RGB32);
+    if (skin.isNull())
+        throw QuilletError(QStringLiteral("Cannot open file %1").arg(SkinResource));
+    skin_ = QPixmap::fromImage(skin);
+    // White is the see-through colour: the desktop shows around the frame.
+    setMask(QBitmap::fromImage(skin.createMaskFromColor(qRgb(255, 255, 255), Qt::MaskOutColor)));
+
+    CreateControls();
+    CreatePopupMenu();
+    ConnectHandlers();
+}
+
+TForm1::~TForm1()
+{
+    if (Form1 == this)
+        Form1 = nullptr;
+}
+
+void TForm1::CreateControls()
+{
+    // Pictures and labels first, in their stacking order; every other
+    // control is raised above them afterwards.
+    suiSkinForm1 = MakeLabel(this, "suiSkinForm1", {0, 0, SkinWidth, SkinHeight}, QString());
+    suiSkinForm1->setPixmap(skin_);
+
+    Image1 = MakeLabel(this, "Image1", {88, 128, 361, 281}, QString());
+    Image1->setScaledContents(true);
+
+    const QFont labelFont = WindowFont(9, true);
+    Label1 = MakeLabel(this, "Label1", {197, 197, 23, 14}, QStringLiteral("Top"));
+    Label2 = MakeLabel(this, "Label2", {197, 173, 25, 14}, QStringLiteral("Left"));
+    Label3 = MakeLabel(this, "Label3", {186, 220, 36, 14}, QStringLiteral("Space"));
+    for (QLabel* label : {Label1, Label2, Label3}) {
+        label->setFont(labelFont);
+        QPalette p = label->palette();
+        p.setColor(QPalette::WindowText, Qt::black);
+        label->setPalette(p);
+    }
+
+    Label5 = MakeLabel(this, "Label5", {20, 19, 114, 12}, QStringLiteral("Brimble on Desktop"));
+    QFont songti;
+    songti.setFamilies({QStringLiteral("宋体"), QStringLiteral("SimSun"), QStringLiteral("DejaVu Sans")});
+    songti.setPointSize(9);
+    songti.setUnderline(true);
+    Label5->setFont(songti);
+    QPalette white = Label5->palette();
+    white.setColor(QPalette::WindowText, Qt::white);
+    Label5->setPalette(white);
+
+    const QImage sheet = NoteSheet();
+    Image2 = MakeLabel(this, "Image2", {280, 168, 151, 179}, QString());
+    Image2->setPixmap(QPixmap::fromImage(sheet));
+
+    // Windowed controls, bottom to top.
+    Edit1 = MakeField(this, "Edit1", {225, 171, 33, 19});
+    Edit2 = MakeField(this, "Edit2", {225, 195, 33, 19});
+    Edit3 = MakeField(this, "Edit3", {225, 219, 33, 19});
+    UpDownX = MakeUpDown(this, "UpDownX", {258, 171, 15, 19}, Edit1, NoteXMax, 800);
+    UpDownY = MakeUpDown(this, "UpDownY", {258, 195, 15, 19}, Edit2, NoteYMax, 100);
+    LineUpDown = MakeUpDown(this, "LineUpDown", {258, 219, 15, 19}, Edit3, SpacingMax, 0);
+
+    suiButton1 = MakeButton(this, "suiButton1", {360, 352, 72, 24}, QStringLiteral("&Close"));
+    suiButton1->setToolTip(QStringLiteral("Close with no save"));
+    FontChange = MakeButton(this, "FontChange", {224, 248, 48, 24}, QStringLiteral("Font"));
+
+    Memo1 = new NoteBox(this);
+    Memo1->setObjectName(QStringLiteral("Memo1"));
+    Memo1->setGeometry(288, 197, 137, 116);
+    Memo1->setContextMenuPolicy(Qt::NoContextMenu);
+    Memo1->viewport()->setContextMenuPolicy(Qt::NoContextMenu);
+    Memo1->setToolTip(QStringLiteral("Edit note in here ..."));
+    {
+        const QColor yellow = SheetYellow(sheet, Memo1->geometry().center() - Image2->pos());
+        QPalette p = Memo1->palette();
+        p.setColor(QPalette::Base, yellow);
+        p.setColor(QPalette::Window, yellow);
+        Memo1->setPalette(p);
+        Memo1->setNoteFont(DesignNoteFont());
+        Memo1->setPlainText(QStringLiteral("Edit here..."));
+    }
+
+    OpenPcture = MakeButton(this, "OpenPcture", {160, 280, 113, 24}, QStringLiteral("Select Wallpaper"));
+    ChangeWall = MakeButton(this, "ChangeWall", {280, 352, 73, 24}, QStringLiteral("&Save&&Close"));
+    ChangeWall->setToolTip(QStringLiteral("Save the note -> Update desktop wallpaper -> Close"));
+
+    WallStype = new QComboBox(this);
+    WallStype->setObjectName(QStringLiteral("WallStype"));
+    WallStype->setGeometry(160, 312, 113, 22);
+    WallStype->addItems({QStringLiteral("Center Display"), QStringLiteral("Tile Display"),
+                         QStringLiteral("Stretch Display")});
+    WallStype->setCurrentIndex(-1);
+    WallStype->setContextMenuPolicy(Qt::NoContextMenu);
+    ApplyProteinLook(WallStype);
+
+    SelectWallPath = MakeButton(this, "SelectWallPath", {320, 440, 80, 17}, QStringLiteral("选择壁纸目录"));
+    SelectWallPath->hide();
+    WallPath = MakeField(this, "WallPath", {56, 440, 257, 19});
+    WallPath->hide();
+
+    OptionCheck = new QCheckBox(QStringLiteral("Option"), this);
+    OptionCheck->setObjectName(QStringLiteral("OptionCheck"));
+    OptionCheck->setGeometry(286, 148, 58, 20);
+    OptionCheck->setStyle(deepBlue_.get());
+    OptionCheck->setFocusPolicy(Qt::TabFocus);
+    OptionCheck->setContextMenuPolicy(Qt::NoContextMenu);
+
+    SuggestionButton = MakeButton(this, "SuggestionButton", {112, 352, 137, 24},
+                                  QStringLiteral("&Suggestion && Feedback"));
+    RecommendsButton = MakeButton(this, "RecommendsButton", {112, 320, 137, 24},
+                                  QStringLiteral("&Recommends to the friend"));
+
+    // Windowed controls always lie above the pictures and labels, in the
+    // order of the list: the fields first because the spin buttons were
+    // made after them but sit beside them.
+    for (QWidget* control : std::initializer_list<QWidget*>{
+             UpDownX, UpDownY, LineUpDown, suiButton1, FontChange, Memo1, OpenPcture, ChangeWall,
+             WallStype, Edit1, Edit2, Edit3, SelectWallPath, WallPath, OptionCheck,
+             SuggestionButton, RecommendsButton})
+        control->raise();
+}
+
+void TForm1::CreatePopupMenu()
+{
+    suiPopupMenu1 = new QMenu(this);
+    suiPopupMenu1->setObjectName(QStringLiteral("suiPopupMenu1"));
+    suiPopupMenu1->setStyle(deepBlue_.get());
+    const auto item = [this](const char* name, const QString& caption, bool shown) {
+        QAction* action = suiPopupMenu1->addAction(caption);
+        action->setObjectName(QLatin1String(name));
+        action->setVisible(shown);
+        return action;
+    };
+    Option1 = item("Option1", QStringLiteral("&Option..."), true);
+    SaveExit1 = item("SaveExit1", QStringLiteral("&Save && Close"), true);
+    RandomWallPaper1 = item("RandomWallPaper1", QStringLiteral("Random WallPaper"), false);
+    SelectWallPaper1 = item("SelectWallPaper1", QStringLiteral("Select WallPaper..."), true);
+    N1 = suiPopupMenu1->addSeparator();
+    N1->setObjectName(QStringLiteral("N1"));
+    Minimize1 = item("Minimize1", QStringLiteral("&Minimize"), true);
+    About1 = item("About1", QStringLiteral("&Help..."), false);
+    Close1 = item("Close1", QStringLiteral("&Close no save"), true);
+}
+
+auto TForm1::Handler(void (TForm1::*handler)())
+{
+    return [this, handler] { RunShowingErrors([this, handler] { (this->*handler)(); }); };
+}
+
+template <typename Step>
+bool TForm1::RunShowingErrors(Step&& step)
+{
+    try {
+        step();
+        return true;
+    } catch (const QuilletError& error) {
+        services_->showError(this, error.text());
+    } catch (const std::exception& error) {
+        services_->showError(this, QString::fromLocal8Bit(error.what()));
+    }
+    return false;
+}
+
+void TForm1::ConnectHandlers()
+{
+    connect(ChangeWall, &QPushButton::clicked, this, Handler(&TForm1::ChangeWallClick));
+    connect(OpenPcture, &QPushButton::clicked, this, Handler(&TForm1::OpenPctureClick));
+    connect(OptionCheck, &QCheckBox::clicked, this, Handler(&TForm1::OptionCheckClick));
+    connect(suiButton1, &QPushButton::clicked, this, Handler(&TForm1::suiButton1Click));
+    connect(FontChange, &QPushButton::clicked, this, Handler(&TForm1::FontChangeClick));
+    connect(SelectWallPath, &QPushButton::clicked, this, Handler(&TForm1::SelectWallPathClick));
+    connect(SuggestionButton, &QPushButton::clicked, this, Handler(&TForm1::SuggestionButtonClick));
+    connect(RecommendsButton, &QPushButton::clicked, this, Handler(&TForm1::RecommendsButtonClick));
+
+    connect(Option1, &QAction::triggered, this, Handler(&TForm1::Option1Click));
+    connect(SaveExit1, &QAction::triggered, this, Handler(&TForm1::SaveExit1Click));
+    connect(Minimize1, &QAction::triggered, this, Handler(&TForm1::Minimize1Click));
+    connect(About1, &QAction::triggered, this, Handler(&TForm1::About1Click));
+    connect(Close1, &QAction::triggered, this, Handler(&TForm1::Close1Click));
+}
+
+// ---- Window events -------------------------------------------------------
+
+void TForm1::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (shown_)
+        return;
+    shown_ = true;
+    RunShowingErrors([this] { FormShow(); });
+}
+
+void TForm1::closeEvent(QCloseEvent* event)
+{
+    // The window closes only when both files were saved; after an error it
+    // stays open with the note, so nothing typed is lost.
+    event->ignore();
+    if (RunShowingErrors([this] { FormClose(); }))
+        event->accept();
+}
+
+void TForm1::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton) {
+        QWidget::mousePressEvent(event);
+        return;
+    }
+    event->accept();
+    // Without a window manager that moves windows, the window follows the
+    // mouse itself.
+    if (windowHandle() == nullptr || !windowHandle()->startSystemMove())
+        dragOffset_ = event->globalPosition().toPoint() - pos();
+}
+
+void TForm1::mouseMoveEvent(QMouseEvent* event)
+{
+    if (dragOffset_ && (event->buttons() & Qt::LeftButton))
+        move(event->globalPosition().toPoint() - *dragOffset_);
+}
+
+void TForm1::mouseReleaseEvent(QMouseEvent* event)
+{
+    dragOffset_.reset();
+    QWidget::mouseReleaseEvent(event);
+}
+
+void TForm1::contextMenuEvent(QContextMenuEvent* event)
+{
+    suiPopupMenu1->popup(event->globalPos());
+    event->accept();
+}
+
+// ---- Start-up and close ----------------------------------------------------
+
+void TForm1::StartUpdater()
+{
+    const QString programDirectory = QFileInfo(programFile_).absolutePath();
+    const QFileInfo updater(programDirectory + QLatin1Char('/') + UpdaterName);
+    if (updater.isFile() && updater.isExecutable())
+        services_->startProgram(updater.absoluteFilePath(), {QStringLiteral("/SilentCheck")},
+                                programDirectory);
+}
+
+void TForm1::FormShow()
+{
+    StartUpdater();
+    WallStype->setCurrentIndex(CenterDisplay);
+    AppPath = setupAppPath_.isEmpty() ? GetAppPath() : setupAppPath_;
+
+    const QString notePath = AppPath + NoteFileName;
+    if (QFileInfo::exists(notePath)) {
+        noteLoaded_ = false;
+        Memo1->setPlainText(LoadNote(notePath));
+        noteLoaded_ = true;
+    }
+
+    LoadIni();
+    if (picturePath().isEmpty())
+        OptionCheck->setChecked(true);
+    OptionCheckClick();
+    if (!picturePath().isEmpty() && QFileInfo(picturePath()).isFile())
+        LoadPreview(picturePath());
+
+    // The automation ends the program, so it runs once the message loop
+    // has started.
+    if (AsksForFolderAutomation(arguments_))
+        QMetaObject::invokeMethod(
+            this, [this] { RunShowingErrors([this] { RunFolderAutomation(); }); },
+            Qt::QueuedConnection);
+}
+
+void TForm1::FormClose()
+{
+    // Before start-up set the program directory nothing was loaded, so there
+    // is nothing of the user's to save.
+    if (AppPath.isEmpty())
+        return;
+    if (noteLoaded_)
+        SaveNote(AppPath + NoteFileName, Memo1->toPlainText());
+    SaveIni();
+}
+
+QString TForm1::settingsPath() const
+{
+    return SettingsPathFor(AppPath, programFile_);
+}
+
+void TForm1::LoadIni()
+{
+    ApplySettings(::LoadIni(settingsPath(), ReadSettings(), PixelsPerInch()));
+}
+
+void TForm1::SaveIni()
+{
+    ::SaveIni(settingsPath(), ReadSettings());
+}
+
+WallSettings TForm1::ReadSettings() const
+{
+    WallSettings s;
+    s.top = y();
+    s.left = x();
+    s.maximized = isMaximized();
+    s.noteX = UpDownX->position();
+    s.noteY = UpDownY->position();
+    s.spacing = LineUpDown->position();
+    s.styleIndex = WallStype->currentIndex();
+    s.font = Memo1->noteFont();
+    s.picturePath = OpenPictureDialog1->fileName();
+    s.wallFolder = WallPath->text();
+    return s;
+}
+
+void TForm1::ApplySettings(const WallSettings& s)
+{
+    move(s.left, s.top);
+    setWindowState(s.maximized ? (windowState() | Qt::WindowMaximized)
+                               : (windowState() & ~Qt::WindowMaximized));
+    UpDownX->setPosition(s.noteX);
+    UpDownY->setPosition(s.noteY);
+    LineUpDown->setPosition(s.spacing);
+    WallStype->setCurrentIndex(s.styleIndex >= 0 && s.styleIndex < WallStype->count() ? s.styleIndex : -1);
+    Memo1->setNoteFont(s.font);
+    OpenPictureDialog1->setFileName(s.picturePath);
+    WallPath->setText(s.wallFolder);
+}
+
+void TForm1::LoadPreview(const QString& path)
+{
+    Image1->setPixmap(QPixmap::fromImage(LoadPreviewPicture(path, Image1->size())));
+}
+
+// ---- Commands --------------------------------------------------------------
+
+void TForm1::OptionCheckClick()
+{
+    const bool c = OptionCheck->isChecked();
+    for (QWidget* option : std::initializer_list<QWidget*>{Label1, Label2, Label3, Edit1, Edit2, Edit3,
+                                                            UpDownX, UpDownY, LineUpDown, FontChange,
+                                                            WallStype, OpenPcture, Image1})
+        option->setVisible(c);
+    RecommendsButton->setVisible(!c);
+    SuggestionButton->setVisible(!c);
+}
+
+void TForm1::OpenPctureClick()
+{
+    if (!OpenPictureDialog1->execute(this))
+        return;
+    LoadPreview(OpenPictureDialog1->fileName());
+}
+
+void TForm1::ChangeWallClick()
+{
+    if (picturePath().isEmpty()) {
+        OpenPctureClick();
+        if (picturePath().isEmpty())
+            return;
+    }
+    services_->writeDesktopValues(WallStype->currentIndex());
+
+    CompositionInputs inputs;
+    inputs.picturePath = picturePath();
+    inputs.noteX = UpDownX->position();
+    inputs.noteY = UpDownY->position();
+    inputs.spacing = LineUpDown->position();
+    inputs.font = Memo1->noteFont();
+    inputs.noteLines = Memo1->displayLines();
+    inputs.today = QDate::currentDate();
+    inputs.outputPath = OutputPathFor(AppPath);
+    const QString wallpaper = ComposeWallpaper(inputs);
+
+    services_->setWallpaper(wallpaper);
+    close();
+}
+
+void TForm1::SaveExit1Click()
+{
+    ChangeWallClick();
+}
+
+void TForm1::FontChangeClick()
+{
+    FontDialog1->setFont(Memo1->noteFont());
+    if (!FontDialog1->execute(this))
+        return;
+    Memo1->setNoteFont(FontDialog1->font());
+    ChangeWallClick();
+}
+
+void TForm1::suiButton1Click()
+{
+    close();
+}
+
+void TForm1::Close1Click()
+{
+    close();
+}
+
+void TForm1::Option1Click()
+{
+    OptionCheck->setChecked(true);
+    OptionCheckClick();
+}
+
+void TForm1::SelectWallPathClick()
+{
+    OpenPctureClick();
+    const QString path = picturePath();
+    if (path.isEmpty())
+        return;
+    WallPath->setText(path.left(path.lastIndexOf(QLatin1Char('/')) + 1));
+}
+
+void TForm1::Minimize1Click()
+{
+    services_->showDesktop(this);
+}
+
+void TForm1::About1Click()
+{
+    services_->showMessage(this, QStringLiteral("Quillet 2.0"));
+}
+
+QString TForm1::feedbackLink() const
+{
+    return QStringLiteral("mailto:") + QStringLiteral(QUILLET_FEEDBACK_ADDRESS) +
+           QStringLiteral("?subject=Feedback for Quillet");
+}
+
+QString TForm1::recommendationLink() const
+{
+    return QStringLiteral("mailto:?subject=Recommend to you a free reminder software") +
+           QStringLiteral("&body=Hello, %0D%0A%0D%0A") +
+           QStringLiteral("Recommend to you a free reminder software named Quillet. %0D%0A") +
+           QStringLiteral("You will not be able again to forget any matter. %0D%0A") +
+           QStringLiteral("Note is embedded in the wallpaper, ") +
+           QStringLiteral("Software usually do not have to run, unless updated Memorandum.%0D%0A%0D%0A") +
+           QStringLiteral("Download address: ") + QStringLiteral(QUILLET_DOWNLOAD_ADDRESS) +
+           QStringLiteral(" %0D%0A");
+}
+
+void TForm1::SuggestionButtonClick()
+{
+    services_->openMailLink(feedbackLink());
+}
+
+void TForm1::RecommendsButtonClick()
+{
+    services_->openMailLink(recommendationLink());
+}
+
+// ---- Folder automation -----------------------------------------------------
+
+void TForm1::RunFolderAutomation()
+{
+    if (WallPath->text().isEmpty())
+        SelectWallPathClick();
+    if (WallPath->text().isEmpty())
+        return;
+    ChangeWallRandom(WallPath->text());
+    SaveIni();
+    services_->endProgram();
+}
+
+void TForm1::ChangeWallRandom(const QString& folder)
+{
+    if (!QFileInfo(folder).isDir())
+        return;
+    // The pick of a picture from the folder and the save and close command
+    // that follows it join here.
+}

@@ -1,0 +1,158 @@
+#pragma once
+
+#include "persist/WallSettings.h"
+#include "ui/FontDialog.h"
+#include "ui/PictureDialog.h"
+#include "ui/WindowServices.h"
+
+#include <QPixmap>
+#include <QStringList>
+#include <QWidget>
+
+#include <memory>
+#include <optional>
+
+class DeepBlueStyle;
+class NoteBox;
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class UpDown;
+
+// What the window is started with. Empty or null members take the real
+// program's values; tests fill them to run in a scratch directory without
+// touching the desktop.
+struct WindowSetup {
+    QString programFile;      // the program file's full path
+    QString appPath;          // where the note, settings and wallpaper live, ending with "/"
+    QStringList arguments;    // command-line arguments after the program name
+    std::unique_ptr<WindowServices> services;
+    std::unique_ptr<PictureDialog> pictureDialog;
+    std::unique_ptr<FontDialog> fontDialog;
+};
+
+// The main window: a frameless window shaped like a gilded picture frame.
+// Its controls hold the working state; its handlers are the program's
+// commands.
+class TForm1 : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit TForm1(WindowSetup setup = {}, QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    // Start-up and close.
+    void FormShow();
+    void FormClose();
+    void LoadIni();
+    void SaveIni();
+
+    // Commands.
+    void ChangeWallClick();
+    void OpenPctureClick();
+    void OptionCheckClick();
+    void SaveExit1Click();
+    void FontChangeClick();
+    void suiButton1Click();
+    void Close1Click();
+    void Option1Click();
+    void SelectWallPathClick();
+    void Minimize1Click();
+    void About1Click();
+    void SuggestionButtonClick();
+    void RecommendsButtonClick();
+
+    // The unattended run of a start with "change".
+    void RunFolderAutomation();
+    void ChangeWallRandom(const QString& folder);
+
+    // The working state as the controls hold it, and the other way round.
+    WallSettings ReadSettings() const;
+    void ApplySettings(const WallSettings& settings);
+
+    const QString& appPath() const { return AppPath; }
+    QString settingsPath() const;
+    const QString& picturePath() const { return OpenPictureDialog1->fileName(); }
+    QString feedbackLink() const;
+    QString recommendationLink() const;
+
+    // Controls, named as the program knows them.
+    QLabel* suiSkinForm1;
+    QLabel* Image1;
+    QLabel* Label1;
+    QLabel* Label2;
+    QLabel* Label3;
+    QLabel* Label5;
+    QLabel* Image2;
+    UpDown* UpDownX;
+    UpDown* UpDownY;
+    UpDown* LineUpDown;
+    QPushButton* suiButton1;
+    QPushButton* FontChange;
+    NoteBox* Memo1;
+    QPushButton* OpenPcture;
+    QPushButton* ChangeWall;
+    QComboBox* WallStype;
+    QLineEdit* Edit1;
+    QLineEdit* Edit2;
+    QLineEdit* Edit3;
+    QPushButton* SelectWallPath;
+    QLineEdit* WallPath;
+    QCheckBox* OptionCheck;
+    QPushButton* SuggestionButton;
+    QPushButton* RecommendsButton;
+
+    QMenu* suiPopupMenu1;
+    QAction* Option1;
+    QAction* SaveExit1;
+    QAction* RandomWallPaper1;
+    QAction* SelectWallPaper1;
+    QAction* N1;
+    QAction* Minimize1;
+    QAction* About1;
+    QAction* Close1;
+
+    std::unique_ptr<PictureDialog> OpenPictureDialog1;
+    std::unique_ptr<FontDialog> FontDialog1;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+    void CreateControls();
+    void CreatePopupMenu();
+    void ConnectHandlers();
+    void StartUpdater();
+    void LoadPreview(const QString& path);
+
+    // Runs one step the way the message loop runs a handler: an error ends
+    // it and is shown in the error box. Returns whether it ran to its end.
+    template <typename Step>
+    bool RunShowingErrors(Step&& step);
+    auto Handler(void (TForm1::*handler)());
+
+    std::unique_ptr<DeepBlueStyle> deepBlue_;
+    std::unique_ptr<WindowServices> services_;
+    QString programFile_;
+    QString setupAppPath_;
+    QStringList arguments_;
+    QPixmap skin_;
+    QString AppPath;
+    bool shown_ = false;
+    std::optional<QPoint> dragOffset_;
+    // False when "project.txt" exists but could not be read, so closing
+    // does not write the design text over the user's note.
+    bool noteLoaded_ = true;
+};
+
+// The program's main window while it exists.
+extern TForm1* Form1;

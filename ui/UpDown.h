@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QTimer>
+#include <QWidget>
+
+#include <cstdint>
+
+class QLineEdit;
+
+// Spin buttons coupled to a number field. The field shows the position with
+// the locale's thousands separator; a number typed into it becomes the
+// position when the position is next read, held within the range. The
+// buttons and the Up and Down keys in the field step by one, without
+// wrapping at the ends. Positions are signed 16-bit values.
+class UpDown : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit UpDown(QWidget* parent = nullptr);
+
+    void setAssociate(QLineEdit* field);
+    void setRange(int min, int max);
+    int minimum() const { return min_; }
+    int maximum() const { return max_; }
+
+    std::int16_t position() const;
+    void setPosition(int position);
+    void stepBy(int steps);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // Which half is held down: +1 the upper, -1 the lower, 0 none.
+    int pressedHalf_ = 0;
+    QTimer repeat_;
+    QLineEdit* field_ = nullptr;
+    int min_ = 0;
+    int max_ = 100;
+    mutable std::int16_t position_ = 0;
+
+    int clamp(int value) const;
+    void showPosition();
+};

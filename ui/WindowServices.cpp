@@ -1,0 +1,61 @@
+#include "ui/WindowServices.h"
+
+#include "desktop/DesktopValues.h"
+#include "desktop/DesktopWallpaper.h"
+#include "desktop/ShowDesktop.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QMessageBox>
+#include <QProcess>
+#include <QUrl>
+#include <QWidget>
+
+namespace {
+
+const QString BoxTitle = QStringLiteral("Quillet");
+
+class SystemServices : public WindowServices {
+public:
+    void writeDesktopValues(int wallStyleIndex) override { WriteDesktopValues(wallStyleIndex); }
+
+    void setWallpaper(const QString& path) override { SetDesktopWallpaper(path); }
+
+    void showDesktop(QWidget* window) override
+    {
+        if (!RequestShowDesktop())
+            window->showMinimized();
+    }
+
+    void openMailLink(const QString& link) override
+    {
+        QDesktopServices::openUrl(QUrl(link, QUrl::TolerantMode));
+    }
+
+    void startProgram(const QString& program, const QStringList& arguments,
+                      const QString& workingDirectory) override
+    {
+        QProcess::startDetached(program, arguments, workingDirectory);
+    }
+
+    void showMessage(QWidget* parent, const QString& text) override
+    {
+        QMessageBox box(QMessageBox::NoIcon, BoxTitle, text, QMessageBox::Ok, parent);
+        box.exec();
+    }
+
+    void showError(QWidget* parent, const QString& text) override
+    {
+        QMessageBox box(QMessageBox::Critical, BoxTitle, text, QMessageBox::Ok, parent);
+        box.exec();
+    }
+
+    void endProgram() override { QCoreApplication::quit(); }
+};
+
+}  // namespace
+
+std::unique_ptr<WindowServices> MakeSystemServices()
+{
+    return std::make_unique<SystemServices>();
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class QWidget;
+
+// Everything the window asks of the system around it: the desktop, the mail
+// client, other programs and message boxes. Tests put a recorder in its place
+// so no command touches the real desktop or waits in a modal box.
+class WindowServices {
+public:
+    virtual ~WindowServices() = default;
+
+    // Records the display style as the desktop values ("TileWallPaper", "WallPaperStyle").
+    virtual void writeDesktopValues(int wallStyleIndex) = 0;
+    // Makes the composed picture the desktop wallpaper.
+    virtual void setWallpaper(const QString& path) = 0;
+    // Minimises every window so the wallpaper shows.
+    virtual void showDesktop(QWidget* window) = 0;
+    // Hands a "mailto:" link, exactly as given, to the user's mail client.
+    virtual void openMailLink(const QString& link) = 0;
+    // Starts a program detached; nothing is reported when it does not start.
+    virtual void startProgram(const QString& program, const QStringList& arguments,
+                              const QString& workingDirectory) = 0;
+    virtual void showMessage(QWidget* parent, const QString& text) = 0;
+    // The plain error box.
+    virtual void showError(QWidget* parent, const QString& text) = 0;
+    // Ends the message loop.
+    virtual void endProgram() = 0;
+};
+
+// The real desktop, mail client, process start and message boxes.
+std::unique_ptr<WindowServices> MakeSystemServices();
