@@ -1,0 +1,12 @@
+#pragma once
+
+#include "desktop/WallpaperTarget.h"
+
+// The script Plasma's shell runs: every desktop gets the image wallpaper
+// plugin, the picture and (style >= 0) the fill mode. `uri` is embedded as a
+// JavaScript string literal, so no file name can change what the script does.
+QString PlasmaWallpaperScript(const QString& uri, int style);
+
+// Hands the script to org.kde.plasmashell on the session bus. Throws
+// DesktopFailure when the shell is not there, times out or reports an error.
+void ApplyPlasmaWallpaper(const WallpaperTarget& target);

@@ -1,0 +1,174 @@
+#include "desktop/RootWindowWallpaper.h"
+
+#include "desktop/XcbConnection.h"
+
+#include <QPainter>
+#include <QtEndian>
+
+#include <algorithm>
+
+namespace {
+
+// How the root window's depth lays out a pixel, from the connection setup.
+struct PixelLayout {
+    QImage::Format format = QImage::Format_Invalid;
+    bool swapBytes = false;
+};
+
+PixelLayout RootPixelLayout(const XcbConnection& x)
+{
+    const xcb_setup_t* setup = xcb_get_setup(x.get());
+    const xcb_screen_t* screen = x.screen();
+    int bitsPerPixel = 0;
+    int scanlinePad = 0;
+    for (auto formats = xcb_setup_pixmap_formats_iterator(setup); formats.rem;
+         xcb_format_next(&formats)) {
+        if (formats.data->depth == screen->root_depth) {
+            bitsPerPixel = formats.data->bits_per_pixel;
+            scanlinePad = formats.data->scanline_pad;
+        }
+    }
+    const xcb_visualtype_t* visual = nullptr;
+    for (auto depths = xcb_screen_allowed_depths_iterator(screen); depths.rem && !visual;
+         xcb_depth_next(&depths)) {
+        for (auto visuals = xcb_depth_visuals_iterator(depths.data); visuals.rem;
+             xcb_visualtype_next(&visuals)) {
+            if (visuals.data->visual_id == screen->root_visual) {
+                visual = visuals.data;
+                break;
+            }
+        }
+    }
+    PixelLayout layout;
+    if (!visual || scanlinePad != 32)
+        return layout;
+    if (bitsPerPixel == 32 && visual->red_mask == 0xff0000 && visual->green_mask == 0xff00 &&
+        visual->blue_mask == 0xff)
+        layout.format = QImage::Format_RGB32;
+    else if (bitsPerPixel == 16 && visual->red_mask == 0xf800 && visual->green_mask == 0x7e0 &&
+             visual->blue_mask == 0x1f)
+        layout.format = QImage::Format_RGB16;
+    const bool serverLittleEndian = setup->image_byte_order == XCB_IMAGE_ORDER_LSB_FIRST;
+    layout.swapBytes = serverLittleEndian != (Q_BYTE_ORDER == Q_LITTLE_ENDIAN);
+    return layout;
+}
+
+QImage InServerLayout(const QImage& image, const PixelLayout& layout)
+{
+    QImage pixels = image.convertToFormat(layout.format);
+    if (!layout.swapBytes)
+        return pixels;
+    for (int y = 0; y < pixels.height(); ++y) {
+        uchar* line = pixels.scanLine(y);
+        if (layout.format == QImage::Format_RGB32)
+            qbswap<4>(line, pixels.width(), line);
+        else
+            qbswap<2>(line, pixels.width(), line);
+    }
+    return pixels;
+}
+
+// Sends the pixels in strips that each fit into one request.
+void UploadPixels(XcbConnection& x, xcb_pixmap_t pixmap, const QImage& pixels)
+{
+    const xcb_gcontext_t gc = xcb_generate_id(x.get());
+    xcb_create_gc(x.get(), gc, pixmap, 0, nullptr);
+    const xcb_setup_t* setup = xcb_get_setup(x.get());
+    const qsizetype requestBytes = qsizetype(setup->maximum_request_length) * 4 - 32;
+    const int stride = static_cast<int>(pixels.bytesPerLine());
+    const int rowsPerRequest = std::max(1, static_cast<int>(requestBytes / stride));
+    for (int y = 0; y < pixels.height(); y += rowsPerRequest) {
+        const int rows = std::min(rowsPerRequest, pixels.height() - y);
+        xcb_put_image(x.get(), XCB_IMAGE_FORMAT_Z_PIXMAP, pixmap, gc,
+                      static_cast<uint16_t>(pixels.width()), static_cast<uint16_t>(rows), 0,
+                      static_cast<int16_t>(y), 0, x.screen()->root_depth,
+                      static_cast<uint32_t>(rows * stride), pixels.constScanLine(y));
+    }
+    xcb_free_gc(x.get(), gc);
+}
+
+// The pixmap a property names, 0 when it is not set.
+xcb_pixmap_t PixmapProperty(XcbConnection& x, xcb_atom_t property)
+{
+    const auto cookie = xcb_get_property(x.get(), 0, x.screen()->root, property, XCB_ATOM_PIXMAP, 0, 1);
+    const auto answer = x.reply<xcb_get_property_reply_t>(cookie.sequence);
+    if (!answer || answer->type != XCB_ATOM_PIXMAP || answer->format != 32 ||
+        xcb_get_property_value_length(answer.get()) != 4)
+        return 0;
+    return *static_cast<const xcb_pixmap_t*>(xcb_get_property_value(answer.get()));
+}
+
+void SetPixmapProperty(XcbConnection& x, xcb_atom_t property, xcb_pixmap_t pixmap)
+{
+    xcb_change_property(x.get(), XCB_PROP_MODE_REPLACE, x.screen()->root, property,
+                        XCB_ATOM_PIXMAP, 32, 1, &pixmap);
+}
+
+}  // namespace
+
+QImage RootBackground(const QImage& picture, QSize rootSize, int style)
+{
+    QImage canvas(rootSize, QImage::Format_RGB32);
+    canvas.fill(Qt::black);
+    QPainter painter(&canvas);
+    switch (style) {
+    case 0:
+        painter.drawImage((rootSize.width() - picture.width()) / 2,
+                          (rootSize.height() - picture.height()) / 2, picture);
+        break;
+    case 1:
+        painter.drawTiledPixmap(canvas.rect(), QPixmap::fromImage(picture));
+        break;
+    default:
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(canvas.rect(), picture);
+        break;
+    }
+    return canvas;
+}
+
+void ApplyRootWindowWallpaper(const WallpaperTarget& target)
+{
+    const QString display = target.environment.value(QStringLiteral("DISPLAY"));
+    QImage picture(target.imagePath);
+    if (picture.isNull())
+        throw DesktopFailure(QStringLiteral("the picture cannot be read back"));
+
+    XcbConnection x(display);
+    const xcb_screen_t* screen = x.screen();
+    const PixelLayout layout = RootPixelLayout(x);
+    if (layout.format == QImage::Format_Invalid)
+        throw DesktopFailure(QStringLiteral("the X display %1 has a colour depth we cannot draw in (%2 bits)")
+                                 .arg(display)
+                                 .arg(screen->root_depth));
+    const QSize rootSize(screen->width_in_pixels, screen->height_in_pixels);
+    const QImage pixels =
+        InServerLayout(RootBackground(picture, rootSize, target.style), layout);
+
+    const xcb_atom_t rootPixmapAtom = x.atom("_XROOTPMAP_ID");
+    const xcb_atom_t esetrootAtom = x.atom("ESETROOT_PMAP_ID");
+
+    const xcb_pixmap_t pixmap = xcb_generate_id(x.get());
+    xcb_create_pixmap(x.get(), screen->root_depth, pixmap, screen->root,
+                      static_cast<uint16_t>(rootSize.width()), static_cast<uint16_t>(rootSize.height()));
+    UploadPixels(x, pixmap, pixels);
+    x.sync();
+
+    const uint32_t background[] = {pixmap};
+    xcb_change_window_attributes(x.get(), screen->root, XCB_CW_BACK_PIXMAP, background);
+    xcb_clear_area(x.get(), 0, screen->root, 0, 0, 0, 0);
+
+    // The usual setters' handshake: when both properties name the same pixmap
+    // it belongs to a setter that has exited and left it behind on purpose;
+    // killing that client's resources frees it. A stale id only earns an
+    // error, which is harmless.
+    unsigned int killRequest = 0;
+    const xcb_pixmap_t previous = PixmapProperty(x, rootPixmapAtom);
+    if (previous != 0 && previous != pixmap && previous == PixmapProperty(x, esetrootAtom))
+        killRequest = xcb_kill_client(x.get(), previous).sequence;
+
+    SetPixmapProperty(x, rootPixmapAtom, pixmap);
+    SetPixmapProperty(x, esetrootAtom, pixmap);
+    xcb_set_close_down_mode(x.get(), XCB_CLOSE_DOWN_RETAIN_PERMANENT);
+    x.sync(killRequest);
+}

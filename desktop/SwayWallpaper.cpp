@@ -1,0 +1,126 @@
+#include "desktop/SwayWallpaper.h"
+
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLocalSocket>
+#include <cctype>
+
+#include <cstring>
+
+namespace {
+
+const QByteArray kMagic = "i3-ipc";
+constexpr quint32 kRunCommand = 0;
+constexpr int kHeaderSize = 14;  // magic, payload length, message type
+
+QByteArray SwayMode(int style)
+{
+    switch (style) {
+    case 0:
+        return "center";
+    case 1:
+        return "tile";
+    default:
+        return "stretch";
+    }
+}
+
+// The shell-word step: plain path characters stay, every other ASCII
+// character gets a backslash. A newline cannot be escaped that way (it would
+// join lines), so it is single-quoted.
+QByteArray ShellWord(const QByteArray& path)
+{
+    QByteArray word;
+    for (const char ch : path) {
+        const auto byte = static_cast<unsigned char>(ch);
+        if (byte >= 0x80 || std::isalnum(byte) || std::strchr("/._-+,:@%=", ch))
+            word += ch;
+        else if (ch == '\n')
+            word += "'\n'";
+        else
+            word += QByteArray("\\") + ch;
+    }
+    return word;
+}
+
+// The command-parser step: a double-quoted argument in which backslash and
+// double quote are backslash-escaped and "$" is doubled (a lone "$" would
+// start one of sway's own variables).
+QByteArray CommandArgument(const QByteArray& text)
+{
+    QByteArray argument = "\"";
+    for (const char ch : text) {
+        if (ch == '\\' || ch == '"')
+            argument += '\\';
+        else if (ch == '$')
+            argument += '$';
+        argument += ch;
+    }
+    return argument + '"';
+}
+
+QByteArray Message(quint32 type, const QByteArray& payload)
+{
+    QByteArray message = kMagic;
+    const quint32 header[2] = {static_cast<quint32>(payload.size()), type};
+    message.append(reinterpret_cast<const char*>(header), sizeof header);
+    return message + payload;
+}
+
+QByteArray ReadExactly(QLocalSocket& socket, qsizetype size, const QDeadlineTimer& deadline)
+{
+    QByteArray data;
+    while (data.size() < size) {
+        if (socket.bytesAvailable() == 0 && !socket.waitForReadyRead(static_cast<int>(deadline.remainingTime())))
+            throw DesktopFailure(QStringLiteral("sway did not answer"));
+        data += socket.read(size - data.size());
+    }
+    return data;
+}
+
+}  // namespace
+
+QByteArray SwayBackgroundCommand(const QString& path, int style)
+{
+    return "output * bg " + CommandArgument(ShellWord(QFile::encodeName(path))) + ' ' +
+           SwayMode(style) + " #000000";
+}
+
+void ApplySwayWallpaper(const WallpaperTarget& target)
+{
+    const QString socketPath = target.environment.value(QStringLiteral("SWAYSOCK"));
+    if (socketPath.isEmpty())
+        throw DesktopFailure(QStringLiteral("no sway socket (SWAYSOCK)"));
+    const QDeadlineTimer deadline(kDesktopCallTimeoutMs);
+    QLocalSocket socket;
+    socket.connectToServer(socketPath);
+    if (!socket.waitForConnected(static_cast<int>(deadline.remainingTime())))
+        throw DesktopFailure(QStringLiteral("sway cannot be reached: %1").arg(socket.errorString()));
+    socket.write(Message(kRunCommand, SwayBackgroundCommand(target.imagePath, target.style)));
+    while (socket.bytesToWrite() > 0) {
+        if (!socket.waitForBytesWritten(static_cast<int>(deadline.remainingTime())))
+            throw DesktopFailure(QStringLiteral("sway did not take the command"));
+    }
+
+    const QByteArray header = ReadExactly(socket, kHeaderSize, deadline);
+    if (!header.startsWith(kMagic))
+        throw DesktopFailure(QStringLiteral("sway answered something else"));
+    quint32 fields[2];
+    std::memcpy(fields, header.constData() + kMagic.size(), sizeof fields);
+    if (fields[1] != kRunCommand || fields[0] > 1024 * 1024)
+        throw DesktopFailure(QStringLiteral("sway answered something else"));
+    const QByteArray payload = ReadExactly(socket, fields[0], deadline);
+
+    const QJsonArray results = QJsonDocument::fromJson(payload).array();
+    if (results.isEmpty())
+        throw DesktopFailure(QStringLiteral("sway answered something else"));
+    for (const QJsonValue& result : results) {
+        const QJsonObject object = result.toObject();
+        if (!object.value(QStringLiteral("success")).toBool())
+            throw DesktopFailure(QStringLiteral("sway refused the wallpaper: %1")
+                                     .arg(object.value(QStringLiteral("error")).toString()));
+    }
+}

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "desktop/WallpaperTarget.h"
+
+#include <QByteArray>
+
+// The command `output * bg PATH MODE #000000` for a picture at `path`. sway
+// unquotes the path argument and then expands it like a shell word, so the
+// path is escaped for both steps: no file name can add a command or expand
+// to something else. Style -1 gives "stretch".
+QByteArray SwayBackgroundCommand(const QString& path, int style);
+
+// Sends the command over the i3-ipc socket in $SWAYSOCK (RUN_COMMAND) and
+// checks the reply. Throws DesktopFailure.
+void ApplySwayWallpaper(const WallpaperTarget& target);

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QProcessEnvironment>
+#include <QString>
+
+#include <stdexcept>
+
+// The longest any single call to a desktop may take: desktops answer in
+// milliseconds, so a slow one is a hung one.
+constexpr int kDesktopCallTimeoutMs = 5000;
+
+// What a desktop backend is asked to show.
+struct WallpaperTarget {
+    QString imagePath;                // absolute path of the picture handed over
+    int style = -1;                   // 0 centre, 1 tile, 2 stretch, -1 keep the desktop's own
+    QProcessEnvironment environment;  // the session whose desktop is told
+};
+
+// A backend could not tell its desktop; cause() says why in a few words and
+// ends up inside the error the user sees.
+class DesktopFailure : public std::runtime_error {
+public:
+    explicit DesktopFailure(const QString& cause)
+        : std::runtime_error(cause.toStdString()), cause_(cause) {}
+
+    const QString& cause() const noexcept { return cause_; }
+
+private:
+    QString cause_;
+};

@@ -1,0 +1,79 @@
+#include "desktop/XcbConnection.h"
+
+#include "desktop/WallpaperTarget.h"
+
+#include <QElapsedTimer>
+
+#include <cstring>
+
+#include <poll.h>
+#include <xcb/xcbext.h>
+
+XcbConnection::XcbConnection(const QString& display)
+{
+    int screenNumber = 0;
+    connection_ = xcb_connect(display.toLocal8Bit().constData(), &screenNumber);
+    if (xcb_connection_has_error(connection_)) {
+        xcb_disconnect(connection_);
+        throw DesktopFailure(QStringLiteral("the X display %1 cannot be reached").arg(display));
+    }
+    xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection_));
+    for (int i = 0; i < screenNumber && screens.rem; ++i)
+        xcb_screen_next(&screens);
+    if (!screens.rem) {
+        xcb_disconnect(connection_);
+        throw DesktopFailure(
+            QStringLiteral("the X display %1 has no screen %2").arg(display).arg(screenNumber));
+    }
+    screen_ = screens.data;
+}
+
+XcbConnection::~XcbConnection() { xcb_disconnect(connection_); }
+
+void* XcbConnection::waitForReply(unsigned int sequence)
+{
+    xcb_flush(connection_);
+    QElapsedTimer clock;
+    clock.start();
+    for (;;) {
+        void* reply = nullptr;
+        xcb_generic_error_t* error = nullptr;
+        if (xcb_poll_for_reply(connection_, sequence, &reply, &error)) {
+            std::free(error);
+            if (xcb_connection_has_error(connection_))
+                throw DesktopFailure(QStringLiteral("the X server closed the connection"));
+            return reply;
+        }
+        const qint64 left = kDesktopCallTimeoutMs - clock.elapsed();
+        if (left <= 0)
+            throw DesktopFailure(QStringLiteral("the X server did not answer"));
+        pollfd fd{xcb_get_file_descriptor(connection_), POLLIN, 0};
+        ::poll(&fd, 1, static_cast<int>(left));
+    }
+}
+
+xcb_atom_t XcbConnection::atom(const char* name)
+{
+    const auto cookie = xcb_intern_atom(connection_, 0, static_cast<uint16_t>(std::strlen(name)), name);
+    const auto answer = reply<xcb_intern_atom_reply_t>(cookie.sequence);
+    if (!answer)
+        throw DesktopFailure(QStringLiteral("the X server refused the atom %1").arg(QLatin1String(name)));
+    return answer->atom;
+}
+
+void XcbConnection::sync(unsigned int tolerated)
+{
+    const auto cookie = xcb_get_input_focus(connection_);
+    reply<xcb_get_input_focus_reply_t>(cookie.sequence);
+    // Requests without a reply report their errors as events.
+    while (XcbPtr<xcb_generic_event_t> event{xcb_poll_for_event(connection_)}) {
+        if (event->response_type != 0)
+            continue;
+        const auto* error = reinterpret_cast<const xcb_generic_error_t*>(event.get());
+        if (tolerated != 0 && error->sequence == (tolerated & 0xffff))
+            continue;
+        throw DesktopFailure(QStringLiteral("the X server refused request %1 (error %2)")
+                                 .arg(error->major_code)
+                                 .arg(error->error_code));
+    }
+}
