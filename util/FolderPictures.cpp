@@ -1,0 +1,30 @@
+#include "util/FolderPictures.h"
+
+#include "util/QuilletError.h"
+#include "util/myapi.h"
+
+#include <random>
+
+QString JoinFolder(const QString& folder, const QString& name)
+{
+    if (folder.endsWith(QLatin1Char('/')))
+        return folder + name;
+    return folder + QLatin1Char('/') + name;
+}
+
+QStringList FolderPictures(const QString& folder)
+{
+    QStringList list;
+    for (const char* mask : {"*.jpg", "*.bmp", "*.jpeg"})
+        FindFilesToList(JoinFolder(folder, QLatin1String(mask)), list);
+    return list;
+}
+
+QString PickFolderPicture(const QStringList& candidates, std::uint32_t seed, const QString& folder)
+{
+    if (candidates.isEmpty())
+        throw QuilletError(QStringLiteral("No picture found in %1").arg(folder));
+    std::mt19937 generator(seed);
+    std::uniform_int_distribution<qsizetype> pick(0, candidates.size() - 1);
+    return candidates.at(pick(generator));
+}
