@@ -56,7 +56,7 @@ QString LoadNote(const QString& path)
         throw QuilletError(QStringLiteral("Text exceeds memo capacity"));
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError) throw QuilletError(cannotOpen);
-    const QString note = UnifyLineBreaks(DecodeNote(bytes));
+    QString note = UnifyLineBreaks(DecodeNote(bytes));
     if (note.size() > NoteCapacity)
         throw QuilletError(QStringLiteral("Text exceeds memo capacity"));
     return note;

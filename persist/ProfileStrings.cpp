@@ -25,8 +25,8 @@ bool IsBlank(QChar c)
 // Only ASCII blanks: a no-break space or other Unicode space is part of the value.
 QString TrimBlanks(const QString& text)
 {
-    int begin = 0;
-    int end = text.size();
+    qsizetype begin = 0;
+    qsizetype end = text.size();
     while (begin < end && IsBlank(text.at(begin))) ++begin;
     while (end > begin && IsBlank(text.at(end - 1))) --end;
     return text.mid(begin, end - begin);
@@ -57,14 +57,14 @@ ProfileLine ParseLine(const QByteArray& bytes, bool firstLine)
     const QString text = TrimBlanks(QString::fromUtf8(content));
     if (text.isEmpty() || text.startsWith(QLatin1Char(';'))) return line;
     if (text.startsWith(QLatin1Char('['))) {
-        const int close = text.lastIndexOf(QLatin1Char(']'));
+        const qsizetype close = text.lastIndexOf(QLatin1Char(']'));
         if (close > 0) {
             line.kind = ProfileLine::Kind::Section;
             line.name = TrimBlanks(text.mid(1, close - 1));
             return line;
         }
     }
-    const int equals = text.indexOf(QLatin1Char('='));
+    const qsizetype equals = text.indexOf(QLatin1Char('='));
     if (equals < 0) return line;
     line.kind = ProfileLine::Kind::Key;
     line.name = TrimBlanks(text.left(equals));
@@ -181,7 +181,7 @@ std::optional<int> ParseHex(const QString& digits)
         std::uint32_t digit = 0;
         if (!IsHexDigit(c, digit)) return std::nullopt;
         value = value * 16 + digit;
-        if (value > 0xFFFFFFFFu) return std::nullopt;
+        if (value > 0xFFFFFFFFU) return std::nullopt;
     }
     // Eight hex digits are a 32-bit pattern: 0xFFFFFFFF is -1.
     return static_cast<int>(static_cast<std::int32_t>(static_cast<std::uint32_t>(value)));
