@@ -10,7 +10,9 @@ bool WriteFileAtomically(const QString& path, const QByteArray& bytes)
     file.setDirectWriteFallback(false);
     if (!file.open(QIODevice::WriteOnly))
         return false;
-    if (file.write(bytes) != bytes.size()) {
+    // QSaveFile buffers small writes; a failing flush (disk full, size
+    // limit) would otherwise go unnoticed by commit() and leave an empty file.
+    if (file.write(bytes) != bytes.size() || !file.flush()) {
         file.cancelWriting();
         return false;
     }

@@ -1,0 +1,173 @@
+#pragma once
+
+// Helpers for running the desktop backends against real programs (or small
+// stand-ins where the real one cannot run headless).
+
+#include "support/TestFiles.h"
+
+#include <QByteArray>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QImage>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QStandardPaths>
+#include <QString>
+#include <QStringList>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <ostream>
+
+// Readable QStrings in failure messages.
+inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+
+// The last line a program wrote, e.g. its error text after any warnings.
+inline QString LastLine(const QByteArray& text)
+{
+    const QStringList lines = QString::fromUtf8(text).split('\n', Qt::SkipEmptyParts);
+    return lines.isEmpty() ? QString() : lines.constLast();
+}
+
+inline bool HaveProgram(const QString& name)
+{
+    return !QStandardPaths::findExecutable(name).isEmpty();
+}
+
+// The stand-in programs built beside this test.
+inline QString PeerProgram(const QString& name)
+{
+    return QStringLiteral(QUILLET_BINARY_DIR "/tests/desktop/") + name;
+}
+
+struct ProgramRun {
+    int exitCode = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+inline ProgramRun RunProgram(const QString& program, const QStringList& arguments,
+                             const QProcessEnvironment& environment, int timeoutMs = 20000)
+{
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.start(program, arguments);
+    ProgramRun run;
+    if (!process.waitForFinished(timeoutMs)) {
+        process.kill();
+        process.waitForFinished();
+        run.err = "timed out";
+        return run;
+    }
+    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    run.out = process.readAllStandardOutput();
+    run.err = process.readAllStandardError();
+    return run;
+}
+
+// An environment with no desktop session in it; tests add what they need.
+inline QProcessEnvironment BareEnvironment()
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"XDG_CURRENT_DESKTOP", "SWAYSOCK", "WAYLAND_DISPLAY", "DISPLAY",
+                             "DBUS_SESSION_BUS_ADDRESS", "XDG_RUNTIME_DIR", "GSETTINGS_BACKEND"})
+        environment.remove(QString::fromLatin1(name));
+    return environment;
+}
+
+// A small picture with a left red half and a right blue half, written as
+// "OutTest.BMP" in `folder`; returns its path.
+inline QString WriteOutputPicture(const QString& folder, QSize size = QSize(80, 60))
+{
+    QImage picture(size, QImage::Format_RGB32);
+    picture.fill(Qt::blue);
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width() / 2; ++x)
+            picture.setPixel(x, y, qRgb(255, 0, 0));
+    const QString path = QDir(folder).filePath(QStringLiteral("OutTest.BMP"));
+    EXPECT_TRUE(picture.save(path, "BMP"));
+    return path;
+}
+
+// The PNG copies beside an output picture.
+inline QStringList WallpaperCopies(const QString& folder)
+{
+    return QDir(folder).entryList({QStringLiteral("OutTest-*.png")}, QDir::Files, QDir::Name);
+}
+
+// A private session bus (what dbus-run-session starts), stopped at the end.
+// Services it activates, such as xfconfd, inherit `environment`.
+class PrivateSessionBus {
+public:
+    explicit PrivateSessionBus(const QProcessEnvironment& environment)
+    {
+        daemon_.setProcessEnvironment(environment);
+        daemon_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        daemon_.start(QStringLiteral("dbus-daemon"),
+                      {QStringLiteral("--session"), QStringLiteral("--nofork"),
+                       QStringLiteral("--print-address=1")});
+        if (!daemon_.waitForStarted(5000))
+            return;
+        const QDeadlineTimer deadline(5000);
+        while (!daemon_.canReadLine() && !deadline.hasExpired())
+            daemon_.waitForReadyRead(100);
+        address_ = QString::fromUtf8(daemon_.readLine()).trimmed();
+    }
+    ~PrivateSessionBus()
+    {
+        daemon_.terminate();
+        if (!daemon_.waitForFinished(2000)) {
+            daemon_.kill();
+            daemon_.waitForFinished();
+        }
+    }
+    PrivateSessionBus(const PrivateSessionBus&) = delete;
+    PrivateSessionBus& operator=(const PrivateSessionBus&) = delete;
+
+    QString address() const { return address_; }
+
+private:
+    QProcess daemon_;
+    QString address_;
+};
+
+// A headless X server that keeps its resources when the last client leaves
+// (-noreset), so a retained root pixmap survives the setter's exit.
+class VirtualDisplay {
+public:
+    explicit VirtualDisplay(const QString& geometry = QStringLiteral("320x240x24"))
+    {
+        server_.setProcessChannelMode(QProcess::SeparateChannels);
+        server_.setStandardErrorFile(QProcess::nullDevice());
+        server_.start(QStringLiteral("Xvfb"),
+                      {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-noreset"),
+                       QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-screen"),
+                       QStringLiteral("0"), geometry});
+        if (!server_.waitForStarted(5000))
+            return;
+        const QDeadlineTimer deadline(10000);
+        while (!server_.canReadLine() && !deadline.hasExpired())
+            server_.waitForReadyRead(100);
+        const QString number = QString::fromUtf8(server_.readLine()).trimmed();
+        if (!number.isEmpty())
+            display_ = QLatin1Char(':') + number;
+    }
+    ~VirtualDisplay()
+    {
+        server_.terminate();
+        if (!server_.waitForFinished(2000)) {
+            server_.kill();
+            server_.waitForFinished();
+        }
+    }
+    VirtualDisplay(const VirtualDisplay&) = delete;
+    VirtualDisplay& operator=(const VirtualDisplay&) = delete;
+
+    QString display() const { return display_; }
+
+private:
+    QProcess server_;
+    QString display_;
+};

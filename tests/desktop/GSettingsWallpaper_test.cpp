@@ -1,0 +1,136 @@
+// GNOME, Cinnamon and MATE keep the wallpaper in GSettings. These tests run
+// the real GIO settings store with its keyfile backend in a scratch
+// XDG_CONFIG_HOME, one fresh process per apply (GIO picks its store once per
+// process), and read the keys back with the gsettings program.
+#include "DesktopPeers.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct GSettingsDesktop {
+    const char* name;
+    const char* currentDesktop;
+    const char* schema;
+    const char* pictureKey;
+    bool takesUri;
+    bool hasDarkKey;
+};
+
+class GSettingsWallpaperTest : public ::testing::TestWithParam<GSettingsDesktop> {
+protected:
+    void SetUp() override
+    {
+        if (!HaveProgram("gsettings"))
+            GTEST_SKIP() << "gsettings (libglib2.0-bin) is not installed";
+        if (RunProgram("gsettings", {"list-keys", GetParam().schema}, Environment()).exitCode != 0)
+            GTEST_SKIP() << GetParam().schema << " is not installed";
+        output_ = WriteOutputPicture(pictures_.path());
+    }
+
+    QProcessEnvironment Environment() const
+    {
+        QProcessEnvironment environment = BareEnvironment();
+        environment.insert("XDG_CONFIG_HOME", config_.path());
+        environment.insert("GSETTINGS_BACKEND", "keyfile");
+        environment.insert("XDG_CURRENT_DESKTOP", GetParam().currentDesktop);
+        return environment;
+    }
+
+    ProgramRun Apply(int style, const QProcessEnvironment& environment)
+    {
+        return RunProgram(PeerProgram("desktop_apply_peer"), {output_, QString::number(style)},
+                          environment);
+    }
+
+    QString Get(const char* key) const
+    {
+        const ProgramRun run = RunProgram("gsettings", {"get", GetParam().schema, key}, Environment());
+        QString value = QString::fromUtf8(run.out).trimmed();
+        if (value.startsWith('\'') && value.endsWith('\''))
+            value = value.mid(1, value.size() - 2);
+        return value;
+    }
+
+    // The copy the desktop was handed, from the stored picture key.
+    QString HandedPath() const
+    {
+        const QString picture = Get(GetParam().pictureKey);
+        return GetParam().takesUri ? QUrl(picture).toLocalFile() : picture;
+    }
+
+    ScratchDir config_;
+    ScratchDir pictures_;
+    QString output_;
+};
+
+TEST_P(GSettingsWallpaperTest, StoresPictureAndStyleAndRefreshesTheName)
+{
+    const GSettingsDesktop& desktop = GetParam();
+    const struct {
+        int style;
+        const char* options;
+    } steps[] = {{2, "stretched"}, {1, "wallpaper"}, {0, "centered"}, {-1, "centered"}};
+    QStringList handed;
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.style);
+        const ProgramRun run = Apply(step.style, Environment());
+        ASSERT_EQ(run.exitCode, 0) << run.err.constData();
+
+        const QString copy = HandedPath();
+        EXPECT_TRUE(QFileInfo(copy).isAbsolute());
+        EXPECT_EQ(QFileInfo(copy).absolutePath(), pictures_.path());
+        EXPECT_FALSE(handed.contains(copy)) << "every apply hands a new name";
+        handed << copy;
+        if (desktop.takesUri) {
+            EXPECT_EQ(Get(desktop.pictureKey), QUrl::fromLocalFile(copy).toString(QUrl::FullyEncoded));
+        }
+        if (desktop.hasDarkKey) {
+            EXPECT_EQ(Get("picture-uri-dark"), Get(desktop.pictureKey));
+        }
+        EXPECT_EQ(Get("picture-options"), step.options);
+
+        EXPECT_EQ(WallpaperCopies(pictures_.path()), QStringList{QFileInfo(copy).fileName()})
+            << "only the copy in use remains";
+        const QImage png(copy, "PNG");
+        EXPECT_EQ(png.convertToFormat(QImage::Format_RGB32),
+                  QImage(output_).convertToFormat(QImage::Format_RGB32));
+    }
+    EXPECT_TRUE(QFileInfo::exists(output_)) << "OutTest.BMP stays";
+}
+
+TEST_P(GSettingsWallpaperTest, MissingSchemaOrStoreIsAnErrorNotACrash)
+{
+    QProcessEnvironment noSchemas = Environment();
+    noSchemas.insert("XDG_DATA_DIRS", config_.file("nothing-here"));
+    QProcessEnvironment memoryStore = Environment();
+    memoryStore.insert("GSETTINGS_BACKEND", "memory");
+    const struct {
+        QProcessEnvironment environment;
+        QString cause;
+    } cases[] = {
+        {noSchemas, QStringLiteral("the settings schema %1 is not installed").arg(GetParam().schema)},
+        {memoryStore, "no settings store is installed (dconf)"},
+    };
+    for (const auto& c : cases) {
+        const ProgramRun run = Apply(2, c.environment);
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(LastLine(run.err),
+                  "Could not set the desktop wallpaper (" + c.cause + "); the picture is at " + output_);
+        EXPECT_TRUE(WallpaperCopies(pictures_.path()).isEmpty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Desktops, GSettingsWallpaperTest,
+    ::testing::Values(
+        GSettingsDesktop{"Gnome", "ubuntu:GNOME", "org.gnome.desktop.background", "picture-uri", true, true},
+        GSettingsDesktop{"Cinnamon", "X-Cinnamon", "org.cinnamon.desktop.background", "picture-uri", true, false},
+        GSettingsDesktop{"Mate", "MATE", "org.mate.background", "picture-filename", false, false}),
+    [](const ::testing::TestParamInfo<GSettingsDesktop>& info) { return info.param.name; });
+
+}  // namespace
