@@ -159,6 +159,30 @@ QByteArray KeyLine(const QString& key, const QString& value)
     return (key + QLatin1Char('=') + value).toUtf8() + CrLf;
 }
 
+// The lines after writing one value: the key replaced in place, else added
+// to its section, else added with a new section at the end.
+void ApplyWrite(std::vector<ProfileLine>& lines, const ProfileEntry& entry)
+{
+    const ProfilePlace place = Find(lines, entry.section, entry.key);
+    if (place.key) {
+        ProfileLine& line = lines[*place.key];
+        line.bytes = KeyLine(line.name, entry.value);
+    } else if (place.section) {
+        // After the section's last line that holds anything, so blank lines
+        // that separate it from the next section stay where they are.
+        std::size_t last = place.sectionEnd - 1;
+        while (last > *place.section && IsBlankLine(lines[last])) --last;
+        EndLine(lines[last].bytes);
+        lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(last + 1),
+                     ParseLine(KeyLine(entry.key, entry.value), false));
+    } else {
+        if (!lines.empty()) EndLine(lines.back().bytes);
+        lines.push_back(ParseLine(
+            (QLatin1Char('[') + entry.section + QLatin1Char(']')).toUtf8() + CrLf, false));
+        lines.push_back(ParseLine(KeyLine(entry.key, entry.value), false));
+    }
+}
+
 bool IsHexDigit(QChar c, std::uint32_t& digit)
 {
     const char16_t u = c.unicode();
@@ -223,9 +247,16 @@ QString ReadProfileString(const QString& path, const QString& section, const QSt
 bool WriteProfileString(const QString& path, const QString& section, const QString& key,
                         const QString& value)
 {
+    return WriteProfileStrings(path, {ProfileEntry{section, key, value}});
+}
+
+bool WriteProfileStrings(const QString& path, const std::vector<ProfileEntry>& entries)
+{
     // A line break would end the line early and plant whatever follows as
     // lines of their own.
-    if (HasLineBreak(section) || HasLineBreak(key) || HasLineBreak(value)) return false;
+    for (const ProfileEntry& e : entries) {
+        if (HasLineBreak(e.section) || HasLineBreak(e.key) || HasLineBreak(e.value)) return false;
+    }
 
     std::vector<ProfileLine> lines;
     if (QFileInfo::exists(path)) {
@@ -233,29 +264,7 @@ bool WriteProfileString(const QString& path, const QString& section, const QStri
         if (!bytes) return false;
         lines = ParseProfile(*bytes);
     }
-
-    const ProfilePlace place = Find(lines, section, key);
-    if (place.key) {
-        ProfileLine& line = lines[*place.key];
-        line.bytes = KeyLine(line.name, value);
-    } else if (place.section) {
-        // After the section's last line that holds anything, so blank lines
-        // that separate it from the next section stay where they are.
-        std::size_t last = place.sectionEnd - 1;
-        while (last > *place.section && IsBlankLine(lines[last])) --last;
-        EndLine(lines[last].bytes);
-        ProfileLine added;
-        added.bytes = KeyLine(key, value);
-        lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(last + 1), added);
-    } else {
-        if (!lines.empty()) EndLine(lines.back().bytes);
-        ProfileLine header;
-        header.bytes = (QLatin1Char('[') + section + QLatin1Char(']')).toUtf8() + CrLf;
-        ProfileLine added;
-        added.bytes = KeyLine(key, value);
-        lines.push_back(header);
-        lines.push_back(added);
-    }
+    for (const ProfileEntry& e : entries) ApplyWrite(lines, e);
 
     QByteArray out;
     for (const ProfileLine& line : lines) out += line.bytes;

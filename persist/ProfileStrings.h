@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <vector>
 
 // The profile-string ("ini") file layer: one value read or written per call.
 // Sections and keys match without regard to letter case; a read value is
@@ -15,6 +16,18 @@ QString ReadProfileString(const QString& path, const QString& section, const QSt
 // Returns false when the file could not be written (the caller raises its own error).
 [[nodiscard]] bool WriteProfileString(const QString& path, const QString& section,
                                       const QString& key, const QString& value);
+
+struct ProfileEntry {
+    QString section;
+    QString key;
+    QString value;
+};
+
+// The same as one WriteProfileString per entry, in order, giving the same
+// bytes, but with one atomic replacement of the file: either every entry is
+// written or the file is left as it was. Returns false when it could not be.
+[[nodiscard]] bool WriteProfileStrings(const QString& path,
+                                       const std::vector<ProfileEntry>& entries);
 
 // Integer text as the settings file holds it: "$", "x", "X", "0x", "0X" hex,
 // otherwise signed decimal; empty, stray characters or beyond 32 bits give

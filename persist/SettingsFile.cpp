@@ -3,6 +3,7 @@
 #include <QString>
 #include <algorithm>
 #include <cstdint>
+#include <vector>
 
 #include "persist/ProfileStrings.h"
 #include "util/QuilletError.h"
@@ -44,28 +45,34 @@ private:
     QString path_;
 };
 
+// Collects the values of one save, to be written together.
 class SettingsWriter {
 public:
-    explicit SettingsWriter(const QString& path) : path_(path) {}
-
-    void String(const QString& section, const QString& key, const QString& value) const
+    void String(const QString& section, const QString& key, const QString& value)
     {
-        if (!WriteProfileString(path_, section, key, value))
-            throw QuilletError(QStringLiteral("Unable to write to %1").arg(path_));
+        entries_.push_back(ProfileEntry{section, key, value});
     }
 
-    void Integer(const QString& section, const QString& key, int value) const
+    void Integer(const QString& section, const QString& key, int value)
     {
         String(section, key, QString::number(value));
     }
 
-    void Boolean(const QString& section, const QString& key, bool value) const
+    void Boolean(const QString& section, const QString& key, bool value)
     {
         String(section, key, value ? QStringLiteral("1") : QStringLiteral("0"));
     }
 
+    // One atomic replacement instead of one per key: the same bytes, a
+    // fraction of the disk syncs, and a failed save leaves the file whole.
+    void Write(const QString& path) const
+    {
+        if (!WriteProfileStrings(path, entries_))
+            throw QuilletError(QStringLiteral("Unable to write to %1").arg(path));
+    }
+
 private:
-    QString path_;
+    std::vector<ProfileEntry> entries_;
 };
 
 }  // namespace
@@ -107,7 +114,7 @@ WallSettings LoadIni(const QString& iniPath, const WallSettings& current, int pi
 
 void SaveIni(const QString& iniPath, const WallSettings& s)
 {
-    const SettingsWriter ini(iniPath);
+    SettingsWriter ini;
     ini.Integer(FormSection, QStringLiteral("Top"), s.top);
     ini.Integer(FormSection, QStringLiteral("Left"), s.left);
     ini.Boolean(FormSection, QStringLiteral("InitMax"), s.maximized);
@@ -127,4 +134,5 @@ void SaveIni(const QString& iniPath, const WallSettings& s)
     ini.Boolean(FontSection, QStringLiteral("fsStrikeOut"), s.font.strikeOut);
     ini.String(OptionSection, QStringLiteral("WallPic"), s.picturePath);
     ini.String(OptionSection, QStringLiteral("WallPath"), s.wallFolder);
+    ini.Write(iniPath);
 }

@@ -13,6 +13,7 @@
 // A missing or unreadable file gives every default; nothing is reported.
 WallSettings LoadIni(const QString& iniPath, const WallSettings& current, int pixelsPerInch);
 
-// Writes every key in the fixed order; throws QuilletError
-// "Unable to write to %s" on the first key that cannot be written.
+// Writes every key in the fixed order, all in one atomic replacement of the
+// file; throws QuilletError "Unable to write to %s" when it cannot be written
+// (the file is then left as it was).
 void SaveIni(const QString& iniPath, const WallSettings& settings);

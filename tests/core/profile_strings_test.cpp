@@ -181,6 +181,40 @@ TEST(ProfileWrite, RefusesLineBreaksThatWouldPlantOtherKeys)
     EXPECT_EQ(ReadAll(path), before);
 }
 
+TEST(ProfileWrite, SeveralAtOnceGiveTheSameBytesAsOneByOne)
+{
+    const ScratchDir dir;
+    const QByteArray before = "; mine\r\n[Form]\r\nTop=1\r\n\r\n[Other]\r\nx=y";
+    const std::vector<ProfileEntry> entries{
+        {QStringLiteral("Form"), QStringLiteral("Left"), QStringLiteral("2")},
+        {QStringLiteral("Option"), QStringLiteral("A"), QStringLiteral("3")},
+        {QStringLiteral("form"), QStringLiteral("TOP"), QStringLiteral("4")},
+        {QStringLiteral("Option"), QStringLiteral("B"), QString()},
+        {QStringLiteral("option"), QStringLiteral("a"), QStringLiteral("5")}};
+    const QString single = dir.file(QStringLiteral("single.ini"));
+    const QString batch = dir.file(QStringLiteral("batch.ini"));
+    WriteAll(single, before);
+    WriteAll(batch, before);
+    for (const ProfileEntry& e : entries)
+        ASSERT_TRUE(WriteProfileString(single, e.section, e.key, e.value));
+    ASSERT_TRUE(WriteProfileStrings(batch, entries));
+    EXPECT_EQ(ReadAll(batch), ReadAll(single));
+    EXPECT_EQ(ReadAll(batch), QByteArray("; mine\r\n[Form]\r\nTop=4\r\nLeft=2\r\n\r\n[Other]\r\n"
+                                         "x=y\r\n[Option]\r\nA=5\r\nB=\r\n"));
+}
+
+TEST(ProfileWrite, SeveralAtOnceAreAllOrNothing)
+{
+    const ScratchDir dir;
+    const QString path = dir.file(QStringLiteral("t.ini"));
+    const QByteArray before = "[S]\r\nK=1\r\n";
+    WriteAll(path, before);
+    EXPECT_FALSE(WriteProfileStrings(
+        path, {{QStringLiteral("S"), QStringLiteral("K"), QStringLiteral("2")},
+               {QStringLiteral("S"), QStringLiteral("L"), QStringLiteral("bad\nline")}}));
+    EXPECT_EQ(ReadAll(path), before);
+}
+
 TEST(ProfileWrite, LeavesNoTemporaryFilesBehind)
 {
     const ScratchDir dir;

@@ -234,6 +234,24 @@ TEST(SaveIni, KeepsWhatTheUserAdded)
         << after.data();
 }
 
+TEST(SaveIni, FailedSaveLeavesTheFileAsItWas)
+{
+    const ScratchDir dir;
+    const QString path = dir.file(QStringLiteral("quillet.INI"));
+    SaveIni(path, WallSettings{});
+    const QByteArray before = ReadAll(path);
+    // A line break in a value cannot be written without planting another key.
+    WallSettings s = Changed();
+    s.picturePath = QStringLiteral("/pictures/odd\nWallPath=/etc/.jpg");
+    try {
+        SaveIni(path, s);
+        FAIL() << "no error";
+    } catch (const QuilletError& e) {
+        EXPECT_EQ(e.text(), QStringLiteral("Unable to write to %1").arg(path));
+    }
+    EXPECT_EQ(ReadAll(path), before);
+}
+
 TEST(SaveIni, UnwritableLocationRaisesAndStops)
 {
     const ScratchDir dir;
