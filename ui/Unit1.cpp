@@ -6,6 +6,7 @@
 #include "persist/NoteFile.h"
 #include "persist/SettingsFile.h"
 #include "ui/Looks.h"
+#include "ui/MailLinks.h"
 #include "ui/NoteBox.h"
 #include "ui/PreviewPicture.h"
 #include "ui/UpDown.h"
@@ -152,7 +153,9 @@ TForm1::TForm1(WindowSetup setup, QWidget* parent)
         throw QuilletError(QStringLiteral("Cannot open file %1").arg(SkinResource));
     skin_ = QPixmap::fromImage(skin);
     // White is the see-through colour: the desktop shows around the frame.
-    setMask(QBitmap::fromImage(skin.createMaskFromColor(qRgb(255, 255, 255), Qt::MaskOutColor)));
+    // (In a bitmap made from an image mask, the matching pixels are the
+    // clear ones.)
+    setMask(QBitmap::fromImage(skin.createMaskFromColor(qRgb(255, 255, 255), Qt::MaskInColor)));
 
     CreateControls();
     CreatePopupMenu();
@@ -571,32 +574,14 @@ void TForm1::About1Click()
     services_->showMessage(this, QStringLiteral("Quillet 2.0"));
 }
 
-QString TForm1::feedbackLink() const
-{
-    return QStringLiteral("mailto:") + QStringLiteral(QUILLET_FEEDBACK_ADDRESS) +
-           QStringLiteral("?subject=Feedback for Quillet");
-}
-
-QString TForm1::recommendationLink() const
-{
-    return QStringLiteral("mailto:?subject=Recommend to you a free reminder software") +
-           QStringLiteral("&body=Hello, %0D%0A%0D%0A") +
-           QStringLiteral("Recommend to you a free reminder software named Quillet. %0D%0A") +
-           QStringLiteral("You will not be able again to forget any matter. %0D%0A") +
-           QStringLiteral("Note is embedded in the wallpaper, ") +
-           QStringLiteral("Software usually do not have to run, unless updated Memorandum.%0D%0A%0D%0A") +
-           QStringLiteral("Download address: ") + QStringLiteral(QUILLET_DOWNLOAD_ADDRESS) +
-           QStringLiteral(" %0D%0A");
-}
-
 void TForm1::SuggestionButtonClick()
 {
-    services_->openMailLink(feedbackLink());
+    services_->openMailLink(FeedbackLink());
 }
 
 void TForm1::RecommendsButtonClick()
 {
-    services_->openMailLink(recommendationLink());
+    services_->openMailLink(RecommendationLink());
 }
 
 // ---- Folder automation -----------------------------------------------------

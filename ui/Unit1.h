@@ -77,8 +77,6 @@ public:
     const QString& appPath() const { return AppPath; }
     QString settingsPath() const;
     const QString& picturePath() const { return OpenPictureDialog1->fileName(); }
-    QString feedbackLink() const;
-    QString recommendationLink() const;
 
     // Controls, named as the program knows them.
     QLabel* suiSkinForm1;

@@ -1,0 +1,464 @@
+#include "WindowFixture.h"
+
+#include "compose/DisplayLines.h"
+#include "persist/NoteFile.h"
+#include "ui/MailLinks.h"
+#include "ui/NoteBox.h"
+#include "ui/UpDown.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <functional>
+
+namespace {
+
+QImage Landscape(int w, int h)
+{
+    QImage image(w, h, QImage::Format_RGB32);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            image.setPixel(x, y, qRgb(x * 255 / w, 120, y * 255 / h));
+    return image;
+}
+
+}  // namespace
+
+// ---- Coupled number fields --------------------------------------------------
+
+TEST_F(WindowTest, CoupledFieldShowsSeparatorAndTakesTypedNumbersWithinItsRange)
+{
+    TForm1& form = MakeWindow({}, false);
+    form.UpDownX->setPosition(1024);
+    EXPECT_EQ(form.Edit1->text(), QStringLiteral("1,024"));
+    EXPECT_EQ(form.UpDownX->position(), 1024);
+
+    struct Typed {
+        const char* text;
+        int position;  // read after typing, starting from 300
+    };
+    const Typed cases[] = {{"512", 512}, {"1,000", 1000}, {"5000", 1024}, {"-7", 0},
+                           {"99999999", 1024}, {"abc", 300}, {"", 300}, {" 42 ", 42}};
+    for (const Typed& c : cases) {
+        SCOPED_TRACE(c.text);
+        form.UpDownX->setPosition(300);
+        form.Edit1->setText(QString::fromUtf8(c.text));
+        EXPECT_EQ(form.UpDownX->position(), c.position);
+    }
+
+    // A typed number is what the settings take.
+    form.Edit2->setText(QStringLiteral("700"));
+    form.Edit3->setText(QStringLiteral("60"));
+    const WallSettings s = form.ReadSettings();
+    EXPECT_EQ(s.noteY, 700);
+    EXPECT_EQ(s.spacing, 50);
+}
+
+TEST_F(WindowTest, CoupledFieldStepsByOneWithoutWrapping)
+{
+    TForm1& form = MakeWindow();
+    form.OptionCheck->setChecked(true);
+    form.OptionCheckClick();
+
+    form.LineUpDown->setPosition(49);
+    QTest::keyClick(form.Edit3, Qt::Key_Up);
+    EXPECT_EQ(form.Edit3->text(), QStringLiteral("50"));
+    QTest::keyClick(form.Edit3, Qt::Key_Up);
+    EXPECT_EQ(form.LineUpDown->position(), 50);
+
+    form.LineUpDown->setPosition(1);
+    QTest::keyClick(form.Edit3, Qt::Key_Down);
+    QTest::keyClick(form.Edit3, Qt::Key_Down);
+    EXPECT_EQ(form.LineUpDown->position(), 0);
+
+    // The spin buttons: upper half up, lower half down; a typed value is
+    // the start of the step.
+    form.Edit1->setText(QStringLiteral("1,023"));
+    QTest::mouseClick(form.UpDownX, Qt::LeftButton, {}, QPoint(7, 3));
+    EXPECT_EQ(form.Edit1->text(), QStringLiteral("1,024"));
+    QTest::mouseClick(form.UpDownX, Qt::LeftButton, {}, QPoint(7, 3));
+    EXPECT_EQ(form.UpDownX->position(), 1024);
+    QTest::mouseClick(form.UpDownX, Qt::LeftButton, {}, QPoint(7, 16));
+    EXPECT_EQ(form.Edit1->text(), QStringLiteral("1,023"));
+}
+
+// ---- Start-up ---------------------------------------------------------------
+
+TEST_F(WindowTest, FirstRunOpensWithDefaultsAndOptions)
+{
+    const QString updater = dir.file(QStringLiteral("update"));
+    WriteAll(updater, "#!/bin/sh\n");
+    QFile::setPermissions(updater, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+    TForm1& form = MakeWindow();
+    EXPECT_EQ(form.appPath(), appPath());
+    ASSERT_EQ(log.started.size(), 1);
+    EXPECT_EQ(log.started.first(), updater + QStringLiteral("|/SilentCheck|") + dir.path());
+    EXPECT_EQ(form.Memo1->toPlainText(), QStringLiteral("Edit here..."));
+    EXPECT_TRUE(form.OptionCheck->isChecked());
+    EXPECT_TRUE(form.OpenPcture->isVisible());
+    EXPECT_FALSE(form.SuggestionButton->isVisible());
+    EXPECT_EQ(form.pos(), QPoint(100, 100));
+    EXPECT_FALSE(form.isMaximized());
+    EXPECT_EQ(form.Edit1->text(), QStringLiteral("828"));
+    EXPECT_EQ(form.Edit2->text(), QStringLiteral("50"));
+    EXPECT_EQ(form.Edit3->text(), QStringLiteral("3"));
+    EXPECT_EQ(form.WallStype->currentIndex(), 0);
+    EXPECT_EQ(form.Memo1->noteFont().name, QStringLiteral("Tahoma"));
+    EXPECT_EQ(form.Memo1->noteFont().size, 9);
+    EXPECT_EQ(form.Memo1->noteFont().charset, 1);
+    EXPECT_EQ(form.Memo1->noteFont().color, 0u);
+    EXPECT_FALSE(form.Memo1->noteFont().bold);
+    EXPECT_TRUE(form.picturePath().isEmpty());
+    EXPECT_TRUE(form.WallPath->text().isEmpty());
+    EXPECT_TRUE(log.errors.isEmpty());
+}
+
+TEST_F(WindowTest, UpdaterStartsOnlyWhenAnExecutableIsThere)
+{
+    MakeWindow();
+    EXPECT_TRUE(log.started.isEmpty());
+
+    WriteAll(dir.file(QStringLiteral("update")), "not a program");
+    QFile::setPermissions(dir.file(QStringLiteral("update")), QFile::ReadOwner | QFile::WriteOwner);
+    MakeWindow();
+    EXPECT_TRUE(log.started.isEmpty());
+    EXPECT_TRUE(log.errors.isEmpty());
+}
+
+TEST_F(WindowTest, StartUpRestoresNoteSettingsAndPreview)
+{
+    const QString picture = dir.file(QStringLiteral("hills.jpg"));
+    WriteJpeg(picture, Landscape(200, 100));
+    WriteAll(notePath(), "Buy milk\nCall Anna");
+    WriteSettings(QStringLiteral("[Form]\nTop=40\nLeft=60\n[Option]\nUpDownX=512\nUpDownY=300\n"
+                                 "LineUpDown=7\nWallStype=2\nWallPic=%1\nWallPath=/pictures/\n"
+                                 "[Font]\nName=DejaVu Serif\nSize=12\nColor=255\nfsItalic=1\n")
+                      .arg(picture));
+    TForm1& form = MakeWindow();
+    EXPECT_EQ(form.Memo1->toPlainText(), QStringLiteral("Buy milk\nCall Anna"));
+    EXPECT_EQ(form.pos(), QPoint(60, 40));
+    EXPECT_EQ(form.UpDownX->position(), 512);
+    EXPECT_EQ(form.UpDownY->position(), 300);
+    EXPECT_EQ(form.LineUpDown->position(), 7);
+    EXPECT_EQ(form.WallStype->currentText(), QStringLiteral("Stretch Display"));
+    EXPECT_EQ(form.Memo1->noteFont().name, QStringLiteral("DejaVu Serif"));
+    EXPECT_TRUE(form.Memo1->noteFont().italic);
+    EXPECT_EQ(form.Memo1->palette().color(QPalette::Text), QColor(255, 0, 0));
+    EXPECT_EQ(form.picturePath(), picture);
+    EXPECT_EQ(form.WallPath->text(), QStringLiteral("/pictures/"));
+    EXPECT_FALSE(form.OptionCheck->isChecked());
+    EXPECT_FALSE(form.Image1->isVisible());
+    EXPECT_EQ(form.Image1->pixmap().size(), form.Image1->size());
+    EXPECT_TRUE(log.errors.isEmpty());
+}
+
+TEST_F(WindowTest, DeletedPictureLeavesOptionsClosedAndPreviewEmpty)
+{
+    WriteSettings(QStringLiteral("[Option]\nWallPic=%1\n").arg(dir.file(QStringLiteral("gone.jpg"))));
+    TForm1& form = MakeWindow();
+    EXPECT_FALSE(form.OptionCheck->isChecked());
+    EXPECT_TRUE(form.Image1->pixmap().isNull());
+    EXPECT_TRUE(log.errors.isEmpty());
+}
+
+TEST_F(WindowTest, StartUpErrorIsShownAndEndsTheSequenceThere)
+{
+    const QString picture = dir.file(QStringLiteral("photo.png"));
+    WriteAll(picture, "png?");
+    WriteSettings(QStringLiteral("[Option]\nWallPic=%1\nWallPath=%2/\n").arg(picture, dir.path()));
+    TForm1& form = MakeWindow({QStringLiteral("CHANGE")});
+    QCoreApplication::processEvents();
+    EXPECT_EQ(log.errors, QStringList{QStringLiteral("Unknown picture file extension (.png)")});
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_EQ(log.endProgram, 0);  // the automation did not run
+}
+
+TEST_F(WindowTest, FolderAutomationRunsForChangeInAnyCaseAsFirstArgumentOnly)
+{
+    struct Start {
+        QStringList arguments;
+        bool runs;
+    };
+    const Start starts[] = {{{QStringLiteral("change")}, true},
+                            {{QStringLiteral("ChAnGe")}, true},
+                            {{QStringLiteral("/change")}, false},
+                            {{QStringLiteral("x"), QStringLiteral("change")}, false},
+                            {{}, false}};
+    for (const Start& start : starts) {
+        SCOPED_TRACE(start.arguments.join(QLatin1Char(' ')).toStdString());
+        log = {};
+        // No folder configured: the automation asks for a picture; the
+        // dialog is cancelled and the run goes on interactively.
+        TForm1& form = MakeWindow(start.arguments);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(pictureDialog->runs, start.runs ? 1 : 0);
+        EXPECT_TRUE(form.isVisible());
+        EXPECT_EQ(log.endProgram, 0);
+    }
+}
+
+// ---- Close ------------------------------------------------------------------
+
+TEST_F(WindowTest, EveryWayOfClosingSavesNoteAndSettings)
+{
+    using Way = std::function<void(TForm1&)>;
+    const std::pair<const char*, Way> ways[] = {
+        {"Close button", [](TForm1& f) { f.suiButton1->click(); }},
+        {"Close no save item", [](TForm1& f) { f.Close1->trigger(); }},
+        {"window close", [](TForm1& f) { f.close(); }},
+    };
+    for (const auto& [name, way] : ways) {
+        SCOPED_TRACE(name);
+        QFile::remove(notePath());
+        QFile::remove(iniPath());
+        TForm1& form = MakeWindow();
+        form.Memo1->setPlainText(QStringLiteral("first line\nsecond line that is long enough to wrap in the box"));
+        form.UpDownY->setPosition(123);
+        way(form);
+        EXPECT_FALSE(form.isVisible());
+        EXPECT_EQ(ReadAll(notePath()),
+                  QByteArray("first line\r\nsecond line that is long enough to wrap in the box"));
+        const QByteArray ini = ReadAll(iniPath());
+        EXPECT_TRUE(ini.startsWith("[Form]\r\nTop=100\r\nLeft=100\r\n")) << ini.toStdString();
+        EXPECT_TRUE(ini.contains("UpDownY=123\r\n"));
+        EXPECT_FALSE(QFile::exists(outputPath()));
+        EXPECT_TRUE(log.wallpapers.isEmpty());
+    }
+}
+
+TEST_F(WindowTest, FailedSaveKeepsTheWindowOpen)
+{
+    TForm1& form = MakeWindow();
+    ASSERT_TRUE(QDir().mkdir(iniPath()));  // the settings file cannot be written
+    form.close();
+    ASSERT_EQ(log.errors.size(), 1);
+    EXPECT_EQ(log.errors.first(), QStringLiteral("Unable to write to %1").arg(iniPath()));
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_TRUE(QFile::exists(notePath()));
+}
+
+TEST_F(WindowTest, UnreadableNoteIsNotOverwrittenOnClose)
+{
+    const QByteArray huge(NoteCapacity * 4, 'x');
+    WriteAll(notePath(), huge);
+    TForm1& form = MakeWindow();
+    EXPECT_EQ(log.errors, QStringList{QStringLiteral("Text exceeds memo capacity")});
+    form.close();
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_EQ(ReadAll(notePath()), huge);
+}
+
+// ---- Save and close -----------------------------------------------------------
+
+TEST_F(WindowTest, SaveAndCloseWithPictureDialogCancelledWritesNothing)
+{
+    TForm1& form = MakeWindow();
+    for (const std::function<void()>& click :
+         {std::function<void()>([&] { form.ChangeWall->click(); }), std::function<void()>([&] { form.SaveExit1->trigger(); })}) {
+        click();
+        EXPECT_TRUE(form.isVisible());
+    }
+    EXPECT_EQ(pictureDialog->runs, 2);
+    EXPECT_TRUE(log.desktopValues.isEmpty());
+    EXPECT_TRUE(log.wallpapers.isEmpty());
+    EXPECT_TRUE(log.errors.isEmpty());
+    EXPECT_FALSE(QFile::exists(outputPath()));
+    EXPECT_FALSE(QFile::exists(notePath()));
+    EXPECT_FALSE(QFile::exists(iniPath()));
+}
+
+TEST_F(WindowTest, SaveAndCloseComposesSetsTheWallpaperAndCloses)
+{
+    const QString picture = dir.file(QStringLiteral("hills.jpg"));
+    WriteJpeg(picture, Landscape(800, 600));
+    TForm1& form = MakeWindow();
+    pictureDialog->answer = picture;
+    form.WallStype->setCurrentIndex(1);
+    form.Memo1->setPlainText(QStringLiteral("note"));
+    form.ChangeWall->click();
+
+    EXPECT_TRUE(log.errors.isEmpty()) << log.errors.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(log.desktopValues, QList<int>{1});
+    EXPECT_EQ(log.wallpapers, QStringList{outputPath()});
+    const QImage wallpaper(outputPath());
+    EXPECT_EQ(wallpaper.size(), QSize(1024, 768));
+    EXPECT_EQ(wallpaper.pixelColor(50, 50), QColor(Qt::black));  // the border of a centred 800 x 600
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_EQ(ReadAll(notePath()), QByteArray("note"));
+    EXPECT_TRUE(ReadAll(iniPath()).contains(QStringLiteral("WallPic=%1\r\n").arg(picture).toUtf8()));
+    EXPECT_TRUE(ReadAll(iniPath()).contains("WallStype=1\r\n"));
+}
+
+TEST_F(WindowTest, CorruptJpegIsReportedAndLeavesOutputAndWindowAlone)
+{
+    const QString picture = dir.file(QStringLiteral("broken.jpg"));
+    WriteAll(picture, QByteArray("\xFF\xD8\xFF\xE0 this is not a JPEG at all", 30));
+    WriteAll(outputPath(), "previous wallpaper");
+    WriteSettings(QStringLiteral("[Option]\nWallPic=%1\n").arg(picture));
+    TForm1& form = MakeWindow();
+    log.errors.clear();  // the preview already complained at start-up
+    form.ChangeWall->click();
+
+    ASSERT_EQ(log.errors.size(), 1);
+    EXPECT_TRUE(log.errors.first().startsWith(QStringLiteral("JPEG error #"))) << log.errors.first().toStdString();
+    EXPECT_EQ(log.desktopValues, QList<int>{0});
+    EXPECT_TRUE(log.wallpapers.isEmpty());
+    EXPECT_EQ(ReadAll(outputPath()), QByteArray("previous wallpaper"));
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_FALSE(QFile::exists(notePath()));
+}
+
+TEST_F(WindowTest, FontChosenRunsSaveAndCloseCancelChangesNothing)
+{
+    TForm1& form = MakeWindow();
+    const NoteFont before = form.Memo1->noteFont();
+    form.FontChange->click();  // cancelled
+    EXPECT_EQ(fontDialog->runs, 1);
+    EXPECT_EQ(fontDialog->presetSeen, before);
+    EXPECT_EQ(form.Memo1->noteFont(), before);
+    EXPECT_EQ(pictureDialog->runs, 0);
+
+    // Chosen with no picture: the picture dialog opens; cancelling it
+    // leaves the window open with the new font.
+    NoteFont chosen = before;
+    chosen.name = QStringLiteral("DejaVu Serif");
+    SetNoteFontSize(chosen, 14, 96);
+    chosen.color = 0xFF0000;
+    chosen.bold = true;
+    fontDialog->answer = chosen;
+    form.FontChange->click();
+    EXPECT_EQ(form.Memo1->noteFont(), chosen);
+    EXPECT_EQ(form.Memo1->palette().color(QPalette::Text), QColor(0, 0, 255));
+    EXPECT_EQ(pictureDialog->runs, 1);
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_TRUE(log.desktopValues.isEmpty());
+    EXPECT_FALSE(QFile::exists(outputPath()));
+
+    // With a picture it saves and closes at once.
+    const QString picture = dir.file(QStringLiteral("p.bmp"));
+    WriteBmp(picture, Landscape(64, 48));
+    pictureDialog->answer = picture;
+    form.OpenPcture->click();
+    form.FontChange->click();
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_TRUE(QFile::exists(outputPath()));
+    EXPECT_TRUE(ReadAll(iniPath()).contains("Name=DejaVu Serif\r\n"));
+}
+
+// ---- Picture and folder choice ---------------------------------------------------
+
+TEST_F(WindowTest, PictureChoiceLoadsPreviewAndCancelKeepsIt)
+{
+    TForm1& form = MakeWindow();
+    const QString picture = dir.file(QStringLiteral("sunset.BMP"));
+    WriteBmp(picture, Landscape(40, 30));
+    pictureDialog->answer = picture;
+    form.OpenPcture->click();
+    EXPECT_EQ(form.picturePath(), picture);
+    const QImage preview = form.Image1->pixmap().toImage();
+    EXPECT_EQ(preview.size(), QSize(361, 281));
+
+    pictureDialog->answer.reset();
+    form.OpenPcture->click();
+    EXPECT_EQ(form.picturePath(), picture);
+    EXPECT_EQ(form.Image1->pixmap().toImage(), preview);
+
+    // An extension the loader does not know: the path has changed all the same.
+    const QString png = dir.file(QStringLiteral("drawing.png"));
+    WriteAll(png, "whatever");
+    pictureDialog->answer = png;
+    form.OpenPcture->click();
+    EXPECT_EQ(log.errors, QStringList{QStringLiteral("Unknown picture file extension (.png)")});
+    EXPECT_EQ(form.picturePath(), png);
+    EXPECT_TRUE(log.desktopValues.isEmpty());
+}
+
+TEST_F(WindowTest, FolderChoiceTakesThePicturesDirectory)
+{
+    TForm1& form = MakeWindow();
+    form.SelectWallPathClick();  // cancelled, nothing chosen before
+    EXPECT_TRUE(form.WallPath->text().isEmpty());
+
+    const QString picture = dir.file(QStringLiteral("a.jpg"));
+    WriteJpeg(picture, Landscape(20, 20));
+    pictureDialog->answer = picture;
+    form.SelectWallPathClick();
+    EXPECT_EQ(form.WallPath->text(), appPath());
+
+    // Cancelled after an earlier choice: the old picture's directory.
+    form.WallPath->clear();
+    pictureDialog->answer.reset();
+    form.SelectWallPathClick();
+    EXPECT_EQ(form.WallPath->text(), appPath());
+}
+
+// ---- Other commands -----------------------------------------------------------------
+
+TEST_F(WindowTest, MailLinksAreExact)
+{
+    TForm1& form = MakeWindow();
+    form.OptionCheck->setChecked(false);
+    form.OptionCheckClick();
+    form.SuggestionButton->click();
+    form.RecommendsButton->click();
+    ASSERT_EQ(log.mailLinks.size(), 2);
+    EXPECT_EQ(log.mailLinks[0], QStringLiteral("mailto:") + FeedbackAddress() + QStringLiteral("?subject=Feedback for Quillet"));
+    EXPECT_EQ(log.mailLinks[1],
+              QStringLiteral("mailto:?subject=Recommend to you a free reminder software"
+                             "&body=Hello, %0D%0A%0D%0A"
+                             "Recommend to you a free reminder software named Quillet. %0D%0A"
+                             "You will not be able again to forget any matter. %0D%0A"
+                             "Note is embedded in the wallpaper, "
+                             "Software usually do not have to run, unless updated Memorandum.%0D%0A%0D%0A"
+                             "Download address: ") +
+                  DownloadAddress() + QStringLiteral(" %0D%0A"));
+}
+
+TEST_F(WindowTest, MenuCommandsShowDesktopAboutAndNothingForSelectWallPaper)
+{
+    TForm1& form = MakeWindow();
+    form.Minimize1->trigger();
+    EXPECT_EQ(log.showDesktop, 1);
+    form.About1->trigger();
+    EXPECT_EQ(log.messages, QStringList{QStringLiteral("Quillet 2.0")});
+    form.SelectWallPaper1->trigger();
+    form.RandomWallPaper1->trigger();
+    EXPECT_EQ(pictureDialog->runs, 0);
+    EXPECT_TRUE(form.isVisible());
+}
+
+// ---- Note box -------------------------------------------------------------------------
+
+TEST_F(WindowTest, NoteBoxWrapsExactlyLikeTheWallpaper)
+{
+    TForm1& form = MakeWindow();
+    const QString notes[] = {
+        QStringLiteral("A note typed as one long paragraph that runs over several lines of the box"),
+        QStringLiteral("short\n\nthen a Supercalifragilisticexpialidociouslylongword and more\n"),
+        QStringLiteral("tabs\tand  double  spaces   wrap the same way in both places, yes"),
+    };
+    for (const int size : {9, 14}) {
+        NoteFont font = form.Memo1->noteFont();
+        font.name = QStringLiteral("DejaVu Sans");
+        SetNoteFontSize(font, size, 96);
+        form.Memo1->setNoteFont(font);
+        for (const QString& note : notes) {
+            SCOPED_TRACE(note.toStdString() + " at " + std::to_string(size));
+            form.Memo1->setPlainText(note);
+            QCoreApplication::processEvents();
+            const QStringList shown = form.Memo1->shownLines();
+            EXPECT_EQ(shown, DisplayLines(note, ToQFont(font), NoteBoxTextWidth));
+            EXPECT_EQ(shown, form.Memo1->displayLines());
+            EXPECT_GT(shown.size(), note.count(QLatin1Char('\n')) + 1 - (note.endsWith('\n') ? 1 : 0));
+        }
+    }
+    EXPECT_EQ(form.Memo1->viewport()->width(), 137);
+    EXPECT_EQ(form.Memo1->document()->documentMargin(), 2);
+}

@@ -1,0 +1,262 @@
+#include "WindowFixture.h"
+
+#include "compose/NoteSheet.h"
+#include "ui/Looks.h"
+#include "ui/NoteBox.h"
+#include "ui/UpDown.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QBitmap>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QRegion>
+
+namespace {
+
+enum class Shown { Always, Options, OptionsHidden, Never };
+
+struct ControlCase {
+    const char* name;
+    QRect place;
+    QString text;  // caption or design text; empty where the control has none
+    Shown shown;
+};
+
+const ControlCase Controls[] = {
+    {"suiSkinForm1", {0, 0, 543, 470}, {}, Shown::Always},
+    {"Image1", {88, 128, 361, 281}, {}, Shown::Options},
+    {"Label1", {197, 197, 23, 14}, "Top", Shown::Options},
+    {"Label2", {197, 173, 25, 14}, "Left", Shown::Options},
+    {"Label3", {186, 220, 36, 14}, "Space", Shown::Options},
+    {"Label5", {20, 19, 114, 12}, "Brimble on Desktop", Shown::Always},
+    {"Image2", {280, 168, 151, 179}, {}, Shown::Always},
+    {"UpDownX", {258, 171, 15, 19}, {}, Shown::Options},
+    {"UpDownY", {258, 195, 15, 19}, {}, Shown::Options},
+    {"LineUpDown", {258, 219, 15, 19}, {}, Shown::Options},
+    {"suiButton1", {360, 352, 72, 24}, "&Close", Shown::Always},
+    {"FontChange", {224, 248, 48, 24}, "Font", Shown::Options},
+    {"Memo1", {288, 197, 137, 116}, "Edit here...", Shown::Always},
+    {"OpenPcture", {160, 280, 113, 24}, "Select Wallpaper", Shown::Options},
+    {"ChangeWall", {280, 352, 73, 24}, "&Save&&Close", Shown::Always},
+    {"WallStype", {160, 312, 113, 22}, {}, Shown::Options},
+    {"Edit1", {225, 171, 33, 19}, "800", Shown::Options},
+    {"Edit2", {225, 195, 33, 19}, "100", Shown::Options},
+    {"Edit3", {225, 219, 33, 19}, "0", Shown::Options},
+    {"SelectWallPath", {320, 440, 80, 17}, "选择壁纸目录", Shown::Never},
+    {"WallPath", {56, 440, 257, 19}, "", Shown::Never},
+    {"OptionCheck", {286, 148, 58, 20}, "Option", Shown::Always},
+    {"SuggestionButton", {112, 352, 137, 24}, "&Suggestion && Feedback", Shown::OptionsHidden},
+    {"RecommendsButton", {112, 320, 137, 24}, "&Recommends to the friend", Shown::OptionsHidden},
+};
+
+QString TextOf(const QWidget* w)
+{
+    if (const auto* b = qobject_cast<const QAbstractButton*>(w))
+        return b->text();
+    if (const auto* l = qobject_cast<const QLabel*>(w))
+        return l->text();
+    if (const auto* e = qobject_cast<const QLineEdit*>(w))
+        return e->text();
+    if (const auto* m = qobject_cast<const NoteBox*>(w))
+        return m->toPlainText();
+    return {};
+}
+
+bool ShownWith(Shown shown, bool optionsOpen)
+{
+    switch (shown) {
+    case Shown::Always: return true;
+    case Shown::Options: return optionsOpen;
+    case Shown::OptionsHidden: return !optionsOpen;
+    case Shown::Never: return false;
+    }
+    return false;
+}
+
+}  // namespace
+
+TEST_F(WindowTest, DesignControlsHaveTheirPlaceTextAndVisibility)
+{
+    TForm1& form = MakeWindow({}, false);
+    EXPECT_EQ(form.objectName(), QStringLiteral("Form1"));
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("Quillet"));
+    EXPECT_STREQ(form.metaObject()->className(), "TForm1");
+    EXPECT_TRUE(form.windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_EQ(form.size(), QSize(543, 470));
+    EXPECT_EQ(form.toolTip(), QStringLiteral("Right click here for menu..."));
+
+    for (const bool optionsOpen : {false, true}) {
+        form.OptionCheck->setChecked(optionsOpen);
+        form.OptionCheckClick();
+        for (const ControlCase& c : Controls) {
+            SCOPED_TRACE(std::string(c.name) + (optionsOpen ? " options open" : " options closed"));
+            auto* w = form.findChild<QWidget*>(QLatin1String(c.name));
+            ASSERT_NE(w, nullptr);
+            EXPECT_EQ(w->parentWidget(), &form);
+            EXPECT_EQ(w->geometry(), c.place);
+            EXPECT_EQ(w->isVisibleTo(&form), ShownWith(c.shown, optionsOpen));
+            if (!c.text.isNull()) {
+                EXPECT_EQ(TextOf(w), c.text);
+            }
+        }
+    }
+
+    EXPECT_EQ(form.suiButton1->toolTip(), QStringLiteral("Close with no save"));
+    EXPECT_EQ(form.ChangeWall->toolTip(),
+              QStringLiteral("Save the note -> Update desktop wallpaper -> Close"));
+    EXPECT_EQ(form.Memo1->toolTip(), QStringLiteral("Edit note in here ..."));
+    const QStringList styles{QStringLiteral("Center Display"), QStringLiteral("Tile Display"),
+                             QStringLiteral("Stretch Display")};
+    ASSERT_EQ(form.WallStype->count(), 3);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(form.WallStype->itemText(i), styles[i]);
+    EXPECT_FALSE(form.WallStype->isEditable());
+    EXPECT_EQ(form.Image2->pixmap().toImage().convertToFormat(QImage::Format_RGB32),
+              NoteSheet().convertToFormat(QImage::Format_RGB32));
+    EXPECT_EQ(form.Label5->font().pointSize(), 9);
+    EXPECT_TRUE(form.Label5->font().underline());
+    EXPECT_EQ(form.Label5->palette().color(QPalette::WindowText), QColor(Qt::white));
+    EXPECT_TRUE(form.Label1->font().bold());
+}
+
+TEST_F(WindowTest, ControlsAboveEveryPictureAndLabelInListOrder)
+{
+    TForm1& form = MakeWindow({}, false);
+    const QObjectList& order = form.children();  // bottom to top
+    const auto at = [&](QWidget* w) { return order.indexOf(w); };
+    const QList<QWidget*> pictures{form.suiSkinForm1, form.Image1, form.Label1, form.Label2,
+                                   form.Label3, form.Label5, form.Image2};
+    const QList<QWidget*> controls{form.UpDownX, form.UpDownY, form.LineUpDown, form.suiButton1,
+                                   form.FontChange, form.Memo1, form.OpenPcture, form.ChangeWall,
+                                   form.WallStype, form.Edit1, form.Edit2, form.Edit3,
+                                   form.SelectWallPath, form.WallPath, form.OptionCheck,
+                                   form.SuggestionButton, form.RecommendsButton};
+    for (int i = 1; i < pictures.size(); ++i)
+        EXPECT_LT(at(pictures[i - 1]), at(pictures[i]));
+    for (int i = 1; i < controls.size(); ++i)
+        EXPECT_LT(at(controls[i - 1]), at(controls[i]));
+    EXPECT_LT(at(pictures.last()), at(controls.first()));
+    // The preview lies under the note sheet and the note box.
+    EXPECT_EQ(form.childAt(300, 200), form.Memo1->viewport());
+    EXPECT_EQ(form.childAt(282, 170), form.Image2);
+}
+
+TEST_F(WindowTest, WindowIsShapedByTheSkinsNonWhitePixels)
+{
+    TForm1& form = MakeWindow({}, false);
+    const QRegion mask = form.mask();
+    ASSERT_FALSE(mask.isEmpty());
+    const QImage skin(QStringLiteral(":/quillet/suiSkinForm1.bmp"));
+    ASSERT_EQ(skin.size(), QSize(543, 470));
+    qint64 inside = 0;
+    for (int y = 0; y < skin.height(); ++y) {
+        for (int x = 0; x < skin.width(); ++x) {
+            const bool white = skin.pixelColor(x, y) == QColor(Qt::white);
+            ASSERT_EQ(mask.contains(QPoint(x, y)), !white) << x << "," << y;
+            inside += white ? 0 : 1;
+        }
+    }
+    const double share = double(inside) / (543.0 * 470.0);
+    EXPECT_GT(share, 0.6);
+    EXPECT_LT(share, 0.95);
+    EXPECT_FALSE(mask.contains(QPoint(0, 469)));
+    EXPECT_FALSE(mask.contains(QPoint(542, 469)));
+    EXPECT_TRUE(mask.contains(QPoint(271, 235)));
+}
+
+TEST_F(WindowTest, OptionRuleShowsOptionsOrMailButtonsAndTouchesNothingElse)
+{
+    TForm1& form = MakeWindow();
+    form.OptionCheck->setChecked(false);
+    form.OptionCheckClick();
+    EXPECT_FALSE(form.Image1->isVisible());
+    EXPECT_TRUE(form.SuggestionButton->isVisible());
+
+    form.OptionCheck->click();  // a user's click runs the rule
+    EXPECT_TRUE(form.OptionCheck->isChecked());
+    EXPECT_TRUE(form.Image1->isVisible());
+    EXPECT_TRUE(form.WallStype->isVisible());
+    EXPECT_FALSE(form.SuggestionButton->isVisible());
+    EXPECT_FALSE(form.RecommendsButton->isVisible());
+    EXPECT_FALSE(form.WallPath->isVisible());
+    EXPECT_TRUE(form.Memo1->isVisible());
+
+    // "&Option..." opens them; with them open it changes nothing.
+    form.OptionCheck->click();
+    EXPECT_FALSE(form.FontChange->isVisible());
+    form.Option1->trigger();
+    EXPECT_TRUE(form.OptionCheck->isChecked());
+    EXPECT_TRUE(form.FontChange->isVisible());
+    form.Option1->trigger();
+    EXPECT_TRUE(form.FontChange->isVisible());
+    EXPECT_FALSE(form.SuggestionButton->isVisible());
+}
+
+TEST_F(WindowTest, PopupMenuItemsAndLook)
+{
+    TForm1& form = MakeWindow({}, false);
+    struct Item {
+        const char* name;
+        QString caption;
+        bool shown;
+    };
+    const Item items[] = {
+        {"Option1", "&Option...", true},          {"SaveExit1", "&Save && Close", true},
+        {"RandomWallPaper1", "Random WallPaper", false}, {"SelectWallPaper1", "Select WallPaper...", true},
+        {"N1", "", true},                          {"Minimize1", "&Minimize", true},
+        {"About1", "&Help...", false},             {"Close1", "&Close no save", true},
+    };
+    const QList<QAction*> actions = form.suiPopupMenu1->actions();
+    ASSERT_EQ(actions.size(), 8);
+    for (int i = 0; i < 8; ++i) {
+        SCOPED_TRACE(items[i].name);
+        EXPECT_EQ(actions[i]->objectName(), QLatin1String(items[i].name));
+        EXPECT_EQ(actions[i]->text(), items[i].caption);
+        EXPECT_EQ(actions[i]->isVisible(), items[i].shown);
+    }
+    EXPECT_TRUE(form.N1->isSeparator());
+
+    // Drawn by hand: 21-pixel items, a 5-pixel separator, black border,
+    // grey left bar, white ground, the selected item in deep blue.
+    QMenu& menu = *form.suiPopupMenu1;
+    menu.ensurePolished();
+    menu.adjustSize();
+    EXPECT_EQ(menu.actionGeometry(form.Option1).height(), MenuItemHeight);
+    EXPECT_EQ(menu.actionGeometry(form.N1).height(), MenuSeparatorHeight);
+    EXPECT_EQ(menu.height(), 1 + 5 * MenuItemHeight + MenuSeparatorHeight + 1);
+    menu.setActiveAction(form.SaveExit1);
+    const QImage shot = menu.grab().toImage();
+    const QRect option = menu.actionGeometry(form.Option1);
+    const QRect selected = menu.actionGeometry(form.SaveExit1);
+    const QRect separator = menu.actionGeometry(form.N1);
+    EXPECT_EQ(shot.pixelColor(0, 0), QColor(Qt::black));
+    EXPECT_EQ(shot.pixelColor(shot.width() - 1, shot.height() - 1), QColor(Qt::black));
+    EXPECT_EQ(shot.pixelColor(option.left() + 3, option.center().y()), QColor(214, 211, 206));
+    EXPECT_EQ(shot.pixelColor(option.left() + MenuBarWidth - 1, option.top() + 1), QColor(214, 211, 206));
+    EXPECT_EQ(shot.pixelColor(option.left() + MenuBarWidth, option.top() + 1), QColor(Qt::white));
+    EXPECT_EQ(shot.pixelColor(option.right() - 2, option.top() + 1), QColor(Qt::white));
+    EXPECT_EQ(shot.pixelColor(selected.right() - 2, selected.top() + 1), QColor(68, 74, 160));
+    EXPECT_EQ(shot.pixelColor(selected.left(), selected.top()), QColor(68, 74, 160));
+    EXPECT_EQ(shot.pixelColor(separator.right() - 4, separator.top() + separator.height() / 2),
+              QColor(132, 130, 132));
+}
+
+TEST_F(WindowTest, RightClickAnywhereOpensTheMenu)
+{
+    TForm1& form = MakeWindow();
+    for (QWidget* target : {static_cast<QWidget*>(&form), static_cast<QWidget*>(form.Memo1->viewport()),
+                            static_cast<QWidget*>(form.Edit1), static_cast<QWidget*>(form.ChangeWall)}) {
+        SCOPED_TRACE(target->objectName().toStdString());
+        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(2, 2), target->mapToGlobal(QPoint(2, 2)));
+        QCoreApplication::sendEvent(target, &event);
+        EXPECT_TRUE(form.suiPopupMenu1->isVisible());
+        form.suiPopupMenu1->hide();
+    }
+}
