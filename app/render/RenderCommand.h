@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QString>
+
+#include "app/render/RenderOptions.h"
+
+// Composes the wallpaper from Quillet's settings and note, each of which the
+// options may replace: settings "quillet.INI", note "project.txt" (the note
+// box's design text when that file does not exist), the picture named in the
+// settings, output "OutTest.BMP", all in Quillet's program directory
+// (GetAppPath). The note is wrapped exactly as the note box wraps it.
+// Returns the path written; throws QuilletError with the text to show.
+QString RunRender(const RenderOptions& options);

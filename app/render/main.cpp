@@ -1,0 +1,56 @@
+// quillet-render: composes Quillet's wallpaper without the window, for
+// scripts, timers and benchmarks.
+
+#include <QGuiApplication>
+#include <cstdio>
+#include <exception>
+
+#include "app/render/RenderCommand.h"
+#include "app/render/RenderOptions.h"
+#include "util/QuilletError.h"
+
+namespace {
+
+// Timers and ssh sessions have no display; the offscreen platform draws the
+// same text without one.
+void UseOffscreenWithoutDisplay()
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
+        qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
+void PrintLine(FILE* stream, const QString& text)
+{
+    std::fputs(text.toLocal8Bit().constData(), stream);
+    std::fputc('\n', stream);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    UseOffscreenWithoutDisplay();
+    QGuiApplication app(argc, argv);
+
+    QString error;
+    const std::optional<RenderOptions> options = ParseRenderOptions(app.arguments().mid(1), error);
+    if (!options) {
+        PrintLine(stderr, QStringLiteral("quillet-render: %1").arg(error));
+        std::fputs(RenderUsage().toLocal8Bit().constData(), stderr);
+        return 2;
+    }
+    if (options->help) {
+        std::fputs(RenderUsage().toLocal8Bit().constData(), stdout);
+        return 0;
+    }
+    try {
+        PrintLine(stdout, RunRender(*options));
+        return 0;
+    } catch (const QuilletError& failure) {
+        PrintLine(stderr, failure.text());
+    } catch (const std::exception& failure) {
+        PrintLine(stderr, QString::fromLocal8Bit(failure.what()));
+    }
+    return 1;
+}

@@ -1,0 +1,160 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+
+#include "compose/ComposeWallpaper.h"
+#include "compose/DisplayLines.h"
+#include "compose/PlacePicture.h"
+#include "support/TestFiles.h"
+
+namespace {
+
+const QString RenderBinary = QStringLiteral(QUILLET_BINARY_DIR "/quillet-render");
+
+struct RunResult {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+RunResult RunProgram(const QString& program, const QStringList& arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    EXPECT_TRUE(process.waitForFinished(60'000)) << program.toStdString();
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    return {process.exitCode(), QString::fromLocal8Bit(process.readAllStandardOutput()),
+            QString::fromLocal8Bit(process.readAllStandardError())};
+}
+
+class RenderCommandTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(QFileInfo(RenderBinary).isExecutable()) << "build quillet-render first";
+        QImage picture(400, 300, QImage::Format_RGB32);
+        picture.fill(QColor(30, 90, 200));
+        picture.setPixel(0, 0, qRgb(250, 250, 0));
+        WriteBmp(scratch.file(QStringLiteral("picture.bmp")), picture);
+    }
+
+    // A settings file as Quillet writes it; an empty picture leaves WallPic out.
+    QString WriteSettings(const QString& name, const QString& picture)
+    {
+        QByteArray ini =
+            "[Option]\r\nUpDownX=120\r\nUpDownY=200\r\nLineUpDown=7\r\n"
+            "[Font]\r\nName=DejaVu Sans\r\nSize=12\r\nColor=255\r\nfsBold=1\r\n";
+        if (!picture.isEmpty()) ini.replace("[Font]", "WallPic=" + picture.toUtf8() + "\r\n[Font]");
+        const QString path = scratch.file(name);
+        WriteAll(path, ini);
+        return path;
+    }
+
+    // The same wallpaper composed in this process from the settings above.
+    QByteArray Expected(const QString& note, QDate date) const
+    {
+        CompositionInputs inputs;
+        inputs.picturePath = scratch.file(QStringLiteral("picture.bmp"));
+        inputs.noteX = 120;
+        inputs.noteY = 200;
+        inputs.spacing = 7;
+        inputs.font.name = QStringLiteral("DejaVu Sans");
+        SetNoteFontSize(inputs.font, 12, 96);
+        inputs.font.color = 255;
+        inputs.font.bold = true;
+        inputs.noteLines = DisplayLines(note, ToQFont(inputs.font), NoteBoxTextWidth);
+        inputs.today = date;
+        inputs.outputPath = scratch.file(QStringLiteral("expected.bmp"));
+        return ReadAll(ComposeWallpaper(inputs));
+    }
+
+    ScratchDir scratch;
+};
+
+TEST_F(RenderCommandTest, ComposesFromTheGivenFilesAndPrintsTheOutputPath)
+{
+    const QString note =
+        QStringLiteral("Shopping\r\nmilk, bread, apples, a new kettle for the office kitchen\r\n");
+    WriteAll(scratch.file(QStringLiteral("note.txt")), note.toUtf8());
+    const QString output = scratch.file(QStringLiteral("wall.bmp"));
+    const RunResult run = RunProgram(
+        RenderBinary,
+        {QStringLiteral("--settings"), WriteSettings("s.INI", scratch.file("picture.bmp")),
+         QStringLiteral("--note"), scratch.file(QStringLiteral("note.txt")),
+         QStringLiteral("--output"), output, QStringLiteral("--date=2026-02-03")});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(run.out, output + QLatin1Char('\n'));
+    EXPECT_EQ(ReadAll(output),
+              Expected(QStringLiteral(
+                           "Shopping\nmilk, bread, apples, a new kettle for the office kitchen\n"),
+                       QDate(2026, 2, 3)));
+}
+
+// Without options it uses Quillet's own files beside the program, and the note
+// box's design text when no note was ever saved.
+TEST_F(RenderCommandTest, DefaultsToTheFilesBesideTheProgram)
+{
+    const QString program = scratch.file(QStringLiteral("quillet-render"));
+    ASSERT_TRUE(QFile::copy(RenderBinary, program));
+    WriteSettings(QStringLiteral("quillet.INI"), scratch.file(QStringLiteral("picture.bmp")));
+    const RunResult run =
+        RunProgram(program, {QStringLiteral("--date"), QStringLiteral("2026-12-16")});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const QString output = scratch.file(QStringLiteral("OutTest.BMP"));
+    EXPECT_EQ(run.out, output + QLatin1Char('\n'));
+    EXPECT_EQ(ReadAll(output), Expected(QStringLiteral("Edit here..."), QDate(2026, 12, 16)));
+}
+
+TEST_F(RenderCommandTest, AnErrorLeavesThePreviousOutputAndExitsWithOne)
+{
+    WriteAll(scratch.file(QStringLiteral("broken.jpg")),
+             QByteArray("\xFF\xD8\xFF\xC0\x00\x02xx", 10));
+    const struct {
+        QString settings;
+        QStringList extra;
+        QString message;
+    } cases[] = {
+        {WriteSettings(QStringLiteral("none.INI"), QString()),
+         {},
+         QStringLiteral("No wallpaper picture")},
+        {WriteSettings(QStringLiteral("broken.INI"), scratch.file(QStringLiteral("broken.jpg"))),
+         {},
+         QStringLiteral("JPEG error #")},
+        {WriteSettings(QStringLiteral("ok.INI"), QString()),
+         {QStringLiteral("--picture"), scratch.file(QStringLiteral("gone.bmp"))},
+         QStringLiteral("Cannot open file ") + scratch.file(QStringLiteral("gone.bmp"))},
+    };
+    const QString output = scratch.file(QStringLiteral("OutTest.BMP"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message.toStdString());
+        WriteAll(output, "previous");
+        const RunResult run =
+            RunProgram(RenderBinary, QStringList{QStringLiteral("--settings"), c.settings,
+                                                 QStringLiteral("--output"), output} +
+                                         c.extra);
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_TRUE(run.err.contains(c.message)) << run.err.toStdString();
+        EXPECT_EQ(run.out, QString());
+        EXPECT_EQ(ReadAll(output), QByteArray("previous"));
+    }
+}
+
+TEST_F(RenderCommandTest, RejectsArgumentsItDoesNotKnowWithUsage)
+{
+    const QStringList cases[] = {
+        {QStringLiteral("--bogus")},    {QStringLiteral("stray")},
+        {QStringLiteral("--output")},   {QStringLiteral("--date"), QStringLiteral("2026-13-40")},
+        {QStringLiteral("--picture=")},
+    };
+    for (const QStringList& arguments : cases) {
+        SCOPED_TRACE(arguments.join(' ').toStdString());
+        const RunResult run = RunProgram(RenderBinary, arguments);
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_TRUE(run.err.contains(QStringLiteral("usage: quillet-render")))
+            << run.err.toStdString();
+    }
+}
+
+}  // namespace
