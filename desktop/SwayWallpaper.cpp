@@ -29,8 +29,8 @@ QByteArray SwayMode(int style)
 }
 
 // The shell-word step: plain path characters stay, every other ASCII
-// character gets a backslash. A newline cannot be escaped that way (it would
-// join lines), so it is single-quoted.
+// character gets a backslash. A newline cannot be carried at all: sway's IPC
+// turns every line break of a command into a command separator.
 QByteArray ShellWord(const QByteArray& path)
 {
     QByteArray word;
@@ -39,7 +39,7 @@ QByteArray ShellWord(const QByteArray& path)
         if (byte >= 0x80 || std::isalnum(byte) || std::strchr("/._-+,:@%=", ch))
             word += ch;
         else if (ch == '\n')
-            word += "'\n'";
+            throw DesktopFailure(QStringLiteral("sway cannot take a path with a line break"));
         else
             word += QByteArray("\\") + ch;
     }

@@ -1,0 +1,221 @@
+// sway cannot run here; a stand-in socket speaking the i3-ipc framing takes
+// its place, records the command and answers like sway does.
+#include "desktop/DesktopWallpaper.h"
+#include "desktop/SwayWallpaper.h"
+
+#include "DesktopPeers.h"
+#include "util/QuilletError.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <thread>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+#include <wordexp.h>
+
+namespace {
+
+class Fd {
+public:
+    explicit Fd(int fd = -1) : fd_(fd) {}
+    ~Fd()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    int get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+bool ReadFully(int fd, char* data, size_t size)
+{
+    while (size > 0) {
+        const ssize_t n = ::read(fd, data, size);
+        if (n <= 0)
+            return false;
+        data += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// Serves one i3-ipc request on a socket in `folder`, then stops.
+class SwayStandIn {
+public:
+    SwayStandIn(const QString& folder, QByteArray reply) : reply_(std::move(reply))
+    {
+        path_ = folder + "/sway-ipc.sock";
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::strncpy(address.sun_path, QFile::encodeName(path_).constData(), sizeof address.sun_path - 1);
+        ::unlink(address.sun_path);
+        listener_ = std::make_unique<Fd>(::socket(AF_UNIX, SOCK_STREAM, 0));
+        if (::bind(listener_->get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+            ::listen(listener_->get(), 1) != 0)
+            path_.clear();
+        else
+            server_ = std::thread([this] { Serve(); });
+    }
+    ~SwayStandIn()
+    {
+        ::shutdown(listener_->get(), SHUT_RDWR);
+        if (server_.joinable())
+            server_.join();
+        QFile::remove(path_);
+    }
+
+    QString path() const { return path_; }
+    // Waits for the request; the command and its message type.
+    QByteArray command()
+    {
+        if (server_.joinable())
+            server_.join();
+        return command_;
+    }
+    quint32 type() const { return type_; }
+
+private:
+    void Serve()
+    {
+        const Fd client(::accept(listener_->get(), nullptr, nullptr));
+        if (client.get() < 0)
+            return;
+        char header[14];
+        if (!ReadFully(client.get(), header, sizeof header) || std::memcmp(header, "i3-ipc", 6) != 0)
+            return;
+        quint32 length = 0;
+        std::memcpy(&length, header + 6, 4);
+        std::memcpy(&type_, header + 10, 4);
+        QByteArray payload(static_cast<qsizetype>(length), '\0');
+        if (!ReadFully(client.get(), payload.data(), length))
+            return;
+        command_ = payload;
+        QByteArray answer = "i3-ipc";
+        const quint32 fields[2] = {static_cast<quint32>(reply_.size()), 0};
+        answer.append(reinterpret_cast<const char*>(fields), sizeof fields);
+        answer += reply_;
+        [[maybe_unused]] const ssize_t written = ::write(client.get(), answer.constData(), answer.size());
+    }
+
+    QByteArray reply_;
+    QString path_;
+    std::unique_ptr<Fd> listener_;
+    std::thread server_;
+    QByteArray command_;
+    quint32 type_ = 99;
+};
+
+QProcessEnvironment Sway(const QString& socket)
+{
+    QProcessEnvironment environment = BareEnvironment();
+    environment.insert("XDG_CURRENT_DESKTOP", "sway");
+    environment.insert("WAYLAND_DISPLAY", "wayland-1");
+    environment.insert("SWAYSOCK", socket);
+    return environment;
+}
+
+// What sway makes of the path argument: its command parser strips the
+// double quotes and undoes \\, \" and $$; the background command then expands
+// the result as a shell word. Command substitution is refused here, so a path
+// that could run a command fails the test instead of running it.
+QString PathSwayWouldOpen(const QByteArray& command)
+{
+    const QByteArray prefix = "output * bg \"";
+    const int end = command.lastIndexOf("\" ");
+    if (!command.startsWith(prefix) || end < 0)
+        return {};
+    const QByteArray quoted = command.mid(prefix.size(), end - prefix.size());
+    QByteArray word;
+    for (int i = 0; i < quoted.size(); ++i) {
+        if (quoted[i] == '\\' && i + 1 < quoted.size())
+            word += quoted[++i];
+        else if (quoted[i] == '$' && i + 1 < quoted.size() && quoted[i + 1] == '$')
+            word += quoted[i++];
+        else
+            word += quoted[i];
+    }
+    wordexp_t expanded{};
+    if (wordexp(word.constData(), &expanded, WRDE_NOCMD | WRDE_UNDEF) != 0)
+        return QStringLiteral("<not a plain word: %1>").arg(QString::fromUtf8(word));
+    const QString path = expanded.we_wordc == 1 ? QFile::decodeName(expanded.we_wordv[0]) : QString();
+    wordfree(&expanded);
+    return path;
+}
+
+TEST(SwayWallpaper, SendsOneBackgroundCommandPerStyle)
+{
+    ScratchDir scratch;
+    const QString output = WriteOutputPicture(scratch.path());
+    const struct {
+        int style;
+        const char* mode;
+    } cases[] = {{0, "center"}, {1, "tile"}, {2, "stretch"}, {-1, "stretch"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.style);
+        SwayStandIn sway(scratch.path(), R"([{"success":true}])");
+        ASSERT_FALSE(sway.path().isEmpty());
+        const QString copy = SetDesktopWallpaper(output, c.style, Sway(sway.path()));
+        EXPECT_EQ(sway.command(), "output * bg \"" + QFile::encodeName(copy) + "\" " + c.mode + " #000000");
+        EXPECT_EQ(sway.type(), 0u) << "RUN_COMMAND";
+    }
+}
+
+TEST(SwayWallpaper, NoFileNameCanChangeTheCommand)
+{
+    const char* names[] = {
+        "/home/a b/  two spaces/x.png",
+        R"(/tmp/it's "quoted"/back\slash/x.png)",
+        "/tmp/$HOME/${USER}/$(touch pwned)/`id`/x.png",
+        "/tmp/semi;colon,comma/[criteria]/x.png",
+        "/tmp/tab\there/~tilde/*glob?/x.png",
+        "/tmp/Bilder/Ünïcødé/x.png",
+    };
+    for (const char* name : names) {
+        const QString path = QString::fromUtf8(name);
+        const QByteArray command = SwayBackgroundCommand(path, 0);
+        EXPECT_EQ(PathSwayWouldOpen(command), path) << command.constData();
+        EXPECT_TRUE(command.endsWith("\" center #000000"));
+    }
+    EXPECT_THROW(SwayBackgroundCommand("/tmp/new\nline/x.png", 0), DesktopFailure);
+}
+
+TEST(SwayWallpaper, RefusalAndSilenceAreErrors)
+{
+    ScratchDir scratch;
+    const QString output = WriteOutputPicture(scratch.path());
+    const QString suffix = "); the picture is at " + output;
+    auto errorOf = [&](const QProcessEnvironment& environment) {
+        try {
+            SetDesktopWallpaper(output, 2, environment);
+        } catch (const QuilletError& error) {
+            return error.text();
+        }
+        return QString();
+    };
+    {
+        SwayStandIn sway(scratch.path(),
+                         R"([{"success":false,"parse_error":false,"error":"Background file unreadable"}])");
+        EXPECT_EQ(errorOf(Sway(sway.path())),
+                  "Could not set the desktop wallpaper (sway refused the wallpaper: Background file "
+                  "unreadable" + suffix);
+    }
+    {
+        SwayStandIn sway(scratch.path(), "not json");
+        EXPECT_EQ(errorOf(Sway(sway.path())),
+                  "Could not set the desktop wallpaper (sway answered something else" + suffix);
+    }
+    EXPECT_TRUE(errorOf(Sway(scratch.file("no-such.sock")))
+                    .startsWith("Could not set the desktop wallpaper (sway cannot be reached: "));
+    EXPECT_TRUE(WallpaperCopies(scratch.path()).isEmpty());
+}
+
+}  // namespace

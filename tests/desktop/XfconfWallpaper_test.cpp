@@ -1,0 +1,127 @@
+// XFCE keeps the wallpaper in xfconf. These tests start a real xfconfd on a
+// private session bus (it is activated on demand, as in a session) with its
+// files in a scratch XDG_CONFIG_HOME, and read the properties back with
+// xfconf-query.
+#include "desktop/DesktopWallpaper.h"
+#include "desktop/X11Monitors.h"
+#include "desktop/XfconfWallpaper.h"
+
+#include "DesktopPeers.h"
+#include "util/QuilletError.h"
+
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class XfconfTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!HaveProgram("dbus-daemon") || !HaveProgram("xfconf-query") ||
+            !QFileInfo::exists("/usr/share/dbus-1/services/org.xfce.Xfconf.service"))
+            GTEST_SKIP() << "needs dbus-daemon and xfconf (packages dbus, xfconf)";
+        QProcessEnvironment daemonEnvironment = BareEnvironment();
+        daemonEnvironment.insert("XDG_CONFIG_HOME", config_.path());
+        bus_ = std::make_unique<PrivateSessionBus>(daemonEnvironment);
+        ASSERT_FALSE(bus_->address().isEmpty()) << "the private session bus did not start";
+        output_ = WriteOutputPicture(pictures_.path());
+    }
+
+    QProcessEnvironment Environment() const
+    {
+        QProcessEnvironment environment = BareEnvironment();
+        environment.insert("XDG_CONFIG_HOME", config_.path());
+        environment.insert("XDG_CURRENT_DESKTOP", "XFCE");
+        environment.insert("DBUS_SESSION_BUS_ADDRESS", bus_->address());
+        return environment;
+    }
+
+    QString Query(const QStringList& arguments) const
+    {
+        const ProgramRun run = RunProgram(
+            "xfconf-query", QStringList{"-c", "xfce4-desktop"} + arguments, Environment());
+        return QString::fromUtf8(run.out).trimmed();
+    }
+    QString Get(const QString& property) const { return Query({"-p", property}); }
+    void Create(const QString& property, const char* type, const QString& value) const
+    {
+        Query({"-n", "-p", property, "-t", type, "-s", value});
+        ASSERT_EQ(Get(property), value);
+    }
+
+    ScratchDir config_;
+    ScratchDir pictures_;
+    std::unique_ptr<PrivateSessionBus> bus_;
+    QString output_;
+};
+
+TEST_F(XfconfTest, EveryExistingBackdropGetsThePictureAndStyle)
+{
+    const QStringList backdrops = {"/backdrop/screen0/monitorHDMI-1/workspace0",
+                                   "/backdrop/screen0/monitorHDMI-1/workspace1",
+                                   "/backdrop/screen0/monitoreDP-1/workspace0"};
+    for (const QString& backdrop : backdrops)
+        Create(backdrop + "/last-image", "string", "/usr/share/backgrounds/old.png");
+    Create(backdrops.at(0) + "/image-style", "int", "5");
+    Create(backdrops.at(0) + "/color-style", "int", "1");
+
+    const QString tiled = SetDesktopWallpaper(output_, 1, Environment());
+    for (const QString& backdrop : backdrops) {
+        EXPECT_EQ(Get(backdrop + "/last-image"), tiled) << backdrop.toStdString();
+        EXPECT_EQ(Get(backdrop + "/image-style"), "2") << backdrop.toStdString();
+    }
+    EXPECT_EQ(Get(backdrops.at(0) + "/color-style"), "1") << "other properties are left alone";
+
+    const QString kept = SetDesktopWallpaper(output_, -1, Environment());
+    EXPECT_NE(kept, tiled);
+    for (const QString& backdrop : backdrops) {
+        EXPECT_EQ(Get(backdrop + "/last-image"), kept);
+        EXPECT_EQ(Get(backdrop + "/image-style"), "2") << "style -1 keeps the desktop's style";
+    }
+    EXPECT_EQ(WallpaperCopies(pictures_.path()), QStringList{QFileInfo(kept).fileName()});
+}
+
+TEST_F(XfconfTest, FreshChannelGetsBackdropsForTheMonitors)
+{
+    WallpaperTarget target{output_, 0, Environment()};
+    ApplyXfconfWallpaper(target, {"HDMI-1", "DP-2"});
+    for (const char* monitor : {"HDMI-1", "DP-2"}) {
+        const QString backdrop = QStringLiteral("/backdrop/screen0/monitor%1/workspace0").arg(monitor);
+        EXPECT_EQ(Get(backdrop + "/last-image"), output_);
+        EXPECT_EQ(Get(backdrop + "/image-style"), "1");
+    }
+}
+
+TEST_F(XfconfTest, FreshChannelOnARealDisplayUsesItsMonitorNames)
+{
+    if (!HaveProgram("Xvfb"))
+        GTEST_SKIP() << "Xvfb (package xvfb) is not installed";
+    const VirtualDisplay display;
+    ASSERT_FALSE(display.display().isEmpty());
+    const QStringList monitors = X11MonitorNames(display.display());
+    ASSERT_FALSE(monitors.isEmpty()) << "RandR names the virtual screen's monitor";
+
+    QProcessEnvironment environment = Environment();
+    environment.insert("DISPLAY", display.display());
+    const QString copy = SetDesktopWallpaper(output_, 2, environment);
+    const QString backdrop = "/backdrop/screen0/monitor" + monitors.at(0) + "/workspace0";
+    EXPECT_EQ(Get(backdrop + "/last-image"), copy);
+    EXPECT_EQ(Get(backdrop + "/image-style"), "3");
+}
+
+TEST_F(XfconfTest, NoBackdropsAndNoMonitorsIsAnError)
+{
+    try {
+        SetDesktopWallpaper(output_, 2, Environment());
+        ADD_FAILURE() << "expected an error";
+    } catch (const QuilletError& error) {
+        EXPECT_EQ(error.text(),
+                  "Could not set the desktop wallpaper (XFCE has no backdrop settings and no "
+                  "monitor was found); the picture is at " + output_);
+    }
+    EXPECT_TRUE(WallpaperCopies(pictures_.path()).isEmpty());
+}
+
+}  // namespace
