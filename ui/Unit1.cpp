@@ -20,6 +20,8 @@
 #include <QComboBox>
 #include <QDate>
 #include <QFileInfo>
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -41,9 +43,23 @@ const QString UpdaterName = QStringLiteral("update");
 QFont WindowFont(int points, bool bold = false)
 {
     QFont font;
-    font.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("DejaVu Sans"), QStringLiteral("Sans Serif")});
+    font.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans"),
+                      QStringLiteral("Sans Serif")});
     font.setPointSize(points);
     font.setBold(bold);
+    return font;
+}
+
+// `font`, made smaller when a stand-in face would not fit the text in `box`.
+QFont FittingFont(QFont font, const QString& text, const QSize& box)
+{
+    int pixels = QFontInfo(font).pixelSize();
+    while (pixels > 6) {
+        const QFontMetrics metrics(font);
+        if (metrics.horizontalAdvance(text) <= box.width() && metrics.ascent() + metrics.descent() <= box.height() + 2)
+            break;
+        font.setPixelSize(--pixels);
+    }
     return font;
 }
 
@@ -191,10 +207,11 @@ void TForm1::CreateControls()
 
     Label5 = MakeLabel(this, "Label5", {20, 19, 114, 12}, QStringLiteral("Brimble on Desktop"));
     QFont songti;
-    songti.setFamilies({QStringLiteral("宋体"), QStringLiteral("SimSun"), QStringLiteral("DejaVu Sans")});
+    songti.setFamilies({QStringLiteral("宋体"), QStringLiteral("SimSun"), QStringLiteral("Liberation Sans"),
+                        QStringLiteral("DejaVu Sans")});
     songti.setPointSize(9);
     songti.setUnderline(true);
-    Label5->setFont(songti);
+    Label5->setFont(FittingFont(songti, Label5->text(), Label5->size()));
     QPalette white = Label5->palette();
     white.setColor(QPalette::WindowText, Qt::white);
     Label5->setPalette(white);

@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -120,7 +121,7 @@ TEST_F(WindowTest, DesignControlsHaveTheirPlaceTextAndVisibility)
     EXPECT_FALSE(form.WallStype->isEditable());
     EXPECT_EQ(form.Image2->pixmap().toImage().convertToFormat(QImage::Format_RGB32),
               NoteSheet().convertToFormat(QImage::Format_RGB32));
-    EXPECT_EQ(form.Label5->font().pointSize(), 9);
+    EXPECT_LE(QFontMetrics(form.Label5->font()).horizontalAdvance(form.Label5->text()), 114);
     EXPECT_TRUE(form.Label5->font().underline());
     EXPECT_EQ(form.Label5->palette().color(QPalette::WindowText), QColor(Qt::white));
     EXPECT_TRUE(form.Label1->font().bold());

@@ -1,0 +1,218 @@
+// The real program on a real X server: where the window sits, its shape,
+// and a save and close clicked with the mouse.
+
+#include "support/TestFiles.h"
+
+#include "compose/NoteSheet.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+constexpr QPoint WindowPlace(100, 100);
+
+bool WaitFor(const std::function<bool()>& ready, int milliseconds)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!ready()) {
+        if (timer.elapsed() > milliseconds)
+            return false;
+        QThread::msleep(50);
+    }
+    return true;
+}
+
+// A private X server, started with -noreset so it outlives its clients.
+class XServer {
+public:
+    bool start()
+    {
+        for (int n = 87; n < 100; ++n) {
+            if (QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)) ||
+                QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)))
+                continue;
+            display_ = QStringLiteral(":%1").arg(n);
+            process_.start(QStringLiteral("Xvfb"), {display_, QStringLiteral("-screen"), QStringLiteral("0"),
+                                                    QStringLiteral("1280x1024x24"), QStringLiteral("-noreset"),
+                                                    QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+            if (!process_.waitForStarted(5000))
+                return false;
+            const QString socket = QStringLiteral("/tmp/.X11-unix/X%1").arg(n);
+            return WaitFor([&] { return QFile::exists(socket); }, 10000);
+        }
+        return false;
+    }
+
+    ~XServer()
+    {
+        process_.terminate();
+        if (!process_.waitForFinished(5000))
+            process_.kill();
+        process_.waitForFinished(2000);
+    }
+
+    const QString& display() const { return display_; }
+
+private:
+    QProcess process_;
+    QString display_;
+};
+
+bool Available(const char* program)
+{
+    return !QStandardPaths::findExecutable(QLatin1String(program)).isEmpty();
+}
+
+QImage SkinPicture()
+{
+    return QImage(QStringLiteral(":/quillet/suiSkinForm1.bmp")).convertToFormat(QImage::Format_RGB32);
+}
+
+bool Silvery(const QColor& c)
+{
+    const int high = std::max({c.red(), c.green(), c.blue()});
+    const int low = std::min({c.red(), c.green(), c.blue()});
+    return low > 170 && high - low < 24;
+}
+
+class WindowEndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!Available("Xvfb") || !Available("xdotool") || !Available("import"))
+            GTEST_SKIP() << "Xvfb, xdotool or ImageMagick's import is not installed";
+        const QString built = QStringLiteral(QUILLET_BINARY_DIR "/quillet");
+        if (!QFileInfo(built).isExecutable())
+            GTEST_SKIP() << "the quillet program is not built";
+        ASSERT_TRUE(server.start());
+        // The program directory is where the program file is: a copy in a
+        // scratch directory keeps every file it writes there.
+        program = dir.file(QStringLiteral("quillet"));
+        ASSERT_TRUE(QFile::copy(built, program));
+        ASSERT_TRUE(QDir().mkpath(dir.file(QStringLiteral("config"))));
+    }
+
+    QProcessEnvironment Environment() const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DISPLAY"), server.display());
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        env.insert(QStringLiteral("HOME"), dir.path());
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.file(QStringLiteral("config")));
+        for (const char* name : {"DBUS_SESSION_BUS_ADDRESS", "XDG_CURRENT_DESKTOP", "DESKTOP_SESSION",
+                                 "WAYLAND_DISPLAY", "SWAYSOCK", "KDE_FULL_SESSION", "GNOME_DESKTOP_SESSION_ID"})
+            env.remove(QLatin1String(name));
+        return env;
+    }
+
+    QString Run(const QString& tool, const QStringList& arguments)
+    {
+        QProcess p;
+        p.setProcessEnvironment(Environment());
+        p.start(tool, arguments);
+        p.waitForFinished(20000);
+        return QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
+    }
+
+    QImage Screenshot()
+    {
+        const QString shot = dir.file(QStringLiteral("screen.png"));
+        QFile::remove(shot);
+        Run(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"), QStringLiteral("png:") + shot});
+        return QImage(shot).convertToFormat(QImage::Format_RGB32);
+    }
+
+    ScratchDir dir;
+    XServer server;
+    QString program;
+};
+
+}  // namespace
+
+TEST_F(WindowEndToEnd, WindowSitsShapedAndSaveAndCloseWritesEverything)
+{
+    const QString picture = dir.file(QStringLiteral("meadow.jpg"));
+    QImage meadow(640, 480, QImage::Format_RGB32);
+    meadow.fill(QColor(60, 140, 70));
+    WriteJpeg(picture, meadow);
+    WriteAll(dir.file(QStringLiteral("quillet.INI")),
+             QStringLiteral("[Option]\r\nWallPic=%1\r\n").arg(picture).toUtf8());
+
+    QProcess quillet;
+    quillet.setProcessEnvironment(Environment());
+    quillet.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    quillet.start(program, {});
+    ASSERT_TRUE(quillet.waitForStarted(5000));
+    const bool mapped = WaitFor(
+        [&] {
+            return !Run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                                    QStringLiteral("--name"), QStringLiteral("^Quillet$")})
+                        .isEmpty();
+        },
+        20000);
+    ASSERT_TRUE(mapped) << "the window never appeared";
+    QThread::msleep(700);  // let it paint
+
+    const QImage screen = Screenshot();
+    ASSERT_EQ(screen.size(), QSize(1280, 1024));
+    const QImage skin = SkinPicture();
+    ASSERT_FALSE(skin.isNull());
+    const QColor root = screen.pixelColor(1270, 1014);
+    const auto onScreen = [&](int x, int y) { return screen.pixelColor(WindowPlace.x() + x, WindowPlace.y() + y); };
+
+    // The corners outside the frame are see-through: the root window shows.
+    for (const QPoint corner : {QPoint(0, 469), QPoint(542, 469), QPoint(0, 200), QPoint(271, 2)}) {
+        ASSERT_EQ(skin.pixelColor(corner), QColor(Qt::white));
+        EXPECT_EQ(onScreen(corner.x(), corner.y()), root) << corner.x() << "," << corner.y();
+    }
+    // The frame is painted where the skin has it, so the window sits at (100, 100).
+    int matching = 0;
+    const QPoint framePoints[] = {{50, 300}, {60, 420}, {490, 250}, {270, 440}, {100, 80}};
+    for (const QPoint p : framePoints) {
+        ASSERT_NE(skin.pixelColor(p), QColor(Qt::white));
+        matching += onScreen(p.x(), p.y()) == skin.pixelColor(p) ? 1 : 0;
+    }
+    EXPECT_EQ(matching, 5);
+
+    // The note sheet at (280, 168): its title strip above the note box.
+    const QImage sheet = NoteSheet();
+    for (const QPoint p : {QPoint(3, 3), QPoint(140, 10), QPoint(3, 170)})
+        EXPECT_EQ(onScreen(280 + p.x(), 168 + p.y()), sheet.pixelColor(p)) << p.x() << "," << p.y();
+
+    // The silvery buttons: save and close, close, and with the options
+    // closed (a picture is set) the two mail buttons.
+    for (const QRect button : {QRect(280, 352, 73, 24), QRect(360, 352, 72, 24), QRect(112, 352, 137, 24),
+                               QRect(112, 320, 137, 24)}) {
+        EXPECT_TRUE(Silvery(onScreen(button.left() + 4, button.top() + 4))) << button.left() << "," << button.top();
+        EXPECT_TRUE(Silvery(onScreen(button.right() - 4, button.bottom() - 4)));
+    }
+
+    // "&Save&&Close".
+    Run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(WindowPlace.x() + 280 + 36),
+                                    QString::number(WindowPlace.y() + 352 + 12), QStringLiteral("click"),
+                                    QStringLiteral("1")});
+    ASSERT_TRUE(quillet.waitForFinished(30000)) << "the program did not end";
+    EXPECT_EQ(quillet.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(quillet.exitCode(), 0);
+
+    const QImage wallpaper(dir.file(QStringLiteral("OutTest.BMP")));
+    EXPECT_EQ(wallpaper.size(), QSize(1024, 768));
+    EXPECT_EQ(ReadAll(dir.file(QStringLiteral("project.txt"))), QByteArray("Edit here..."));
+    const QByteArray ini = ReadAll(dir.file(QStringLiteral("quillet.INI")));
+    EXPECT_TRUE(ini.contains("[Form]\r\nTop=100\r\nLeft=100\r\nInitMax=0\r\n")) << ini.toStdString();
+    EXPECT_TRUE(ini.contains(QStringLiteral("WallPic=%1\r\n").arg(picture).toUtf8()));
+    EXPECT_TRUE(QFileInfo::exists(dir.file(QStringLiteral("config/quillet/desktop.ini"))));
+}
