@@ -31,68 +31,80 @@ void StartRow(std::uint32_t* sums, const std::uint8_t* row, std::uint32_t weight
 
 }  // namespace
 
-AreaShrink::AreaShrink(int sourceWidth, int sourceHeight, int outputWidth, int outputHeight,
-                       int channels, int firstColumn, int endColumn, int fractionBits, RowSink sink)
-    : sourceHeight_(sourceHeight),
-      outputHeight_(outputHeight),
+AreaShrink::AreaShrink(ShrinkAxis across, ShrinkAxis down, int channels, int firstColumn,
+                       int endColumn, int fractionBits, RowSink sink)
+    : sourceHeight_(down.sourcePixels),
+      outputHeight_(down.outputPixels),
       channels_(channels),
       fractionBits_(fractionBits),
       sink_(std::move(sink))
 {
-    if (sourceWidth < 1 || sourceHeight < 1 || outputWidth < 1 || outputHeight < 1 ||
-        outputWidth > sourceWidth || outputHeight > sourceHeight || channels < 1 ||
-        fractionBits < 0 || fractionBits > 8)
-        throw std::invalid_argument("AreaShrink: unsupported sizes");
+    for (ShrinkAxis* axis : {&across, &down}) {
+        if (axis->extent == 0) axis->extent = axis->sourcePixels * axis->pixelSize;
+        if (axis->sourcePixels < 1 || axis->outputPixels < 1 || axis->pixelSize < 1 ||
+            std::int64_t{axis->pixelSize} * axis->outputPixels > axis->extent ||
+            axis->extent > std::int64_t{axis->sourcePixels} * axis->pixelSize)
+            throw std::invalid_argument("AreaShrink: unsupported sizes");
+    }
+    if (channels < 1 || fractionBits < 0 || fractionBits > 8)
+        throw std::invalid_argument("AreaShrink: unsupported layout");
+    const int outputWidth = across.outputPixels;
     firstColumn = std::clamp(firstColumn, 0, outputWidth);
     endColumn = std::clamp(endColumn, firstColumn, outputWidth);
     visibleColumns_ = endColumn - firstColumn;
 
-    // Columns: source pixel i spans [i * ow, (i + 1) * ow) and output pixel x
-    // spans [x * sw, (x + 1) * sw) on a common grid.
-    const std::int64_t sw = sourceWidth;
-    const std::int64_t ow = outputWidth;
-    tapBegin_.reserve(static_cast<std::size_t>(visibleColumns_) + 1);
-    for (int x = firstColumn; x < endColumn; ++x) {
-        tapBegin_.push_back(static_cast<std::int32_t>(columnTaps_.size()));
-        const std::int64_t start = x * sw;
-        const std::int64_t end = start + sw;
-        for (std::int64_t i = start / ow; i * ow < end; ++i) {
-            const std::int64_t from = std::max(i * ow, start) - start;
-            const std::int64_t to = std::min((i + 1) * ow, end) - start;
-            const std::int64_t weight = CumulativeWeight(to, sw, ColumnWeightBits) -
-                                        CumulativeWeight(from, sw, ColumnWeightBits);
-            if (weight > 0)
-                columnTaps_.push_back(
-                    {static_cast<std::int32_t>(i * channels), static_cast<std::uint32_t>(weight)});
-            usedSourceColumns_ =
-                static_cast<int>(std::max<std::int64_t>(usedSourceColumns_, i + 1));
+    // Columns: source pixel i spans [i * size * ow, (i + 1) * size * ow) and
+    // output pixel x spans [x * extent, (x + 1) * extent) on a common grid.
+    {
+        const std::int64_t span = across.extent;
+        const std::int64_t step = std::int64_t{across.pixelSize} * outputWidth;
+        tapBegin_.reserve(static_cast<std::size_t>(visibleColumns_) + 1);
+        for (int x = firstColumn; x < endColumn; ++x) {
+            tapBegin_.push_back(static_cast<std::int32_t>(columnTaps_.size()));
+            const std::int64_t start = x * span;
+            const std::int64_t end = start + span;
+            for (std::int64_t i = start / step; i * step < end && i < across.sourcePixels; ++i) {
+                const std::int64_t from = std::max(i * step, start) - start;
+                const std::int64_t to = std::min((i + 1) * step, end) - start;
+                const std::int64_t weight = CumulativeWeight(to, span, ColumnWeightBits) -
+                                            CumulativeWeight(from, span, ColumnWeightBits);
+                if (weight > 0)
+                    columnTaps_.push_back({static_cast<std::int32_t>(i * channels),
+                                           static_cast<std::uint32_t>(weight)});
+                usedSourceColumns_ =
+                    static_cast<int>(std::max<std::int64_t>(usedSourceColumns_, i + 1));
+            }
         }
+        tapBegin_.push_back(static_cast<std::int32_t>(columnTaps_.size()));
     }
-    tapBegin_.push_back(static_cast<std::int32_t>(columnTaps_.size()));
 
-    // Rows, on the same kind of grid; as oh <= sh a source row reaches at
-    // most two output rows.
-    const std::int64_t sh = sourceHeight;
-    const std::int64_t oh = outputHeight;
-    rowWeightHere_.resize(static_cast<std::size_t>(sourceHeight));
-    rowWeightNext_.resize(static_cast<std::size_t>(sourceHeight));
-    rowOutput_.resize(static_cast<std::size_t>(sourceHeight));
-    for (std::int64_t r = 0; r < sh; ++r) {
-        const std::int64_t y = r * oh / sh;
-        const std::int64_t from = r * oh - y * sh;
-        const std::int64_t to = from + oh;
-        const std::size_t index = static_cast<std::size_t>(r);
-        rowOutput_[index] = static_cast<std::int32_t>(y);
-        if (to <= sh) {
-            rowWeightHere_[index] =
-                static_cast<std::uint16_t>(CumulativeWeight(to, sh, RowWeightBits) -
-                                           CumulativeWeight(from, sh, RowWeightBits));
-            rowWeightNext_[index] = 0;
-        } else {
-            rowWeightHere_[index] = static_cast<std::uint16_t>(
-                (1 << RowWeightBits) - CumulativeWeight(from, sh, RowWeightBits));
-            rowWeightNext_[index] =
-                static_cast<std::uint16_t>(CumulativeWeight(to - sh, sh, RowWeightBits));
+    // Rows, on the same kind of grid; as size * oh <= extent a source row
+    // reaches at most two output rows. Rows past the extent reach none.
+    {
+        const std::int64_t span = down.extent;
+        const std::int64_t step = std::int64_t{down.pixelSize} * outputHeight_;
+        const std::size_t rows = static_cast<std::size_t>(sourceHeight_);
+        rowWeightHere_.assign(rows, 0);
+        rowWeightNext_.assign(rows, 0);
+        rowOutput_.assign(rows, outputHeight_);
+        for (std::size_t r = 0; r < rows; ++r) {
+            const std::int64_t begin = static_cast<std::int64_t>(r) * step;
+            const std::int64_t y = begin / span;
+            if (y >= outputHeight_) break;
+            const std::int64_t from = begin - y * span;
+            const std::int64_t to = from + step;
+            rowOutput_[r] = static_cast<std::int32_t>(y);
+            if (to <= span) {
+                rowWeightHere_[r] =
+                    static_cast<std::uint16_t>(CumulativeWeight(to, span, RowWeightBits) -
+                                               CumulativeWeight(from, span, RowWeightBits));
+            } else {
+                rowWeightHere_[r] = static_cast<std::uint16_t>(
+                    (1 << RowWeightBits) - CumulativeWeight(from, span, RowWeightBits));
+                if (y + 1 < outputHeight_)
+                    rowWeightNext_[r] = static_cast<std::uint16_t>(
+                        CumulativeWeight(to - span, span, RowWeightBits));
+            }
         }
     }
 
@@ -104,6 +116,7 @@ void AreaShrink::AddRow(const std::uint8_t* row)
 {
     if (sourceRow_ >= sourceHeight_) return;
     const std::size_t r = static_cast<std::size_t>(sourceRow_++);
+    if (rowOutput_[r] >= outputHeight_) return;
     const int count = usedSourceColumns_ * channels_;
     AccumulateRow(accumulated_.data(), row, rowWeightHere_[r], count);
 

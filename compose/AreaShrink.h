@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <utility>
 #include <vector>
 
 // Shrinks a picture that arrives one row at a time with an area-averaging
@@ -19,17 +20,35 @@
 // stays exactly uniform, a 2 x 2 block averages to exactly (a+b+c+d+2)/4 and a
 // picture kept at its size comes out unchanged.
 //
+// A subsampled plane (the chroma of a JPEG) is shrunk onto the grid of the
+// full picture: each of its pixels covers `pixelSize` units of an axis whose
+// output covers `extent` units, so the half pixel a plane of odd size has
+// beyond the picture's edge counts for nothing.
+//
 // It never enlarges: each output side must be at most the source side.
+struct ShrinkAxis {
+    int sourcePixels = 0;
+    int outputPixels = 0;
+    int pixelSize = 1;  // units one source pixel covers
+    int extent = 0;     // units the whole output covers; 0: sourcePixels * pixelSize
+};
+
 class AreaShrink {
 public:
     // Receives one finished output row: (endColumn - firstColumn) * channels
     // values, each the average in units of 2^-fractionBits.
     using RowSink = std::function<void(int outputRow, const std::uint16_t* values)>;
 
+    AreaShrink(ShrinkAxis across, ShrinkAxis down, int channels, int firstColumn, int endColumn,
+               int fractionBits, RowSink sink);
     AreaShrink(int sourceWidth, int sourceHeight, int outputWidth, int outputHeight, int channels,
-               int firstColumn, int endColumn, int fractionBits, RowSink sink);
+               int firstColumn, int endColumn, int fractionBits, RowSink sink)
+        : AreaShrink({sourceWidth, outputWidth}, {sourceHeight, outputHeight}, channels,
+                     firstColumn, endColumn, fractionBits, std::move(sink))
+    {
+    }
 
-    // Adds the next source row; rows come top to bottom, sourceHeight of them.
+    // Adds the next source row; rows come top to bottom, down.sourcePixels of them.
     void AddRow(const std::uint8_t* row);
 
     // How many leading source columns reach a visible output column; a row

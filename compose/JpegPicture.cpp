@@ -18,9 +18,9 @@ constexpr int BandRows = 16;
 // Decodes to whole pixels, a band of rows at a time, each band fed to the
 // shrink. Without a visible rectangle the rows are still decoded, so a
 // damaged file fails the same way.
-void DrawPixels(JpegStream& stream, const PictureRect& rect, QImage& canvas)
+void DrawPixels(JpegStream& stream, const PictureRect& rect, QImage& canvas, bool smoothChroma)
 {
-    stream.StartPixels();
+    stream.StartPixels(smoothChroma);
     const std::size_t rowBytes = static_cast<std::size_t>(stream.width()) * 4;
     std::vector<std::uint8_t> band(rowBytes * BandRows);
     std::uint8_t* rows[BandRows];
@@ -66,9 +66,10 @@ void DrawPlanes(JpegStream& stream, const PictureRect& rect, QImage& canvas)
         auto sink = [out, visible](int row, const std::uint16_t* values) {
             std::copy(values, values + visible, out + static_cast<std::size_t>(row) * visible);
         };
-        shrinks.push_back(std::make_unique<AreaShrink>(plane.width, plane.height, rect.width,
-                                                       rect.height, 1, columns.first, columns.end,
-                                                       8, sink));
+        const ShrinkAxis across{plane.width, rect.width, plane.pixelWidth, stream.width()};
+        const ShrinkAxis down{plane.height, rect.height, plane.pixelHeight, stream.height()};
+        shrinks.push_back(
+            std::make_unique<AreaShrink>(across, down, 1, columns.first, columns.end, 8, sink));
         bandMemory[c].resize(static_cast<std::size_t>(plane.bufferWidth) * plane.bandRows);
         for (int i = 0; i < plane.bandRows; ++i)
             bandRows[c].push_back(bandMemory[c].data() +
@@ -107,13 +108,17 @@ void DrawPlanes(JpegStream& stream, const PictureRect& rect, QImage& canvas)
     }
 }
 
-// The planes route needs every plane at least as large as the drawn picture,
-// as the shrink never enlarges.
+// The planes route needs every plane to cover a whole number of picture
+// pixels and to be at least as large as the drawn picture, as the shrink
+// never enlarges.
 bool PlanesFit(const JpegStream& stream, const PictureRect& rect)
 {
     if (!stream.HasColourPlanes()) return false;
     for (const JpegStream::Plane& plane : stream.PlaneSizes()) {
-        if (plane.width < rect.width || plane.height < rect.height) return false;
+        if (plane.pixelWidth == 0 || plane.pixelHeight == 0 ||
+            std::int64_t{plane.pixelWidth} * rect.width > stream.width() ||
+            std::int64_t{plane.pixelHeight} * rect.height > stream.height())
+            return false;
     }
     return true;
 }
@@ -127,5 +132,5 @@ void DrawJpegFile(const QString& path, QImage& canvas, JpegRoute route)
     if (route == JpegRoute::Fastest && IsVisible(rect, canvas) && PlanesFit(stream, rect))
         DrawPlanes(stream, rect, canvas);
     else
-        DrawPixels(stream, rect, canvas);
+        DrawPixels(stream, rect, canvas, route != JpegRoute::PixelsRepeatedChroma);
 }

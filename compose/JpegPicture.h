@@ -7,6 +7,9 @@
 enum class JpegRoute {
     Fastest,  // the planes when they are all at least the drawn size, else pixels
     Pixels,   // whole pixels converted by libjpeg
+    // Whole pixels, each chroma sample repeated over the pixels it covers:
+    // what the planes route averages, for comparing the two.
+    PixelsRepeatedChroma,
 };
 
 // Decodes the JPEG file row by row into its place on the canvas

@@ -197,9 +197,10 @@ bool JpegStream::HasColourPlanes() const
     return decoder_->cinfo.jpeg_color_space == JCS_YCbCr && decoder_->cinfo.num_components == 3;
 }
 
-void JpegStream::StartPixels()
+void JpegStream::StartPixels(bool smoothChroma)
 {
     Decoder& d = *decoder_;
+    d.cinfo.do_fancy_upsampling = smoothChroma ? TRUE : FALSE;
     d.cinfo.out_color_space = IsCmyk(d.cinfo.jpeg_color_space) ? JCS_CMYK : JCS_EXT_BGRX;
     ReadCall call{};
     d.Run(StartCall, call);
@@ -251,6 +252,10 @@ std::vector<JpegStream::Plane> JpegStream::PlaneSizes() const
         plane.height = static_cast<int>(
             (std::int64_t{cinfo.image_height} * comp.v_samp_factor + cinfo.max_v_samp_factor - 1) /
             cinfo.max_v_samp_factor);
+        if (cinfo.max_h_samp_factor % comp.h_samp_factor == 0)
+            plane.pixelWidth = cinfo.max_h_samp_factor / comp.h_samp_factor;
+        if (cinfo.max_v_samp_factor % comp.v_samp_factor == 0)
+            plane.pixelHeight = cinfo.max_v_samp_factor / comp.v_samp_factor;
         planes.push_back(plane);
     }
     return planes;
@@ -262,15 +267,12 @@ std::vector<JpegStream::Plane> JpegStream::StartPlanes()
     d.cinfo.raw_data_out = TRUE;
     ReadCall call{};
     d.Run(StartCall, call);
-    std::vector<Plane> planes;
+    std::vector<Plane> planes = PlaneSizes();
     for (int c = 0; c < d.cinfo.num_components; ++c) {
         const jpeg_component_info& comp = d.cinfo.comp_info[c];
-        Plane plane;
-        plane.width = static_cast<int>(comp.downsampled_width);
-        plane.height = static_cast<int>(comp.downsampled_height);
+        Plane& plane = planes[static_cast<std::size_t>(c)];
         plane.bufferWidth = static_cast<int>(comp.width_in_blocks) * DCTSIZE;
         plane.bandRows = comp.v_samp_factor * DCTSIZE;
-        planes.push_back(plane);
     }
     return planes;
 }

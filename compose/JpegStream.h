@@ -28,7 +28,9 @@ public:
 
     // Decoding to whole pixels: 4 bytes each in QImage::Format_RGB32's memory
     // order (blue, green, red, unused), whatever the file's colour space.
-    void StartPixels();
+    // smoothChroma false repeats each chroma sample over the pixels it covers
+    // instead of interpolating.
+    void StartPixels(bool smoothChroma = true);
     // Decodes up to `count` further rows into rows[0..count); returns how
     // many it decoded (0 after the last row).
     int ReadPixels(std::uint8_t* const* rows, int count);
@@ -39,6 +41,8 @@ public:
         int height = 0;       // rows of the plane
         int bufferWidth = 0;  // bytes a buffer row needs (whole blocks)
         int bandRows = 0;     // rows of this plane in one band
+        int pixelWidth = 0;   // picture pixels one plane pixel covers across; 0: not whole
+        int pixelHeight = 0;  // picture pixels one plane pixel covers down; 0: not whole
     };
     // The planes' sizes, known before decoding starts.
     std::vector<Plane> PlaneSizes() const;

@@ -1,0 +1,321 @@
+#include <gtest/gtest.h>
+#include <jerror.h>
+#include <jpeglib.h>
+
+#include <QDir>
+#include <QPainter>
+#include <QRandomGenerator>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "compose/AreaShrink.h"
+#include "compose/JpegPicture.h"
+#include "compose/PictureDraw.h"
+#include "compose/PlacePicture.h"
+#include "support/TestFiles.h"
+#include "util/QuilletError.h"
+
+namespace {
+
+QImage BlackCanvas()
+{
+    QImage canvas(WallCanvasWidth, WallCanvasHeight, QImage::Format_RGB32);
+    canvas.fill(Qt::black);
+    return canvas;
+}
+
+QImage Filled(int w, int h, QColor colour)
+{
+    QImage image(w, h, QImage::Format_RGB32);
+    image.fill(colour);
+    return image;
+}
+
+// Colour gradients, sharp diagonal edges and fine grain: what a photo gives a
+// decoder. The colours stay clear of black and white, where converting
+// averages and averaging converted pixels would differ by the clamping.
+QImage PhotoLike(int w, int h)
+{
+    QImage image(w, h, QImage::Format_RGB32);
+    QRandomGenerator noise(7);
+    for (int y = 0; y < h; ++y) {
+        QRgb* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < w; ++x) {
+            const int grain = static_cast<int>(noise.bounded(24)) - 12;
+            row[x] = qRgb(100 + 60 * x / w - 30 * y / h + grain, 70 + 100 * y / h + grain,
+                          180 - 120 * ((x + y) % 300) / 300 + grain);
+        }
+    }
+    return image;
+}
+
+int ChannelDistance(QRgb a, QRgb b)
+{
+    return std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                     std::abs(qBlue(a) - qBlue(b))});
+}
+
+QString ErrorOf(const QString& path)
+{
+    QImage canvas = BlackCanvas();
+    try {
+        DrawPictureFile(path, canvas);
+    } catch (const QuilletError& e) {
+        return e.text();
+    }
+    return QString();
+}
+
+QString JpegError(int code) { return QStringLiteral("JPEG error #%1").arg(code); }
+
+// Runs an AreaShrink over a single-channel picture given as rows of values.
+std::vector<std::vector<int>> Shrink(const std::vector<std::vector<std::uint8_t>>& rows,
+                                     int outWidth, int outHeight, int fractionBits = 0)
+{
+    std::vector<std::vector<int>> out(static_cast<std::size_t>(outHeight));
+    AreaShrink shrink(static_cast<int>(rows[0].size()), static_cast<int>(rows.size()), outWidth,
+                      outHeight, 1, 0, outWidth, fractionBits,
+                      [&](int row, const std::uint16_t* values) {
+                          out[static_cast<std::size_t>(row)].assign(values, values + outWidth);
+                      });
+    for (const auto& row : rows) shrink.AddRow(row.data());
+    return out;
+}
+
+}  // namespace
+
+TEST(AreaShrink, AveragesTwoByTwoExactlyRoundingHalvesUp)
+{
+    // 10 + 20 + 30 + 41 = 101: 25.25 -> 25; 10 + 20 + 30 + 42 = 102: 25.5 -> 26.
+    EXPECT_EQ(Shrink({{10, 20}, {30, 41}}, 1, 1)[0][0], 25);
+    EXPECT_EQ(Shrink({{10, 20}, {30, 42}}, 1, 1)[0][0], 26);
+    // With 8 fraction bits the mean comes out whole: 25.5 x 256.
+    EXPECT_EQ(Shrink({{10, 20}, {30, 42}}, 1, 1, 8)[0][0], 6528);
+}
+
+TEST(AreaShrink, KeepsUniformPicturesUniformAtAnyRatio)
+{
+    struct Case {
+        int sw, sh, ow, oh;
+    };
+    for (const Case c : {Case{7, 5, 3, 2}, Case{1000, 999, 7, 5}, Case{385, 770, 383, 768},
+                         Case{1366, 768, 1365, 767}, Case{13, 1, 13, 1}}) {
+        for (const std::uint8_t value : {std::uint8_t{0}, std::uint8_t{173}, std::uint8_t{255}}) {
+            const std::vector<std::vector<std::uint8_t>> rows(
+                static_cast<std::size_t>(c.sh),
+                std::vector<std::uint8_t>(static_cast<std::size_t>(c.sw), value));
+            for (const auto& row : Shrink(rows, c.ow, c.oh))
+                for (const int v : row)
+                    ASSERT_EQ(v, value) << c.sw << "x" << c.sh << " -> " << c.ow << "x" << c.oh;
+        }
+    }
+}
+
+TEST(AreaShrink, SplitsPartlyCoveredPixelsByTheirShare)
+{
+    // 3 -> 2: the middle pixel is shared half and half: (2a + b) / 3 and (b + 2c) / 3.
+    const auto out = Shrink({{0, 90, 180}}, 2, 1);
+    EXPECT_EQ(out[0][0], 30);
+    EXPECT_EQ(out[0][1], 150);
+    // The same down a column.
+    const auto column = Shrink({{0}, {90}, {180}}, 1, 2);
+    EXPECT_EQ(column[0][0], 30);
+    EXPECT_EQ(column[1][0], 150);
+}
+
+TEST(AreaShrink, KeepsAPictureAtItsOwnSizeUnchanged)
+{
+    std::vector<std::vector<std::uint8_t>> rows(37, std::vector<std::uint8_t>(53));
+    QRandomGenerator random(3);
+    for (auto& row : rows)
+        for (auto& v : row) v = static_cast<std::uint8_t>(random.bounded(256));
+    const auto out = Shrink(rows, 53, 37);
+    for (std::size_t y = 0; y < rows.size(); ++y)
+        for (std::size_t x = 0; x < rows[y].size(); ++x)
+            ASSERT_EQ(out[y][x], rows[y][x]) << x << "," << y;
+}
+
+TEST(PictureDraw, CentresASmallPictureOnBlack)
+{
+    ScratchDir dir;
+    const QImage red = Filled(800, 600, Qt::red);
+    WriteJpeg(dir.file("red.jpg"), red, 95);
+    WriteBmp(dir.file("red.bmp"), red);
+    for (const QString& name : {QStringLiteral("red.jpg"), QStringLiteral("red.bmp")}) {
+        SCOPED_TRACE(name.toStdString());
+        QImage canvas = BlackCanvas();
+        DrawPictureFile(dir.file(name), canvas);
+        for (int y = 0; y < canvas.height(); ++y) {
+            for (int x = 0; x < canvas.width(); ++x) {
+                const bool inside = x >= 112 && x <= 911 && y >= 84 && y <= 683;
+                const QRgb pixel = canvas.pixel(x, y);
+                if (inside)
+                    ASSERT_LE(ChannelDistance(pixel, qRgb(255, 0, 0)), 2) << x << "," << y;
+                else
+                    ASSERT_EQ(pixel, qRgb(0, 0, 0)) << x << "," << y;
+            }
+        }
+    }
+}
+
+TEST(PictureDraw, ShrinksALargePictureToTheCanvasHeight)
+{
+    // 2048 x 1536 in four coloured quadrants lands as four 512 x 384 quadrants.
+    QImage picture(2048, 1536, QImage::Format_RGB32);
+    QPainter painter(&picture);
+    const QRgb colours[4] = {qRgb(200, 30, 30), qRgb(30, 200, 30), qRgb(30, 30, 200),
+                             qRgb(220, 220, 40)};
+    painter.fillRect(0, 0, 1024, 768, QColor(colours[0]));
+    painter.fillRect(1024, 0, 1024, 768, QColor(colours[1]));
+    painter.fillRect(0, 768, 1024, 768, QColor(colours[2]));
+    painter.fillRect(1024, 768, 1024, 768, QColor(colours[3]));
+    painter.end();
+
+    ScratchDir dir;
+    WriteBmp(dir.file("quadrants.bmp"), picture);
+    WriteJpeg(dir.file("quadrants.jpg"), picture, 95);
+    for (const QString& name : {QStringLiteral("quadrants.bmp"), QStringLiteral("quadrants.jpg")}) {
+        SCOPED_TRACE(name.toStdString());
+        // A bitmap shrinks exactly; JPEG blocks blur the quadrant edges a little.
+        const bool exact = name.endsWith(QLatin1String(".bmp"));
+        const int margin = exact ? 0 : 4;
+        QImage canvas = BlackCanvas();
+        DrawPictureFile(dir.file(name), canvas);
+        for (int y = 0; y < 768; ++y) {
+            for (int x = 0; x < 1024; ++x) {
+                if (std::abs(x - 511) <= margin || std::abs(y - 383) <= margin) continue;
+                const QRgb expected = colours[(y >= 384 ? 2 : 0) + (x >= 512 ? 1 : 0)];
+                ASSERT_LE(ChannelDistance(canvas.pixel(x, y), expected), exact ? 0 : 3)
+                    << x << "," << y;
+            }
+        }
+    }
+}
+
+TEST(PictureDraw, ClipsAWidePictureAtTheRightEdge)
+{
+    // 3000 x 768 is drawn unscaled from the left edge; only its first 1024
+    // columns show.
+    QImage picture(3000, 768, QImage::Format_RGB32);
+    for (int y = 0; y < 768; ++y)
+        for (int x = 0; x < 3000; ++x)
+            picture.setPixel(x, y, qRgb(x % 256, y % 256, (x / 256) * 20));
+    ScratchDir dir;
+    WriteBmp(dir.file("wide.bmp"), picture);
+    QImage canvas = BlackCanvas();
+    DrawPictureFile(dir.file("wide.bmp"), canvas);
+    EXPECT_EQ(canvas, picture.copy(0, 0, 1024, 768));
+}
+
+TEST(PictureDraw, PlanesAndPixelsGiveTheSamePicture)
+{
+    // Shrinking Y, Cb and Cr at their own resolution and converting only the
+    // result must match converting every pixel first, up to rounding; odd
+    // sizes, whose last chroma sample lies half outside, included.
+    ScratchDir dir;
+    for (const QSize size : {QSize(3000, 2000), QSize(2051, 1543)}) {
+        SCOPED_TRACE(size.width());
+        WriteJpeg(dir.file("photo.jpg"), PhotoLike(size.width(), size.height()), 90);
+        QImage planes = BlackCanvas();
+        QImage pixels = BlackCanvas();
+        DrawJpegFile(dir.file("photo.jpg"), planes, JpegRoute::Fastest);
+        DrawJpegFile(dir.file("photo.jpg"), pixels, JpegRoute::PixelsRepeatedChroma);
+        int worst = 0;
+        for (int y = 0; y < 768; ++y)
+            for (int x = 0; x < 1024; ++x)
+                worst = std::max(worst, ChannelDistance(planes.pixel(x, y), pixels.pixel(x, y)));
+        EXPECT_LE(worst, 3);
+        const PictureRect rect = PlacePicture(size.width(), size.height());
+        EXPECT_NE(planes.pixel(rect.width - 1, 767), qRgb(0, 0, 0));
+    }
+}
+
+TEST(PictureDraw, ChoosesTheDecoderByTheNamesExtension)
+{
+    ScratchDir dir;
+    const QImage green = Filled(64, 48, Qt::green);
+    QDir(dir.path()).mkdir(QStringLiteral("pictures.d"));
+    struct Case {
+        QString name;
+        const char* content;  // "bmp", "jpeg" or "png"
+        QString error;        // empty: drawn
+    };
+    const QString notJpeg = JpegError(JERR_NO_SOI);
+    const QString notBitmap = QStringLiteral("Bitmap image is not valid");
+    const Case cases[] = {
+        {"lower.bmp", "bmp", ""},
+        {"upper.BMP", "bmp", ""},
+        {"mixed.bMp", "bmp", ""},
+        {"pictures.d/no-extension", "jpeg", ""},
+        {"bitmap.bmp.jpg", "jpeg", ""},
+        {"jpeg-named.bmp", "jpeg", notBitmap},
+        {"bitmap-named.jpg", "bmp", notJpeg},
+        {"picture.png", "png", notJpeg},
+        {"picture.bmpx", "bmp", notJpeg},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        const QString path = dir.file(c.name);
+        if (qstrcmp(c.content, "bmp") == 0)
+            WriteBmp(path, green);
+        else if (qstrcmp(c.content, "jpeg") == 0)
+            WriteJpeg(path, green);
+        else
+            ASSERT_TRUE(green.save(path, "PNG"));
+        QImage canvas = BlackCanvas();
+        QString error;
+        try {
+            DrawPictureFile(path, canvas);
+        } catch (const QuilletError& e) {
+            error = e.text();
+        }
+        EXPECT_EQ(error, c.error);
+        if (c.error.isEmpty())
+            EXPECT_LE(ChannelDistance(canvas.pixel(512, 384), qRgb(0, 255, 0)), 2);
+        else
+            EXPECT_EQ(canvas, BlackCanvas());
+    }
+}
+
+TEST(PictureDraw, NamesTheFileItCannotOpen)
+{
+    ScratchDir dir;
+    QDir(dir.path()).mkdir(QStringLiteral("folder.jpg"));
+    QDir(dir.path()).mkdir(QStringLiteral("folder.bmp"));
+    for (const QString& name : {QStringLiteral("missing.jpg"), QStringLiteral("missing.bmp"),
+                                QStringLiteral("folder.jpg"), QStringLiteral("folder.bmp")}) {
+        const QString path = dir.file(name);
+        EXPECT_EQ(ErrorOf(path), QStringLiteral("Cannot open file %1").arg(path));
+    }
+}
+
+TEST(PictureDraw, ReportsDamagedJpegsWithTheDecodersMessageNumber)
+{
+    ScratchDir dir;
+    WriteJpeg(dir.file("good.jpg"), PhotoLike(640, 480));
+    const QByteArray good = ReadAll(dir.file("good.jpg"));
+
+    WriteAll(dir.file("empty.jpg"), QByteArray());
+    EXPECT_EQ(ErrorOf(dir.file("empty.jpg")), JpegError(JERR_INPUT_EMPTY));
+
+    // Cut inside the header: libjpeg cannot find the frame.
+    WriteAll(dir.file("header-cut.jpg"), good.left(100));
+    EXPECT_TRUE(ErrorOf(dir.file("header-cut.jpg")).startsWith(QLatin1String("JPEG error #")));
+
+    // Cut inside the picture data: drawn as far as it goes, like any viewer.
+    WriteAll(dir.file("data-cut.jpg"), good.left(good.size() / 2));
+    EXPECT_EQ(ErrorOf(dir.file("data-cut.jpg")), QString());
+
+    // A frame declaring 40000 x 40000 pixels is refused before any pixel
+    // memory is taken.
+    QByteArray huge = good;
+    const qsizetype sof = huge.indexOf(QByteArray("\xFF\xC0", 2));
+    ASSERT_GT(sof, 0);
+    huge[sof + 5] = static_cast<char>(40000 >> 8);
+    huge[sof + 6] = static_cast<char>(40000 & 0xFF);
+    huge[sof + 7] = static_cast<char>(40000 >> 8);
+    huge[sof + 8] = static_cast<char>(40000 & 0xFF);
+    WriteAll(dir.file("huge.jpg"), huge);
+    EXPECT_EQ(ErrorOf(dir.file("huge.jpg")), JpegError(JERR_IMAGE_TOO_BIG));
+}
