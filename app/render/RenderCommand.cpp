@@ -4,6 +4,8 @@
 
 #include "compose/ComposeWallpaper.h"
 #include "compose/DisplayLines.h"
+#include "desktop/DesktopValues.h"
+#include "desktop/DesktopWallpaper.h"
 #include "persist/NoteFile.h"
 #include "persist/SettingsFile.h"
 #include "util/QuilletError.h"
@@ -56,5 +58,11 @@ QString RunRender(const RenderOptions& options)
     inputs.today = options.date.isValid() ? options.date : QDate::currentDate();
     inputs.outputPath =
         !options.outputPath.isEmpty() ? options.outputPath : OutputPathFor(appPath());
-    return ComposeWallpaper(inputs);
+    // The save and close command's order: desktop values, composition, wallpaper.
+    if (options.apply)
+        WriteDesktopValues(settings.styleIndex);
+    const QString output = ComposeWallpaper(inputs);
+    if (options.apply)
+        SetDesktopWallpaper(output);
+    return output;
 }

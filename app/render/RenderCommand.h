@@ -9,5 +9,7 @@
 // box's design text when that file does not exist), the picture named in the
 // settings, output "OutTest.BMP", all in Quillet's program directory
 // (GetAppPath). The note is wrapped exactly as the note box wraps it.
+// With --apply it first records the settings' display style in the desktop
+// values and afterwards sets the output as the desktop wallpaper.
 // Returns the path written; throws QuilletError with the text to show.
 QString RunRender(const RenderOptions& options);

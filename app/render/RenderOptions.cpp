@@ -6,13 +6,14 @@ QString RenderUsage()
 {
     return QStringLiteral(
         "usage: quillet-render [--settings FILE] [--note FILE] [--picture FILE] [--output FILE] "
-        "[--date YYYY-MM-DD]\n"
+        "[--date YYYY-MM-DD] [--apply]\n"
         "Composes Quillet's wallpaper without the window and prints the path it wrote.\n"
         "  --settings FILE  settings file (default: quillet.INI beside Quillet)\n"
         "  --note FILE      note text (default: project.txt beside Quillet)\n"
         "  --picture FILE   wallpaper picture (default: the one in the settings)\n"
         "  --output FILE    bitmap to write (default: OutTest.BMP beside Quillet)\n"
         "  --date DATE      date to show, YYYY-MM-DD (default: today)\n"
+        "  --apply          record the display style, then set the result as the desktop wallpaper\n"
         "  --help           show this text\n");
 }
 
@@ -41,6 +42,10 @@ std::optional<RenderOptions> ParseRenderOptions(const QStringList& arguments, QS
 
         if (name == QStringLiteral("--help") || name == QStringLiteral("-h")) {
             options.help = true;
+            continue;
+        }
+        if (name == QStringLiteral("--apply") && !inlineValue) {
+            options.apply = true;
             continue;
         }
         QString* target = nullptr;

@@ -13,6 +13,7 @@ struct RenderOptions {
     QString picturePath;
     QString outputPath;
     QDate date;  // null: today
+    bool apply = false;  // also make the output the desktop wallpaper
     bool help = false;
 };
 
