@@ -27,7 +27,8 @@ std::uint32_t ToBgr(const QColor& c)
 // button under it.
 class FontAndColorDialog : public QDialog {
 public:
-    FontAndColorDialog(QWidget* parent, const NoteFont& font) : QDialog(parent), color_(ToColor(font.color))
+    FontAndColorDialog(QWidget* parent, const NoteFont& font)
+        : QDialog(parent), color_(ToColor(font.color))
     {
         setWindowTitle(QStringLiteral("Font"));
         fonts_ = new QFontDialog(this);
@@ -74,8 +75,8 @@ public:
 private:
     void showColor()
     {
-        colorButton_->setStyleSheet(QStringLiteral("background: %1; border: 1px solid black;")
-                                        .arg(color_.name()));
+        colorButton_->setStyleSheet(
+            QStringLiteral("background: %1; border: 1px solid black;").arg(color_.name()));
     }
 
     QFontDialog* fonts_;
@@ -88,11 +89,11 @@ public:
     bool execute(QWidget* parent) override
     {
         FontAndColorDialog dialog(parent, font_);
-        if (dialog.exec() != QDialog::Accepted)
-            return false;
+        if (dialog.exec() != QDialog::Accepted) return false;
         const QFont chosen = dialog.chosenFont();
         font_.name = chosen.family();
-        SetNoteFontSize(font_, chosen.pointSize() > 0 ? chosen.pointSize() : font_.size, PixelsPerInch());
+        SetNoteFontSize(font_, chosen.pointSize() > 0 ? chosen.pointSize() : font_.size,
+                        PixelsPerInch());
         font_.bold = chosen.bold();
         font_.italic = chosen.italic();
         font_.underline = chosen.underline();
@@ -104,7 +105,4 @@ public:
 
 }  // namespace
 
-std::unique_ptr<FontDialog> MakeSystemFontDialog()
-{
-    return std::make_unique<SystemFontDialog>();
-}
+std::unique_ptr<FontDialog> MakeSystemFontDialog() { return std::make_unique<SystemFontDialog>(); }

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "compose/NoteFont.h"
-
 #include <memory>
+
+#include "compose/NoteFont.h"
 
 class QWidget;
 

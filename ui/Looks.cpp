@@ -33,23 +33,23 @@ QFont CaptionFont()
 void ApplyProteinLook(QAbstractButton* button)
 {
     button->setFont(CaptionFont());
-    button->setStyleSheet(QStringLiteral(
-        "QPushButton {"
-        "  color: black; padding: 0px;"
-        "  border: 1px solid rgb(120, 122, 132); border-radius: 5px;"
-        "  background: qlineargradient(x1:0, y1:0, x2:0, y2:1,"
-        "    stop:0 #ffffff, stop:0.45 #e9eaee, stop:0.55 #d6d8df, stop:1 #f4f5f8);"
-        "}"
-        "QPushButton:hover {"
-        "  border-color: rgb(68, 74, 160);"
-        "  background: qlineargradient(x1:0, y1:0, x2:0, y2:1,"
-        "    stop:0 #ffffff, stop:0.45 #f1f2f6, stop:0.55 #e2e4ea, stop:1 #fbfbfd);"
-        "}"
-        "QPushButton:pressed {"
-        "  background: qlineargradient(x1:0, y1:0, x2:0, y2:1,"
-        "    stop:0 #c9cbd3, stop:0.5 #dcdee4, stop:1 #eef0f3);"
-        "}"
-        "QPushButton:focus { border-color: rgb(68, 74, 160); }"));
+    button->setStyleSheet(
+        QStringLiteral("QPushButton {"
+                       "  color: black; padding: 0px;"
+                       "  border: 1px solid rgb(120, 122, 132); border-radius: 5px;"
+                       "  background: qlineargradient(x1:0, y1:0, x2:0, y2:1,"
+                       "    stop:0 #ffffff, stop:0.45 #e9eaee, stop:0.55 #d6d8df, stop:1 #f4f5f8);"
+                       "}"
+                       "QPushButton:hover {"
+                       "  border-color: rgb(68, 74, 160);"
+                       "  background: qlineargradient(x1:0, y1:0, x2:0, y2:1,"
+                       "    stop:0 #ffffff, stop:0.45 #f1f2f6, stop:0.55 #e2e4ea, stop:1 #fbfbfd);"
+                       "}"
+                       "QPushButton:pressed {"
+                       "  background: qlineargradient(x1:0, y1:0, x2:0, y2:1,"
+                       "    stop:0 #c9cbd3, stop:0.5 #dcdee4, stop:1 #eef0f3);"
+                       "}"
+                       "QPushButton:focus { border-color: rgb(68, 74, 160); }"));
 }
 
 void ApplyProteinLook(QComboBox* list)
@@ -77,13 +77,13 @@ void ApplyProteinLook(QComboBox* list)
 
 void ApplyDeepBlueLook(QLineEdit* field)
 {
-    field->setStyleSheet(QStringLiteral(
-        "QLineEdit {"
-        "  color: black; background: rgb(232, 238, 252);"
-        "  border: 1px solid black; padding: 0px 1px;"
-        "  selection-background-color: rgb(68, 74, 160); selection-color: white;"
-        "}"
-        "QLineEdit:focus { background: white; }"));
+    field->setStyleSheet(
+        QStringLiteral("QLineEdit {"
+                       "  color: black; background: rgb(232, 238, 252);"
+                       "  border: 1px solid black; padding: 0px 1px;"
+                       "  selection-background-color: rgb(68, 74, 160); selection-color: white;"
+                       "}"
+                       "QLineEdit:focus { background: white; }"));
 }
 
 DeepBlueStyle::DeepBlueStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
@@ -92,44 +92,43 @@ void DeepBlueStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* 
                                   QPainter* painter, const QWidget* widget) const
 {
     switch (element) {
-    case PE_PanelMenu:
-    case PE_FrameMenu: {
-        painter->save();
-        if (element == PE_PanelMenu)
-            painter->fillRect(option->rect, Qt::white);
-        painter->setPen(Qt::black);
-        painter->setBrush(Qt::NoBrush);
-        painter->drawRect(option->rect.adjusted(0, 0, -1, -1));
-        painter->restore();
-        return;
-    }
-    case PE_IndicatorCheckBox: {
-        painter->save();
-        painter->setRenderHint(QPainter::Antialiasing, true);
-        const QRectF box = QRectF(option->rect).adjusted(0.5, 0.5, -0.5, -0.5);
-        QLinearGradient fill(box.topLeft(), box.bottomLeft());
-        const bool hover = option->state & State_MouseOver;
-        fill.setColorAt(0, hover ? QColor(248, 250, 255) : QColor(236, 241, 253));
-        fill.setColorAt(1, hover ? QColor(186, 202, 240) : QColor(170, 188, 234));
-        painter->setPen(DeepBlueBorder);
-        painter->setBrush(fill);
-        painter->drawRoundedRect(box, 2, 2);
-        if (option->state & (State_On | State_NoChange)) {
-            QPen tick(QColor(16, 28, 110), 2.0);
-            tick.setCapStyle(Qt::RoundCap);
-            tick.setJoinStyle(Qt::RoundJoin);
-            painter->setPen(tick);
-            const QRectF r = box.adjusted(3, 3, -3, -3);
-            const QPointF points[3] = {{r.left(), r.center().y()},
-                                       {r.left() + r.width() * 0.4, r.bottom()},
-                                       {r.right(), r.top()}};
-            painter->drawPolyline(points, 3);
+        case PE_PanelMenu:
+        case PE_FrameMenu: {
+            painter->save();
+            if (element == PE_PanelMenu) painter->fillRect(option->rect, Qt::white);
+            painter->setPen(Qt::black);
+            painter->setBrush(Qt::NoBrush);
+            painter->drawRect(option->rect.adjusted(0, 0, -1, -1));
+            painter->restore();
+            return;
         }
-        painter->restore();
-        return;
-    }
-    default:
-        QProxyStyle::drawPrimitive(element, option, painter, widget);
+        case PE_IndicatorCheckBox: {
+            painter->save();
+            painter->setRenderHint(QPainter::Antialiasing, true);
+            const QRectF box = QRectF(option->rect).adjusted(0.5, 0.5, -0.5, -0.5);
+            QLinearGradient fill(box.topLeft(), box.bottomLeft());
+            const bool hover = option->state & State_MouseOver;
+            fill.setColorAt(0, hover ? QColor(248, 250, 255) : QColor(236, 241, 253));
+            fill.setColorAt(1, hover ? QColor(186, 202, 240) : QColor(170, 188, 234));
+            painter->setPen(DeepBlueBorder);
+            painter->setBrush(fill);
+            painter->drawRoundedRect(box, 2, 2);
+            if (option->state & (State_On | State_NoChange)) {
+                QPen tick(QColor(16, 28, 110), 2.0);
+                tick.setCapStyle(Qt::RoundCap);
+                tick.setJoinStyle(Qt::RoundJoin);
+                painter->setPen(tick);
+                const QRectF r = box.adjusted(3, 3, -3, -3);
+                const QPointF points[3] = {{r.left(), r.center().y()},
+                                           {r.left() + r.width() * 0.4, r.bottom()},
+                                           {r.right(), r.top()}};
+                painter->drawPolyline(points, 3);
+            }
+            painter->restore();
+            return;
+        }
+        default:
+            QProxyStyle::drawPrimitive(element, option, painter, widget);
     }
 }
 
@@ -199,21 +198,20 @@ int DeepBlueStyle::pixelMetric(PixelMetric metric, const QStyleOption* option,
                                const QWidget* widget) const
 {
     switch (metric) {
-    case PM_MenuPanelWidth:
-        return 1;
-    case PM_MenuHMargin:
-    case PM_MenuVMargin:
-    case PM_MenuDesktopFrameWidth:
-        return 0;
-    default:
-        return QProxyStyle::pixelMetric(metric, option, widget);
+        case PM_MenuPanelWidth:
+            return 1;
+        case PM_MenuHMargin:
+        case PM_MenuVMargin:
+        case PM_MenuDesktopFrameWidth:
+            return 0;
+        default:
+            return QProxyStyle::pixelMetric(metric, option, widget);
     }
 }
 
 int DeepBlueStyle::styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
                              QStyleHintReturn* returnData) const
 {
-    if (hint == SH_UnderlineShortcut)
-        return 1;
+    if (hint == SH_UnderlineShortcut) return 1;
     return QProxyStyle::styleHint(hint, option, widget, returnData);
 }

@@ -1,18 +1,13 @@
 #include "ui/MailLinks.h"
 
-QString FeedbackAddress()
-{
-    return QStringLiteral(QUILLET_FEEDBACK_ADDRESS);
-}
+QString FeedbackAddress() { return QStringLiteral(QUILLET_FEEDBACK_ADDRESS); }
 
-QString DownloadAddress()
-{
-    return QStringLiteral(QUILLET_DOWNLOAD_ADDRESS);
-}
+QString DownloadAddress() { return QStringLiteral(QUILLET_DOWNLOAD_ADDRESS); }
 
 QString FeedbackLink()
 {
-    return QStringLiteral("mailto:") + FeedbackAddress() + QStringLiteral("?subject=Feedback for Quillet");
+    return QStringLiteral("mailto:") + FeedbackAddress() +
+           QStringLiteral("?subject=Feedback for Quillet");
 }
 
 QString RecommendationLink()
@@ -22,6 +17,7 @@ QString RecommendationLink()
            QStringLiteral("Recommend to you a free reminder software named Quillet. %0D%0A") +
            QStringLiteral("You will not be able again to forget any matter. %0D%0A") +
            QStringLiteral("Note is embedded in the wallpaper, ") +
-           QStringLiteral("Software usually do not have to run, unless updated Memorandum.%0D%0A%0D%0A") +
+           QStringLiteral(
+               "Software usually do not have to run, unless updated Memorandum.%0D%0A%0D%0A") +
            QStringLiteral("Download address: ") + DownloadAddress() + QStringLiteral(" %0D%0A");
 }

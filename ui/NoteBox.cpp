@@ -1,9 +1,9 @@
 #include "ui/NoteBox.h"
 
-#include "compose/DisplayLines.h"
-
 #include <QTextBlock>
 #include <QTextLayout>
+
+#include "compose/DisplayLines.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "compose/NoteFont.h"
-
 #include <QPlainTextEdit>
 #include <QStringList>
+
+#include "compose/NoteFont.h"
 
 // The note box: multi-line, word wrap at the inner width the composition
 // wraps at, Return inserts a line break, no frame, a 2-pixel inner margin,

@@ -34,17 +34,15 @@ public:
     {
         picture_->clear();
         size_->clear();
-        if (!QFileInfo(path).isFile())
-            return;
+        if (!QFileInfo(path).isFile()) return;
         QImageReader reader(path);
         const QSize full = reader.size();
         if (full.isValid()) {
-            reader.setScaledSize(full.scaled(PreviewSide - 4, PreviewSide - 4, Qt::KeepAspectRatio)
-                                     .boundedTo(full));
+            reader.setScaledSize(
+                full.scaled(PreviewSide - 4, PreviewSide - 4, Qt::KeepAspectRatio).boundedTo(full));
         }
         const QImage image = reader.read();
-        if (image.isNull())
-            return;
+        if (image.isNull()) return;
         picture_->setPixmap(QPixmap::fromImage(image));
         const QSize shown = full.isValid() ? full : image.size();
         size_->setText(QStringLiteral("%1 x %2").arg(shown.width()).arg(shown.height()));
@@ -65,8 +63,7 @@ public:
         dialog.setAcceptMode(QFileDialog::AcceptOpen);
         dialog.setNameFilters({QStringLiteral("All pictures (*.jpg *.jpeg *.bmp)"),
                                QStringLiteral("JPEG Image File (*.jpg *.jpeg)"),
-                               QStringLiteral("Bitmaps (*.bmp)"),
-                               QStringLiteral("All files (*)")});
+                               QStringLiteral("Bitmaps (*.bmp)"), QStringLiteral("All files (*)")});
         if (!fileName_.isEmpty()) {
             dialog.setDirectory(QFileInfo(fileName_).absolutePath());
             dialog.selectFile(fileName_);
@@ -78,8 +75,7 @@ public:
         QObject::connect(&dialog, &QFileDialog::currentChanged, pane,
                          [pane](const QString& path) { pane->show(path); });
 
-        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-            return false;
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
         fileName_ = dialog.selectedFiles().first();
         return true;
     }

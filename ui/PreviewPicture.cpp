@@ -1,24 +1,22 @@
 #include "ui/PreviewPicture.h"
 
+#include <QFileInfo>
+#include <QImageReader>
+
 #include "compose/PictureDraw.h"
 #include "compose/PlacePicture.h"
 #include "util/QuilletError.h"
-
-#include <QFileInfo>
-#include <QImageReader>
 
 namespace {
 
 // The reader format that belongs to a lower-case extension, empty when unknown.
 QByteArray FormatFor(const QString& extension)
 {
-    if (extension == QLatin1String("bmp"))
-        return "BMP";
+    if (extension == QLatin1String("bmp")) return "BMP";
     if (extension == QLatin1String("jpg") || extension == QLatin1String("jpeg") ||
         extension == QLatin1String("jpe") || extension == QLatin1String("jfif"))
         return "JPEG";
-    if (extension == QLatin1String("ico"))
-        return "ICO";
+    if (extension == QLatin1String("ico")) return "ICO";
     return {};
 }
 
@@ -41,11 +39,9 @@ QImage LoadPreviewPicture(const QString& path, const QSize& box)
 
     QImageReader reader(path, format);
     reader.setDecideFormatFromContent(false);
-    if (reader.canRead())
-        reader.setScaledSize(box);
+    if (reader.canRead()) reader.setScaledSize(box);
     QImage image = reader.read();
-    if (!image.isNull())
-        return image;
+    if (!image.isNull()) return image;
 
     if (format != "ICO") {
         // The composition's decoder names the fault the way the wallpaper

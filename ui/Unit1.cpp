@@ -1,18 +1,5 @@
 #include "ui/Unit1.h"
 
-#include "compose/ComposeWallpaper.h"
-#include "compose/NoteFont.h"
-#include "compose/NoteSheet.h"
-#include "persist/NoteFile.h"
-#include "persist/SettingsFile.h"
-#include "ui/Looks.h"
-#include "ui/MailLinks.h"
-#include "ui/NoteBox.h"
-#include "ui/PreviewPicture.h"
-#include "ui/UpDown.h"
-#include "util/QuilletError.h"
-#include "util/myapi.h"
-
 #include <QAction>
 #include <QBitmap>
 #include <QCheckBox>
@@ -28,8 +15,20 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QWindow>
-
 #include <exception>
+
+#include "compose/ComposeWallpaper.h"
+#include "compose/NoteFont.h"
+#include "compose/NoteSheet.h"
+#include "persist/NoteFile.h"
+#include "persist/SettingsFile.h"
+#include "ui/Looks.h"
+#include "ui/MailLinks.h"
+#include "ui/NoteBox.h"
+#include "ui/PreviewPicture.h"
+#include "ui/UpDown.h"
+#include "util/QuilletError.h"
+#include "util/myapi.h"
 
 TForm1* Form1 = nullptr;
 
@@ -43,8 +42,8 @@ const QString UpdaterName = QStringLiteral("update");
 QFont WindowFont(int points, bool bold = false)
 {
     QFont font;
-    font.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans"),
-                      QStringLiteral("Sans Serif")});
+    font.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("Liberation Sans"),
+                      QStringLiteral("DejaVu Sans"), QStringLiteral("Sans Serif")});
     font.setPointSize(points);
     font.setBold(bold);
     return font;
@@ -56,7 +55,8 @@ QFont FittingFont(QFont font, const QString& text, const QSize& box)
     int pixels = QFontInfo(font).pixelSize();
     while (pixels > 6) {
         const QFontMetrics metrics(font);
-        if (metrics.horizontalAdvance(text) <= box.width() && metrics.ascent() + metrics.descent() <= box.height() + 2)
+        if (metrics.horizontalAdvance(text) <= box.width() &&
+            metrics.ascent() + metrics.descent() <= box.height() + 2)
             break;
         font.setPixelSize(--pixels);
     }
@@ -77,18 +77,14 @@ NoteFont DesignNoteFont()
 // its ASCII letters in any case.
 bool AsksForFolderAutomation(const QStringList& arguments)
 {
-    if (arguments.isEmpty())
-        return false;
+    if (arguments.isEmpty()) return false;
     const QString& first = arguments.first();
     const QLatin1String word("change");
-    if (first.size() != word.size())
-        return false;
+    if (first.size() != word.size()) return false;
     for (int i = 0; i < first.size(); ++i) {
         QChar c = first.at(i);
-        if (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
-            c = QChar(c.unicode() + ('a' - 'A'));
-        if (c != QLatin1Char(word.at(i)))
-            return false;
+        if (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) c = QChar(c.unicode() + ('a' - 'A'));
+        if (c != QLatin1Char(word.at(i))) return false;
     }
     return true;
 }
@@ -101,7 +97,8 @@ QLabel* MakeLabel(QWidget* parent, const char* name, const QRect& place, const Q
     return label;
 }
 
-QPushButton* MakeButton(QWidget* parent, const char* name, const QRect& place, const QString& caption)
+QPushButton* MakeButton(QWidget* parent, const char* name, const QRect& place,
+                        const QString& caption)
 {
     auto* button = new QPushButton(caption, parent);
     button->setObjectName(QLatin1String(name));
@@ -138,8 +135,7 @@ UpDown* MakeUpDown(QWidget* parent, const char* name, const QRect& place, QLineE
 // reads as part of the paper.
 QColor SheetYellow(const QImage& sheet, const QPoint& at)
 {
-    if (sheet.rect().contains(at))
-        return sheet.pixelColor(at);
+    if (sheet.rect().contains(at)) return sheet.pixelColor(at);
     return QColor(255, 255, 160);
 }
 
@@ -147,7 +143,8 @@ QColor SheetYellow(const QImage& sheet, const QPoint& at)
 
 TForm1::TForm1(WindowSetup setup, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint),
-      OpenPictureDialog1(setup.pictureDialog ? std::move(setup.pictureDialog) : MakeSystemPictureDialog()),
+      OpenPictureDialog1(setup.pictureDialog ? std::move(setup.pictureDialog)
+                                             : MakeSystemPictureDialog()),
       FontDialog1(setup.fontDialog ? std::move(setup.fontDialog) : MakeSystemFontDialog()),
       deepBlue_(std::make_unique<DeepBlueStyle>()),
       services_(setup.services ? std::move(setup.services) : MakeSystemServices()),
@@ -155,8 +152,7 @@ TForm1::TForm1(WindowSetup setup, QWidget* parent)
       setupAppPath_(setup.appPath),
       arguments_(setup.arguments)
 {
-    if (Form1 == nullptr)
-        Form1 = this;
+    if (Form1 == nullptr) Form1 = this;
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Quillet"));
     setFont(WindowFont(9));
@@ -165,8 +161,7 @@ TForm1::TForm1(WindowSetup setup, QWidget* parent)
     move(287, 157);
 
     const QImage skin = QImage(SkinResource).convertToFormat(QImage::Format_RGB32);
-    if (skin.isNull())
-        throw QuilletError(QStringLiteral("Cannot open file %1").arg(SkinResource));
+    if (skin.isNull()) throw QuilletError(QStringLiteral("Cannot open file %1").arg(SkinResource));
     skin_ = QPixmap::fromImage(skin);
     // White is the see-through colour: the desktop shows around the frame.
     // (In a bitmap made from an image mask, the matching pixels are the
@@ -180,8 +175,7 @@ TForm1::TForm1(WindowSetup setup, QWidget* parent)
 
 TForm1::~TForm1()
 {
-    if (Form1 == this)
-        Form1 = nullptr;
+    if (Form1 == this) Form1 = nullptr;
 }
 
 void TForm1::CreateControls()
@@ -207,8 +201,8 @@ void TForm1::CreateControls()
 
     Label5 = MakeLabel(this, "Label5", {20, 19, 114, 12}, QStringLiteral("Brimble on Desktop"));
     QFont songti;
-    songti.setFamilies({QStringLiteral("宋体"), QStringLiteral("SimSun"), QStringLiteral("Liberation Sans"),
-                        QStringLiteral("DejaVu Sans")});
+    songti.setFamilies({QStringLiteral("宋体"), QStringLiteral("SimSun"),
+                        QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
     songti.setPointSize(9);
     songti.setUnderline(true);
     Label5->setFont(FittingFont(songti, Label5->text(), Label5->size()));
@@ -248,7 +242,8 @@ void TForm1::CreateControls()
         Memo1->setPlainText(QStringLiteral("Edit here..."));
     }
 
-    OpenPcture = MakeButton(this, "OpenPcture", {160, 280, 113, 24}, QStringLiteral("Select Wallpaper"));
+    OpenPcture =
+        MakeButton(this, "OpenPcture", {160, 280, 113, 24}, QStringLiteral("Select Wallpaper"));
     ChangeWall = MakeButton(this, "ChangeWall", {280, 352, 73, 24}, QStringLiteral("&Save&&Close"));
     ChangeWall->setToolTip(QStringLiteral("Save the note -> Update desktop wallpaper -> Close"));
 
@@ -261,7 +256,8 @@ void TForm1::CreateControls()
     WallStype->setContextMenuPolicy(Qt::NoContextMenu);
     ApplyProteinLook(WallStype);
 
-    SelectWallPath = MakeButton(this, "SelectWallPath", {320, 440, 80, 17}, QStringLiteral("选择壁纸目录"));
+    SelectWallPath =
+        MakeButton(this, "SelectWallPath", {320, 440, 80, 17}, QStringLiteral("选择壁纸目录"));
     SelectWallPath->hide();
     WallPath = MakeField(this, "WallPath", {56, 440, 257, 19});
     WallPath->hide();
@@ -352,8 +348,7 @@ void TForm1::ConnectHandlers()
 void TForm1::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    if (shown_)
-        return;
+    if (shown_) return;
     shown_ = true;
     RunShowingErrors([this] { FormShow(); });
 }
@@ -363,8 +358,7 @@ void TForm1::closeEvent(QCloseEvent* event)
     // The window closes only when both files were saved; after an error it
     // stays open with the note, so nothing typed is lost.
     event->ignore();
-    if (RunShowingErrors([this] { FormClose(); }))
-        event->accept();
+    if (RunShowingErrors([this] { FormClose(); })) event->accept();
 }
 
 void TForm1::mousePressEvent(QMouseEvent* event)
@@ -423,11 +417,9 @@ void TForm1::FormShow()
     }
 
     LoadIni();
-    if (picturePath().isEmpty())
-        OptionCheck->setChecked(true);
+    if (picturePath().isEmpty()) OptionCheck->setChecked(true);
     OptionCheckClick();
-    if (!picturePath().isEmpty() && QFileInfo(picturePath()).isFile())
-        LoadPreview(picturePath());
+    if (!picturePath().isEmpty() && QFileInfo(picturePath()).isFile()) LoadPreview(picturePath());
 
     // The automation ends the program, so it runs once the message loop
     // has started.
@@ -441,27 +433,19 @@ void TForm1::FormClose()
 {
     // Before start-up set the program directory nothing was loaded, so there
     // is nothing of the user's to save.
-    if (AppPath.isEmpty())
-        return;
-    if (noteLoaded_)
-        SaveNote(AppPath + NoteFileName, Memo1->toPlainText());
+    if (AppPath.isEmpty()) return;
+    if (noteLoaded_) SaveNote(AppPath + NoteFileName, Memo1->toPlainText());
     SaveIni();
 }
 
-QString TForm1::settingsPath() const
-{
-    return SettingsPathFor(AppPath, programFile_);
-}
+QString TForm1::settingsPath() const { return SettingsPathFor(AppPath, programFile_); }
 
 void TForm1::LoadIni()
 {
     ApplySettings(::LoadIni(settingsPath(), ReadSettings(), PixelsPerInch()));
 }
 
-void TForm1::SaveIni()
-{
-    ::SaveIni(settingsPath(), ReadSettings());
-}
+void TForm1::SaveIni() { ::SaveIni(settingsPath(), ReadSettings()); }
 
 WallSettings TForm1::ReadSettings() const
 {
@@ -487,7 +471,8 @@ void TForm1::ApplySettings(const WallSettings& s)
     UpDownX->setPosition(s.noteX);
     UpDownY->setPosition(s.noteY);
     LineUpDown->setPosition(s.spacing);
-    WallStype->setCurrentIndex(s.styleIndex >= 0 && s.styleIndex < WallStype->count() ? s.styleIndex : -1);
+    WallStype->setCurrentIndex(s.styleIndex >= 0 && s.styleIndex < WallStype->count() ? s.styleIndex
+                                                                                      : -1);
     Memo1->setNoteFont(s.font);
     OpenPictureDialog1->setFileName(s.picturePath);
     WallPath->setText(s.wallFolder);
@@ -503,9 +488,9 @@ void TForm1::LoadPreview(const QString& path)
 void TForm1::OptionCheckClick()
 {
     const bool c = OptionCheck->isChecked();
-    for (QWidget* option : std::initializer_list<QWidget*>{Label1, Label2, Label3, Edit1, Edit2, Edit3,
-                                                            UpDownX, UpDownY, LineUpDown, FontChange,
-                                                            WallStype, OpenPcture, Image1})
+    for (QWidget* option : std::initializer_list<QWidget*>{
+             Label1, Label2, Label3, Edit1, Edit2, Edit3, UpDownX, UpDownY, LineUpDown, FontChange,
+             WallStype, OpenPcture, Image1})
         option->setVisible(c);
     RecommendsButton->setVisible(!c);
     SuggestionButton->setVisible(!c);
@@ -513,8 +498,7 @@ void TForm1::OptionCheckClick()
 
 void TForm1::OpenPctureClick()
 {
-    if (!OpenPictureDialog1->execute(this))
-        return;
+    if (!OpenPictureDialog1->execute(this)) return;
     LoadPreview(OpenPictureDialog1->fileName());
 }
 
@@ -522,8 +506,7 @@ void TForm1::ChangeWallClick()
 {
     if (picturePath().isEmpty()) {
         OpenPctureClick();
-        if (picturePath().isEmpty())
-            return;
+        if (picturePath().isEmpty()) return;
     }
     services_->writeDesktopValues(WallStype->currentIndex());
 
@@ -542,29 +525,19 @@ void TForm1::ChangeWallClick()
     close();
 }
 
-void TForm1::SaveExit1Click()
-{
-    ChangeWallClick();
-}
+void TForm1::SaveExit1Click() { ChangeWallClick(); }
 
 void TForm1::FontChangeClick()
 {
     FontDialog1->setFont(Memo1->noteFont());
-    if (!FontDialog1->execute(this))
-        return;
+    if (!FontDialog1->execute(this)) return;
     Memo1->setNoteFont(FontDialog1->font());
     ChangeWallClick();
 }
 
-void TForm1::suiButton1Click()
-{
-    close();
-}
+void TForm1::suiButton1Click() { close(); }
 
-void TForm1::Close1Click()
-{
-    close();
-}
+void TForm1::Close1Click() { close(); }
 
 void TForm1::Option1Click()
 {
@@ -576,39 +549,24 @@ void TForm1::SelectWallPathClick()
 {
     OpenPctureClick();
     const QString path = picturePath();
-    if (path.isEmpty())
-        return;
+    if (path.isEmpty()) return;
     WallPath->setText(path.left(path.lastIndexOf(QLatin1Char('/')) + 1));
 }
 
-void TForm1::Minimize1Click()
-{
-    services_->showDesktop(this);
-}
+void TForm1::Minimize1Click() { services_->showDesktop(this); }
 
-void TForm1::About1Click()
-{
-    services_->showMessage(this, QStringLiteral("Quillet 2.0"));
-}
+void TForm1::About1Click() { services_->showMessage(this, QStringLiteral("Quillet 2.0")); }
 
-void TForm1::SuggestionButtonClick()
-{
-    services_->openMailLink(FeedbackLink());
-}
+void TForm1::SuggestionButtonClick() { services_->openMailLink(FeedbackLink()); }
 
-void TForm1::RecommendsButtonClick()
-{
-    services_->openMailLink(RecommendationLink());
-}
+void TForm1::RecommendsButtonClick() { services_->openMailLink(RecommendationLink()); }
 
 // ---- Folder automation -----------------------------------------------------
 
 void TForm1::RunFolderAutomation()
 {
-    if (WallPath->text().isEmpty())
-        SelectWallPathClick();
-    if (WallPath->text().isEmpty())
-        return;
+    if (WallPath->text().isEmpty()) SelectWallPathClick();
+    if (WallPath->text().isEmpty()) return;
     ChangeWallRandom(WallPath->text());
     SaveIni();
     services_->endProgram();
@@ -616,8 +574,7 @@ void TForm1::RunFolderAutomation()
 
 void TForm1::ChangeWallRandom(const QString& folder)
 {
-    if (!QFileInfo(folder).isDir())
-        return;
+    if (!QFileInfo(folder).isDir()) return;
     // The pick of a picture from the folder and the save and close command
     // that follows it join here.
 }

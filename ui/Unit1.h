@@ -1,16 +1,15 @@
 #pragma once
 
+#include <QPixmap>
+#include <QStringList>
+#include <QWidget>
+#include <memory>
+#include <optional>
+
 #include "persist/WallSettings.h"
 #include "ui/FontDialog.h"
 #include "ui/PictureDialog.h"
 #include "ui/WindowServices.h"
-
-#include <QPixmap>
-#include <QStringList>
-#include <QWidget>
-
-#include <memory>
-#include <optional>
 
 class DeepBlueStyle;
 class NoteBox;
@@ -27,9 +26,9 @@ class UpDown;
 // program's values; tests fill them to run in a scratch directory without
 // touching the desktop.
 struct WindowSetup {
-    QString programFile;      // the program file's full path
-    QString appPath;          // where the note, settings and wallpaper live, ending with "/"
-    QStringList arguments;    // command-line arguments after the program name
+    QString programFile;    // the program file's full path
+    QString appPath;        // where the note, settings and wallpaper live, ending with "/"
+    QStringList arguments;  // command-line arguments after the program name
     std::unique_ptr<WindowServices> services;
     std::unique_ptr<PictureDialog> pictureDialog;
     std::unique_ptr<FontDialog> fontDialog;

@@ -6,7 +6,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-
 #include <algorithm>
 
 namespace {
@@ -29,8 +28,7 @@ UpDown::UpDown(QWidget* parent) : QWidget(parent)
 
 void UpDown::setAssociate(QLineEdit* field)
 {
-    if (field_ != nullptr)
-        field_->removeEventFilter(this);
+    if (field_ != nullptr) field_->removeEventFilter(this);
     field_ = field;
     if (field_ != nullptr) {
         field_->installEventFilter(this);
@@ -45,10 +43,7 @@ void UpDown::setRange(int min, int max)
     setPosition(position_);
 }
 
-int UpDown::clamp(int value) const
-{
-    return std::clamp(value, min_, max_);
-}
+int UpDown::clamp(int value) const { return std::clamp(value, min_, max_); }
 
 std::int16_t UpDown::position() const
 {
@@ -58,9 +53,7 @@ std::int16_t UpDown::position() const
         // toLongLong so that a typed number beyond 16 bits is held at the
         // range's end rather than refused.
         const qlonglong typed = QLocale().toLongLong(text, &ok);
-        if (ok)
-            position_ = static_cast<std::int16_t>(
-                std::clamp<qlonglong>(typed, min_, max_));
+        if (ok) position_ = static_cast<std::int16_t>(std::clamp<qlonglong>(typed, min_, max_));
     }
     return position_;
 }
@@ -71,15 +64,11 @@ void UpDown::setPosition(int position)
     showPosition();
 }
 
-void UpDown::stepBy(int steps)
-{
-    setPosition(position() + steps);
-}
+void UpDown::stepBy(int steps) { setPosition(position() + steps); }
 
 void UpDown::showPosition()
 {
-    if (field_ != nullptr)
-        field_->setText(QLocale().toString(position_));
+    if (field_ != nullptr) field_->setText(QLocale().toString(position_));
 }
 
 bool UpDown::eventFilter(QObject* watched, QEvent* event)
@@ -123,7 +112,8 @@ void UpDown::paintEvent(QPaintEvent*)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing, true);
     const int half = height() / 2;
-    const QRectF halves[2] = {QRectF(0, 0, width(), half), QRectF(0, half, width(), height() - half)};
+    const QRectF halves[2] = {QRectF(0, 0, width(), half),
+                              QRectF(0, half, width(), height() - half)};
     for (int i = 0; i < 2; ++i) {
         const QRectF r = halves[i].adjusted(0.5, 0.5, -0.5, -0.5);
         const bool down = pressedHalf_ == (i == 0 ? 1 : -1);

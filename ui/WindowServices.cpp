@@ -1,15 +1,15 @@
 #include "ui/WindowServices.h"
 
-#include "desktop/DesktopValues.h"
-#include "desktop/DesktopWallpaper.h"
-#include "desktop/ShowDesktop.h"
-
 #include <QApplication>
 #include <QDesktopServices>
 #include <QMessageBox>
 #include <QProcess>
 #include <QUrl>
 #include <QWidget>
+
+#include "desktop/DesktopValues.h"
+#include "desktop/DesktopWallpaper.h"
+#include "desktop/ShowDesktop.h"
 
 namespace {
 
@@ -23,8 +23,7 @@ public:
 
     void showDesktop(QWidget* window) override
     {
-        if (!RequestShowDesktop())
-            window->showMinimized();
+        if (!RequestShowDesktop()) window->showMinimized();
     }
 
     void openMailLink(const QString& link) override
@@ -55,7 +54,4 @@ public:
 
 }  // namespace
 
-std::unique_ptr<WindowServices> MakeSystemServices()
-{
-    return std::make_unique<SystemServices>();
-}
+std::unique_ptr<WindowServices> MakeSystemServices() { return std::make_unique<SystemServices>(); }

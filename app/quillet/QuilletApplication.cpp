@@ -1,10 +1,9 @@
 #include "QuilletApplication.h"
 
-#include "util/QuilletError.h"
-
 #include <QMessageBox>
-
 #include <exception>
+
+#include "util/QuilletError.h"
 
 QuilletApplication::QuilletApplication(int& argc, char** argv) : QApplication(argc, argv)
 {

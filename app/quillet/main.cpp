@@ -1,9 +1,8 @@
-#include "QuilletApplication.h"
+#include <exception>
 
+#include "QuilletApplication.h"
 #include "ui/Unit1.h"
 #include "util/QuilletError.h"
-
-#include <exception>
 
 int main(int argc, char** argv)
 {

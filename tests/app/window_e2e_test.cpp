@@ -1,9 +1,7 @@
 // The real program on a real X server: where the window sits, its shape,
 // and a save and close clicked with the mouse.
 
-#include "support/TestFiles.h"
-
-#include "compose/NoteSheet.h"
+#include <gtest/gtest.h>
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -13,11 +11,11 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QThread>
-
-#include <gtest/gtest.h>
-
 #include <functional>
 #include <memory>
+
+#include "compose/NoteSheet.h"
+#include "support/TestFiles.h"
 
 namespace {
 
@@ -28,8 +26,7 @@ bool WaitFor(const std::function<bool()>& ready, int milliseconds)
     QElapsedTimer timer;
     timer.start();
     while (!ready()) {
-        if (timer.elapsed() > milliseconds)
-            return false;
+        if (timer.elapsed() > milliseconds) return false;
         QThread::msleep(50);
     }
     return true;
@@ -45,11 +42,11 @@ public:
                 QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)))
                 continue;
             display_ = QStringLiteral(":%1").arg(n);
-            process_.start(QStringLiteral("Xvfb"), {display_, QStringLiteral("-screen"), QStringLiteral("0"),
-                                                    QStringLiteral("1280x1024x24"), QStringLiteral("-noreset"),
-                                                    QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-            if (!process_.waitForStarted(5000))
-                return false;
+            process_.start(QStringLiteral("Xvfb"),
+                           {display_, QStringLiteral("-screen"), QStringLiteral("0"),
+                            QStringLiteral("1280x1024x24"), QStringLiteral("-noreset"),
+                            QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+            if (!process_.waitForStarted(5000)) return false;
             const QString socket = QStringLiteral("/tmp/.X11-unix/X%1").arg(n);
             return WaitFor([&] { return QFile::exists(socket); }, 10000);
         }
@@ -59,8 +56,7 @@ public:
     ~XServer()
     {
         process_.terminate();
-        if (!process_.waitForFinished(5000))
-            process_.kill();
+        if (!process_.waitForFinished(5000)) process_.kill();
         process_.waitForFinished(2000);
     }
 
@@ -78,7 +74,8 @@ bool Available(const char* program)
 
 QImage SkinPicture()
 {
-    return QImage(QStringLiteral(":/quillet/suiSkinForm1.bmp")).convertToFormat(QImage::Format_RGB32);
+    return QImage(QStringLiteral(":/quillet/suiSkinForm1.bmp"))
+        .convertToFormat(QImage::Format_RGB32);
 }
 
 bool Silvery(const QColor& c)
@@ -95,8 +92,7 @@ protected:
         if (!Available("Xvfb") || !Available("xdotool") || !Available("import"))
             GTEST_SKIP() << "Xvfb, xdotool or ImageMagick's import is not installed";
         const QString built = QStringLiteral(QUILLET_BINARY_DIR "/quillet");
-        if (!QFileInfo(built).isExecutable())
-            GTEST_SKIP() << "the quillet program is not built";
+        if (!QFileInfo(built).isExecutable()) GTEST_SKIP() << "the quillet program is not built";
         ASSERT_TRUE(server.start());
         // The program directory is where the program file is: a copy in a
         // scratch directory keeps every file it writes there.
@@ -112,8 +108,9 @@ protected:
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         env.insert(QStringLiteral("HOME"), dir.path());
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.file(QStringLiteral("config")));
-        for (const char* name : {"DBUS_SESSION_BUS_ADDRESS", "XDG_CURRENT_DESKTOP", "DESKTOP_SESSION",
-                                 "WAYLAND_DISPLAY", "SWAYSOCK", "KDE_FULL_SESSION", "GNOME_DESKTOP_SESSION_ID"})
+        for (const char* name :
+             {"DBUS_SESSION_BUS_ADDRESS", "XDG_CURRENT_DESKTOP", "DESKTOP_SESSION",
+              "WAYLAND_DISPLAY", "SWAYSOCK", "KDE_FULL_SESSION", "GNOME_DESKTOP_SESSION_ID"})
             env.remove(QLatin1String(name));
         return env;
     }
@@ -131,7 +128,8 @@ protected:
     {
         const QString shot = dir.file(QStringLiteral("screen.png"));
         QFile::remove(shot);
-        Run(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"), QStringLiteral("png:") + shot});
+        Run(QStringLiteral("import"),
+            {QStringLiteral("-window"), QStringLiteral("root"), QStringLiteral("png:") + shot});
         return QImage(shot).convertToFormat(QImage::Format_RGB32);
     }
 
@@ -158,8 +156,9 @@ TEST_F(WindowEndToEnd, WindowSitsShapedAndSaveAndCloseWritesEverything)
     ASSERT_TRUE(quillet.waitForStarted(5000));
     const bool mapped = WaitFor(
         [&] {
-            return !Run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                                    QStringLiteral("--name"), QStringLiteral("^Quillet$")})
+            return !Run(QStringLiteral("xdotool"),
+                        {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                         QStringLiteral("--name"), QStringLiteral("^Quillet$")})
                         .isEmpty();
         },
         20000);
@@ -171,7 +170,9 @@ TEST_F(WindowEndToEnd, WindowSitsShapedAndSaveAndCloseWritesEverything)
     const QImage skin = SkinPicture();
     ASSERT_FALSE(skin.isNull());
     const QColor root = screen.pixelColor(1270, 1014);
-    const auto onScreen = [&](int x, int y) { return screen.pixelColor(WindowPlace.x() + x, WindowPlace.y() + y); };
+    const auto onScreen = [&](int x, int y) {
+        return screen.pixelColor(WindowPlace.x() + x, WindowPlace.y() + y);
+    };
 
     // The corners outside the frame are see-through: the root window shows.
     for (const QPoint corner : {QPoint(0, 469), QPoint(542, 469), QPoint(0, 200), QPoint(271, 2)}) {
@@ -194,16 +195,18 @@ TEST_F(WindowEndToEnd, WindowSitsShapedAndSaveAndCloseWritesEverything)
 
     // The silvery buttons: save and close, close, and with the options
     // closed (a picture is set) the two mail buttons.
-    for (const QRect button : {QRect(280, 352, 73, 24), QRect(360, 352, 72, 24), QRect(112, 352, 137, 24),
-                               QRect(112, 320, 137, 24)}) {
-        EXPECT_TRUE(Silvery(onScreen(button.left() + 4, button.top() + 4))) << button.left() << "," << button.top();
+    for (const QRect button : {QRect(280, 352, 73, 24), QRect(360, 352, 72, 24),
+                               QRect(112, 352, 137, 24), QRect(112, 320, 137, 24)}) {
+        EXPECT_TRUE(Silvery(onScreen(button.left() + 4, button.top() + 4)))
+            << button.left() << "," << button.top();
         EXPECT_TRUE(Silvery(onScreen(button.right() - 4, button.bottom() - 4)));
     }
 
     // "&Save&&Close".
-    Run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(WindowPlace.x() + 280 + 36),
-                                    QString::number(WindowPlace.y() + 352 + 12), QStringLiteral("click"),
-                                    QStringLiteral("1")});
+    Run(QStringLiteral("xdotool"),
+        {QStringLiteral("mousemove"), QString::number(WindowPlace.x() + 280 + 36),
+         QString::number(WindowPlace.y() + 352 + 12), QStringLiteral("click"),
+         QStringLiteral("1")});
     ASSERT_TRUE(quillet.waitForFinished(30000)) << "the program did not end";
     EXPECT_EQ(quillet.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(quillet.exitCode(), 0);
@@ -212,7 +215,8 @@ TEST_F(WindowEndToEnd, WindowSitsShapedAndSaveAndCloseWritesEverything)
     EXPECT_EQ(wallpaper.size(), QSize(1024, 768));
     EXPECT_EQ(ReadAll(dir.file(QStringLiteral("project.txt"))), QByteArray("Edit here..."));
     const QByteArray ini = ReadAll(dir.file(QStringLiteral("quillet.INI")));
-    EXPECT_TRUE(ini.contains("[Form]\r\nTop=100\r\nLeft=100\r\nInitMax=0\r\n")) << ini.toStdString();
+    EXPECT_TRUE(ini.contains("[Form]\r\nTop=100\r\nLeft=100\r\nInitMax=0\r\n"))
+        << ini.toStdString();
     EXPECT_TRUE(ini.contains(QStringLiteral("WallPic=%1\r\n").arg(picture).toUtf8()));
     EXPECT_TRUE(QFileInfo::exists(dir.file(QStringLiteral("config/quillet/desktop.ini"))));
 }

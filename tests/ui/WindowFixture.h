@@ -1,18 +1,17 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <QLocale>
+#include <QStringList>
+#include <memory>
+#include <optional>
+
 #include "support/TestFiles.h"
 #include "ui/FontDialog.h"
 #include "ui/PictureDialog.h"
 #include "ui/Unit1.h"
 #include "ui/WindowServices.h"
-
-#include <QLocale>
-#include <QStringList>
-
-#include <gtest/gtest.h>
-
-#include <memory>
-#include <optional>
 
 // Everything the window asks of the system, written down instead of done.
 struct ServiceLog {
@@ -33,9 +32,11 @@ public:
     void setWallpaper(const QString& path) override { log_.wallpapers.append(path); }
     void showDesktop(QWidget*) override { ++log_.showDesktop; }
     void openMailLink(const QString& link) override { log_.mailLinks.append(link); }
-    void startProgram(const QString& program, const QStringList& arguments, const QString& dir) override
+    void startProgram(const QString& program, const QStringList& arguments,
+                      const QString& dir) override
     {
-        log_.started.append(program + QLatin1Char('|') + arguments.join(QLatin1Char(' ')) + QLatin1Char('|') + dir);
+        log_.started.append(program + QLatin1Char('|') + arguments.join(QLatin1Char(' ')) +
+                            QLatin1Char('|') + dir);
     }
     void showMessage(QWidget*, const QString& text) override { log_.messages.append(text); }
     void showError(QWidget*, const QString& text) override { log_.errors.append(text); }
@@ -53,8 +54,7 @@ public:
     bool execute(QWidget*) override
     {
         ++runs;
-        if (!answer)
-            return false;
+        if (!answer) return false;
         fileName_ = *answer;
         return true;
     }
@@ -69,8 +69,7 @@ public:
     {
         ++runs;
         presetSeen = font_;
-        if (!answer)
-            return false;
+        if (!answer) return false;
         font_ = *answer;
         return true;
     }
@@ -102,8 +101,7 @@ protected:
         fontDialog = fonts.get();
         setup.fontDialog = std::move(fonts);
         window = std::make_unique<TForm1>(std::move(setup));
-        if (show)
-            window->show();
+        if (show) window->show();
         return *window;
     }
 

@@ -1,11 +1,3 @@
-#include "WindowFixture.h"
-
-#include "compose/DisplayLines.h"
-#include "persist/NoteFile.h"
-#include "ui/MailLinks.h"
-#include "ui/NoteBox.h"
-#include "ui/UpDown.h"
-
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -14,8 +6,14 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
-
 #include <functional>
+
+#include "WindowFixture.h"
+#include "compose/DisplayLines.h"
+#include "persist/NoteFile.h"
+#include "ui/MailLinks.h"
+#include "ui/NoteBox.h"
+#include "ui/UpDown.h"
 
 namespace {
 
@@ -23,8 +21,7 @@ QImage Landscape(int w, int h)
 {
     QImage image(w, h, QImage::Format_RGB32);
     for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            image.setPixel(x, y, qRgb(x * 255 / w, 120, y * 255 / h));
+        for (int x = 0; x < w; ++x) image.setPixel(x, y, qRgb(x * 255 / w, 120, y * 255 / h));
     return image;
 }
 
@@ -43,8 +40,8 @@ TEST_F(WindowTest, CoupledFieldShowsSeparatorAndTakesTypedNumbersWithinItsRange)
         const char* text;
         int position;  // read after typing, starting from 300
     };
-    const Typed cases[] = {{"512", 512}, {"1,000", 1000}, {"5000", 1024}, {"-7", 0},
-                           {"99999999", 1024}, {"abc", 300}, {"", 300}, {" 42 ", 42}};
+    const Typed cases[] = {{"512", 512},       {"1,000", 1000}, {"5000", 1024}, {"-7", 0},
+                           {"99999999", 1024}, {"abc", 300},    {"", 300},      {" 42 ", 42}};
     for (const Typed& c : cases) {
         SCOPED_TRACE(c.text);
         form.UpDownX->setPosition(300);
@@ -161,7 +158,8 @@ TEST_F(WindowTest, StartUpRestoresNoteSettingsAndPreview)
 
 TEST_F(WindowTest, DeletedPictureLeavesOptionsClosedAndPreviewEmpty)
 {
-    WriteSettings(QStringLiteral("[Option]\nWallPic=%1\n").arg(dir.file(QStringLiteral("gone.jpg"))));
+    WriteSettings(
+        QStringLiteral("[Option]\nWallPic=%1\n").arg(dir.file(QStringLiteral("gone.jpg"))));
     TForm1& form = MakeWindow();
     EXPECT_FALSE(form.OptionCheck->isChecked());
     EXPECT_TRUE(form.Image1->pixmap().isNull());
@@ -219,7 +217,8 @@ TEST_F(WindowTest, EveryWayOfClosingSavesNoteAndSettings)
         QFile::remove(notePath());
         QFile::remove(iniPath());
         TForm1& form = MakeWindow();
-        form.Memo1->setPlainText(QStringLiteral("first line\nsecond line that is long enough to wrap in the box"));
+        form.Memo1->setPlainText(
+            QStringLiteral("first line\nsecond line that is long enough to wrap in the box"));
         form.UpDownY->setPosition(123);
         way(form);
         EXPECT_FALSE(form.isVisible());
@@ -261,7 +260,8 @@ TEST_F(WindowTest, SaveAndCloseWithPictureDialogCancelledWritesNothing)
 {
     TForm1& form = MakeWindow();
     for (const std::function<void()>& click :
-         {std::function<void()>([&] { form.ChangeWall->click(); }), std::function<void()>([&] { form.SaveExit1->trigger(); })}) {
+         {std::function<void()>([&] { form.ChangeWall->click(); }),
+          std::function<void()>([&] { form.SaveExit1->trigger(); })}) {
         click();
         EXPECT_TRUE(form.isVisible());
     }
@@ -289,10 +289,12 @@ TEST_F(WindowTest, SaveAndCloseComposesSetsTheWallpaperAndCloses)
     EXPECT_EQ(log.wallpapers, QStringList{outputPath()});
     const QImage wallpaper(outputPath());
     EXPECT_EQ(wallpaper.size(), QSize(1024, 768));
-    EXPECT_EQ(wallpaper.pixelColor(50, 50), QColor(Qt::black));  // the border of a centred 800 x 600
+    EXPECT_EQ(wallpaper.pixelColor(50, 50),
+              QColor(Qt::black));  // the border of a centred 800 x 600
     EXPECT_FALSE(form.isVisible());
     EXPECT_EQ(ReadAll(notePath()), QByteArray("note"));
-    EXPECT_TRUE(ReadAll(iniPath()).contains(QStringLiteral("WallPic=%1\r\n").arg(picture).toUtf8()));
+    EXPECT_TRUE(
+        ReadAll(iniPath()).contains(QStringLiteral("WallPic=%1\r\n").arg(picture).toUtf8()));
     EXPECT_TRUE(ReadAll(iniPath()).contains("WallStype=1\r\n"));
 }
 
@@ -307,7 +309,8 @@ TEST_F(WindowTest, CorruptJpegIsReportedAndLeavesOutputAndWindowAlone)
     form.ChangeWall->click();
 
     ASSERT_EQ(log.errors.size(), 1);
-    EXPECT_TRUE(log.errors.first().startsWith(QStringLiteral("JPEG error #"))) << log.errors.first().toStdString();
+    EXPECT_TRUE(log.errors.first().startsWith(QStringLiteral("JPEG error #")))
+        << log.errors.first().toStdString();
     EXPECT_EQ(log.desktopValues, QList<int>{0});
     EXPECT_TRUE(log.wallpapers.isEmpty());
     EXPECT_EQ(ReadAll(outputPath()), QByteArray("previous wallpaper"));
@@ -409,16 +412,18 @@ TEST_F(WindowTest, MailLinksAreExact)
     form.SuggestionButton->click();
     form.RecommendsButton->click();
     ASSERT_EQ(log.mailLinks.size(), 2);
-    EXPECT_EQ(log.mailLinks[0], QStringLiteral("mailto:") + FeedbackAddress() + QStringLiteral("?subject=Feedback for Quillet"));
-    EXPECT_EQ(log.mailLinks[1],
-              QStringLiteral("mailto:?subject=Recommend to you a free reminder software"
-                             "&body=Hello, %0D%0A%0D%0A"
-                             "Recommend to you a free reminder software named Quillet. %0D%0A"
-                             "You will not be able again to forget any matter. %0D%0A"
-                             "Note is embedded in the wallpaper, "
-                             "Software usually do not have to run, unless updated Memorandum.%0D%0A%0D%0A"
-                             "Download address: ") +
-                  DownloadAddress() + QStringLiteral(" %0D%0A"));
+    EXPECT_EQ(log.mailLinks[0], QStringLiteral("mailto:") + FeedbackAddress() +
+                                    QStringLiteral("?subject=Feedback for Quillet"));
+    EXPECT_EQ(
+        log.mailLinks[1],
+        QStringLiteral("mailto:?subject=Recommend to you a free reminder software"
+                       "&body=Hello, %0D%0A%0D%0A"
+                       "Recommend to you a free reminder software named Quillet. %0D%0A"
+                       "You will not be able again to forget any matter. %0D%0A"
+                       "Note is embedded in the wallpaper, "
+                       "Software usually do not have to run, unless updated Memorandum.%0D%0A%0D%0A"
+                       "Download address: ") +
+            DownloadAddress() + QStringLiteral(" %0D%0A"));
 }
 
 TEST_F(WindowTest, MenuCommandsShowDesktopAboutAndNothingForSelectWallPaper)
@@ -440,7 +445,8 @@ TEST_F(WindowTest, NoteBoxWrapsExactlyLikeTheWallpaper)
 {
     TForm1& form = MakeWindow();
     const QString notes[] = {
-        QStringLiteral("A note typed as one long paragraph that runs over several lines of the box"),
+        QStringLiteral(
+            "A note typed as one long paragraph that runs over several lines of the box"),
         QStringLiteral("short\n\nthen a Supercalifragilisticexpialidociouslylongword and more\n"),
         QStringLiteral("tabs\tand  double  spaces   wrap the same way in both places, yes"),
     };
@@ -456,7 +462,8 @@ TEST_F(WindowTest, NoteBoxWrapsExactlyLikeTheWallpaper)
             const QStringList shown = form.Memo1->shownLines();
             EXPECT_EQ(shown, DisplayLines(note, ToQFont(font), NoteBoxTextWidth));
             EXPECT_EQ(shown, form.Memo1->displayLines());
-            EXPECT_GT(shown.size(), note.count(QLatin1Char('\n')) + 1 - (note.endsWith('\n') ? 1 : 0));
+            EXPECT_GT(shown.size(),
+                      note.count(QLatin1Char('\n')) + 1 - (note.endsWith('\n') ? 1 : 0));
         }
     }
     EXPECT_EQ(form.Memo1->viewport()->width(), 137);

@@ -1,10 +1,3 @@
-#include "WindowFixture.h"
-
-#include "compose/NoteSheet.h"
-#include "ui/Looks.h"
-#include "ui/NoteBox.h"
-#include "ui/UpDown.h"
-
 #include <QAbstractButton>
 #include <QAction>
 #include <QBitmap>
@@ -18,6 +11,12 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRegion>
+
+#include "WindowFixture.h"
+#include "compose/NoteSheet.h"
+#include "ui/Looks.h"
+#include "ui/NoteBox.h"
+#include "ui/UpDown.h"
 
 namespace {
 
@@ -59,24 +58,24 @@ const ControlCase Controls[] = {
 
 QString TextOf(const QWidget* w)
 {
-    if (const auto* b = qobject_cast<const QAbstractButton*>(w))
-        return b->text();
-    if (const auto* l = qobject_cast<const QLabel*>(w))
-        return l->text();
-    if (const auto* e = qobject_cast<const QLineEdit*>(w))
-        return e->text();
-    if (const auto* m = qobject_cast<const NoteBox*>(w))
-        return m->toPlainText();
+    if (const auto* b = qobject_cast<const QAbstractButton*>(w)) return b->text();
+    if (const auto* l = qobject_cast<const QLabel*>(w)) return l->text();
+    if (const auto* e = qobject_cast<const QLineEdit*>(w)) return e->text();
+    if (const auto* m = qobject_cast<const NoteBox*>(w)) return m->toPlainText();
     return {};
 }
 
 bool ShownWith(Shown shown, bool optionsOpen)
 {
     switch (shown) {
-    case Shown::Always: return true;
-    case Shown::Options: return optionsOpen;
-    case Shown::OptionsHidden: return !optionsOpen;
-    case Shown::Never: return false;
+        case Shown::Always:
+            return true;
+        case Shown::Options:
+            return optionsOpen;
+        case Shown::OptionsHidden:
+            return !optionsOpen;
+        case Shown::Never:
+            return false;
     }
     return false;
 }
@@ -116,8 +115,7 @@ TEST_F(WindowTest, DesignControlsHaveTheirPlaceTextAndVisibility)
     const QStringList styles{QStringLiteral("Center Display"), QStringLiteral("Tile Display"),
                              QStringLiteral("Stretch Display")};
     ASSERT_EQ(form.WallStype->count(), 3);
-    for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(form.WallStype->itemText(i), styles[i]);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(form.WallStype->itemText(i), styles[i]);
     EXPECT_FALSE(form.WallStype->isEditable());
     EXPECT_EQ(form.Image2->pixmap().toImage().convertToFormat(QImage::Format_RGB32),
               NoteSheet().convertToFormat(QImage::Format_RGB32));
@@ -133,16 +131,15 @@ TEST_F(WindowTest, ControlsAboveEveryPictureAndLabelInListOrder)
     const QObjectList& order = form.children();  // bottom to top
     const auto at = [&](QWidget* w) { return order.indexOf(w); };
     const QList<QWidget*> pictures{form.suiSkinForm1, form.Image1, form.Label1, form.Label2,
-                                   form.Label3, form.Label5, form.Image2};
-    const QList<QWidget*> controls{form.UpDownX, form.UpDownY, form.LineUpDown, form.suiButton1,
-                                   form.FontChange, form.Memo1, form.OpenPcture, form.ChangeWall,
-                                   form.WallStype, form.Edit1, form.Edit2, form.Edit3,
-                                   form.SelectWallPath, form.WallPath, form.OptionCheck,
-                                   form.SuggestionButton, form.RecommendsButton};
-    for (int i = 1; i < pictures.size(); ++i)
-        EXPECT_LT(at(pictures[i - 1]), at(pictures[i]));
-    for (int i = 1; i < controls.size(); ++i)
-        EXPECT_LT(at(controls[i - 1]), at(controls[i]));
+                                   form.Label3,       form.Label5, form.Image2};
+    const QList<QWidget*> controls{
+        form.UpDownX,         form.UpDownY,  form.LineUpDown,  form.suiButton1,
+        form.FontChange,      form.Memo1,    form.OpenPcture,  form.ChangeWall,
+        form.WallStype,       form.Edit1,    form.Edit2,       form.Edit3,
+        form.SelectWallPath,  form.WallPath, form.OptionCheck, form.SuggestionButton,
+        form.RecommendsButton};
+    for (int i = 1; i < pictures.size(); ++i) EXPECT_LT(at(pictures[i - 1]), at(pictures[i]));
+    for (int i = 1; i < controls.size(); ++i) EXPECT_LT(at(controls[i - 1]), at(controls[i]));
     EXPECT_LT(at(pictures.last()), at(controls.first()));
     // The preview lies under the note sheet and the note box.
     EXPECT_EQ(form.childAt(300, 200), form.Memo1->viewport());
@@ -209,10 +206,14 @@ TEST_F(WindowTest, PopupMenuItemsAndLook)
         bool shown;
     };
     const Item items[] = {
-        {"Option1", "&Option...", true},          {"SaveExit1", "&Save && Close", true},
-        {"RandomWallPaper1", "Random WallPaper", false}, {"SelectWallPaper1", "Select WallPaper...", true},
-        {"N1", "", true},                          {"Minimize1", "&Minimize", true},
-        {"About1", "&Help...", false},             {"Close1", "&Close no save", true},
+        {"Option1", "&Option...", true},
+        {"SaveExit1", "&Save && Close", true},
+        {"RandomWallPaper1", "Random WallPaper", false},
+        {"SelectWallPaper1", "Select WallPaper...", true},
+        {"N1", "", true},
+        {"Minimize1", "&Minimize", true},
+        {"About1", "&Help...", false},
+        {"Close1", "&Close no save", true},
     };
     const QList<QAction*> actions = form.suiPopupMenu1->actions();
     ASSERT_EQ(actions.size(), 8);
@@ -240,7 +241,8 @@ TEST_F(WindowTest, PopupMenuItemsAndLook)
     EXPECT_EQ(shot.pixelColor(0, 0), QColor(Qt::black));
     EXPECT_EQ(shot.pixelColor(shot.width() - 1, shot.height() - 1), QColor(Qt::black));
     EXPECT_EQ(shot.pixelColor(option.left() + 3, option.center().y()), QColor(214, 211, 206));
-    EXPECT_EQ(shot.pixelColor(option.left() + MenuBarWidth - 1, option.top() + 1), QColor(214, 211, 206));
+    EXPECT_EQ(shot.pixelColor(option.left() + MenuBarWidth - 1, option.top() + 1),
+              QColor(214, 211, 206));
     EXPECT_EQ(shot.pixelColor(option.left() + MenuBarWidth, option.top() + 1), QColor(Qt::white));
     EXPECT_EQ(shot.pixelColor(option.right() - 2, option.top() + 1), QColor(Qt::white));
     EXPECT_EQ(shot.pixelColor(selected.right() - 2, selected.top() + 1), QColor(68, 74, 160));
@@ -252,10 +254,12 @@ TEST_F(WindowTest, PopupMenuItemsAndLook)
 TEST_F(WindowTest, RightClickAnywhereOpensTheMenu)
 {
     TForm1& form = MakeWindow();
-    for (QWidget* target : {static_cast<QWidget*>(&form), static_cast<QWidget*>(form.Memo1->viewport()),
-                            static_cast<QWidget*>(form.Edit1), static_cast<QWidget*>(form.ChangeWall)}) {
+    for (QWidget* target :
+         {static_cast<QWidget*>(&form), static_cast<QWidget*>(form.Memo1->viewport()),
+          static_cast<QWidget*>(form.Edit1), static_cast<QWidget*>(form.ChangeWall)}) {
         SCOPED_TRACE(target->objectName().toStdString());
-        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(2, 2), target->mapToGlobal(QPoint(2, 2)));
+        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(2, 2),
+                                target->mapToGlobal(QPoint(2, 2)));
         QCoreApplication::sendEvent(target, &event);
         EXPECT_TRUE(form.suiPopupMenu1->isVisible());
         form.suiPopupMenu1->hide();
