@@ -14,18 +14,12 @@ DesktopKind KindOfEntry(const QString& entry)
         return DesktopKind::Gnome;
     if (name == QLatin1String("x-cinnamon") || name == QLatin1String("cinnamon"))
         return DesktopKind::Cinnamon;
-    if (name == QLatin1String("mate"))
-        return DesktopKind::Mate;
-    if (name == QLatin1String("kde"))
-        return DesktopKind::Kde;
-    if (name == QLatin1String("xfce"))
-        return DesktopKind::Xfce;
-    if (name == QLatin1String("lxqt"))
-        return DesktopKind::Lxqt;
-    if (name == QLatin1String("lxde"))
-        return DesktopKind::Lxde;
-    if (name == QLatin1String("sway"))
-        return DesktopKind::Sway;
+    if (name == QLatin1String("mate")) return DesktopKind::Mate;
+    if (name == QLatin1String("kde")) return DesktopKind::Kde;
+    if (name == QLatin1String("xfce")) return DesktopKind::Xfce;
+    if (name == QLatin1String("lxqt")) return DesktopKind::Lxqt;
+    if (name == QLatin1String("lxde")) return DesktopKind::Lxde;
+    if (name == QLatin1String("sway")) return DesktopKind::Sway;
     return DesktopKind::None;
 }
 
@@ -37,41 +31,37 @@ DesktopKind DetectDesktop(const QProcessEnvironment& environment)
                                     .split(QLatin1Char(':'), Qt::SkipEmptyParts);
     for (const QString& entry : entries) {
         const DesktopKind kind = KindOfEntry(entry);
-        if (kind != DesktopKind::None)
-            return kind;
+        if (kind != DesktopKind::None) return kind;
     }
-    if (!environment.value(QStringLiteral("SWAYSOCK")).isEmpty())
-        return DesktopKind::Sway;
-    if (!environment.value(QStringLiteral("WAYLAND_DISPLAY")).isEmpty())
-        return DesktopKind::None;
-    if (!environment.value(QStringLiteral("DISPLAY")).isEmpty())
-        return DesktopKind::X11;
+    if (!environment.value(QStringLiteral("SWAYSOCK")).isEmpty()) return DesktopKind::Sway;
+    if (!environment.value(QStringLiteral("WAYLAND_DISPLAY")).isEmpty()) return DesktopKind::None;
+    if (!environment.value(QStringLiteral("DISPLAY")).isEmpty()) return DesktopKind::X11;
     return DesktopKind::None;
 }
 
 QString DesktopName(DesktopKind kind)
 {
     switch (kind) {
-    case DesktopKind::Gnome:
-        return QStringLiteral("GNOME");
-    case DesktopKind::Cinnamon:
-        return QStringLiteral("Cinnamon");
-    case DesktopKind::Mate:
-        return QStringLiteral("MATE");
-    case DesktopKind::Kde:
-        return QStringLiteral("KDE Plasma");
-    case DesktopKind::Xfce:
-        return QStringLiteral("XFCE");
-    case DesktopKind::Lxqt:
-        return QStringLiteral("LXQt");
-    case DesktopKind::Lxde:
-        return QStringLiteral("LXDE");
-    case DesktopKind::Sway:
-        return QStringLiteral("sway");
-    case DesktopKind::X11:
-        return QStringLiteral("X11");
-    case DesktopKind::None:
-        break;
+        case DesktopKind::Gnome:
+            return QStringLiteral("GNOME");
+        case DesktopKind::Cinnamon:
+            return QStringLiteral("Cinnamon");
+        case DesktopKind::Mate:
+            return QStringLiteral("MATE");
+        case DesktopKind::Kde:
+            return QStringLiteral("KDE Plasma");
+        case DesktopKind::Xfce:
+            return QStringLiteral("XFCE");
+        case DesktopKind::Lxqt:
+            return QStringLiteral("LXQt");
+        case DesktopKind::Lxde:
+            return QStringLiteral("LXDE");
+        case DesktopKind::Sway:
+            return QStringLiteral("sway");
+        case DesktopKind::X11:
+            return QStringLiteral("X11");
+        case DesktopKind::None:
+            break;
     }
     return QStringLiteral("no desktop");
 }

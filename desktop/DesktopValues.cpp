@@ -1,11 +1,11 @@
 #include "desktop/DesktopValues.h"
 
-#include "persist/ProfileStrings.h"
-#include "util/QuilletError.h"
-
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include "persist/ProfileStrings.h"
+#include "util/QuilletError.h"
 
 namespace {
 

@@ -1,5 +1,8 @@
 #include "desktop/DesktopWallpaper.h"
 
+#include <QFile>
+#include <QFileInfo>
+
 #include "desktop/DesktopDetect.h"
 #include "desktop/DesktopValues.h"
 #include "desktop/GSettingsWallpaper.h"
@@ -13,35 +16,32 @@
 #include "desktop/XfconfWallpaper.h"
 #include "util/QuilletError.h"
 
-#include <QFile>
-#include <QFileInfo>
-
 namespace {
 
 void Apply(DesktopKind kind, const WallpaperTarget& target)
 {
     switch (kind) {
-    case DesktopKind::Gnome:
-        return ApplyGSettingsWallpaper(GnomeWallpaperKeys(), target);
-    case DesktopKind::Cinnamon:
-        return ApplyGSettingsWallpaper(CinnamonWallpaperKeys(), target);
-    case DesktopKind::Mate:
-        return ApplyGSettingsWallpaper(MateWallpaperKeys(), target);
-    case DesktopKind::Kde:
-        return ApplyPlasmaWallpaper(target);
-    case DesktopKind::Xfce:
-        return ApplyXfconfWallpaper(
-            target, X11MonitorNames(target.environment.value(QStringLiteral("DISPLAY"))));
-    case DesktopKind::Lxqt:
-        return ApplyPcmanfmWallpaper(QStringLiteral("pcmanfm-qt"), target);
-    case DesktopKind::Lxde:
-        return ApplyPcmanfmWallpaper(QStringLiteral("pcmanfm"), target);
-    case DesktopKind::Sway:
-        return ApplySwayWallpaper(target);
-    case DesktopKind::X11:
-        return ApplyRootWindowWallpaper(target);
-    case DesktopKind::None:
-        break;
+        case DesktopKind::Gnome:
+            return ApplyGSettingsWallpaper(GnomeWallpaperKeys(), target);
+        case DesktopKind::Cinnamon:
+            return ApplyGSettingsWallpaper(CinnamonWallpaperKeys(), target);
+        case DesktopKind::Mate:
+            return ApplyGSettingsWallpaper(MateWallpaperKeys(), target);
+        case DesktopKind::Kde:
+            return ApplyPlasmaWallpaper(target);
+        case DesktopKind::Xfce:
+            return ApplyXfconfWallpaper(
+                target, X11MonitorNames(target.environment.value(QStringLiteral("DISPLAY"))));
+        case DesktopKind::Lxqt:
+            return ApplyPcmanfmWallpaper(QStringLiteral("pcmanfm-qt"), target);
+        case DesktopKind::Lxde:
+            return ApplyPcmanfmWallpaper(QStringLiteral("pcmanfm"), target);
+        case DesktopKind::Sway:
+            return ApplySwayWallpaper(target);
+        case DesktopKind::X11:
+            return ApplyRootWindowWallpaper(target);
+        case DesktopKind::None:
+            break;
     }
     throw DesktopFailure(QStringLiteral("no supported desktop found"));
 }
@@ -52,8 +52,7 @@ public:
     explicit PendingCopy(QString path) : path_(std::move(path)) {}
     ~PendingCopy()
     {
-        if (!taken_)
-            QFile::remove(path_);
+        if (!taken_) QFile::remove(path_);
     }
     PendingCopy(const PendingCopy&) = delete;
     PendingCopy& operator=(const PendingCopy&) = delete;
@@ -89,5 +88,6 @@ QString SetDesktopWallpaper(const QString& path, int style, const QProcessEnviro
 
 void SetDesktopWallpaper(const QString& path)
 {
-    SetDesktopWallpaper(path, ReadDesktopWallpaperStyle(), QProcessEnvironment::systemEnvironment());
+    SetDesktopWallpaper(path, ReadDesktopWallpaperStyle(),
+                        QProcessEnvironment::systemEnvironment());
 }

@@ -1,10 +1,9 @@
 #include "desktop/GSettingsWallpaper.h"
 
-#include <QByteArray>
-#include <QUrl>
-
 #include <gio/gio.h>
 
+#include <QByteArray>
+#include <QUrl>
 #include <cstring>
 #include <memory>
 
@@ -27,14 +26,14 @@ using SettingsPtr = std::unique_ptr<GSettings, ObjectUnref>;
 const char* OptionsNick(int style)
 {
     switch (style) {
-    case 0:
-        return "centered";
-    case 1:
-        return "wallpaper";
-    case 2:
-        return "stretched";
-    default:
-        return nullptr;
+        case 0:
+            return "centered";
+        case 1:
+            return "wallpaper";
+        case 2:
+            return "stretched";
+        default:
+            return nullptr;
     }
 }
 
@@ -46,8 +45,7 @@ void RequirePersistentStore(GSettings* settings)
 {
     GObject* backend = nullptr;
     g_object_get(settings, "backend", &backend, nullptr);
-    if (!backend)
-        throw DesktopFailure(QStringLiteral("no settings store"));
+    if (!backend) throw DesktopFailure(QStringLiteral("no settings store"));
     const QByteArray type = G_OBJECT_TYPE_NAME(backend);
     g_object_unref(backend);
     if (type == "GMemorySettingsBackend" || type == "GNullSettingsBackend")
@@ -108,24 +106,20 @@ void ApplyGSettingsWallpaper(const GSettingsWallpaperKeys& keys, const Wallpaper
         const bool inRange = g_settings_schema_key_range_check(options.get(), value);
         g_variant_unref(value);
         if (!inRange)
-            throw DesktopFailure(QStringLiteral("%1 has no style %2").arg(Text(keys.schema), Text(nick)));
+            throw DesktopFailure(
+                QStringLiteral("%1 has no style %2").arg(Text(keys.schema), Text(nick)));
     }
 
     const SettingsPtr settings(g_settings_new_full(schema.get(), nullptr, nullptr));
     RequirePersistentStore(settings.get());
     RequireWritable(settings.get(), keys.pictureKey);
-    if (hasDark)
-        RequireWritable(settings.get(), darkKey);
-    if (nick)
-        RequireWritable(settings.get(), optionsKey);
+    if (hasDark) RequireWritable(settings.get(), darkKey);
+    if (nick) RequireWritable(settings.get(), optionsKey);
 
-    const QByteArray picture = keys.takesUri
-                                   ? QUrl::fromLocalFile(target.imagePath).toEncoded()
-                                   : target.imagePath.toUtf8();
-    if (nick)
-        SetString(settings.get(), optionsKey, nick);
+    const QByteArray picture = keys.takesUri ? QUrl::fromLocalFile(target.imagePath).toEncoded()
+                                             : target.imagePath.toUtf8();
+    if (nick) SetString(settings.get(), optionsKey, nick);
     SetString(settings.get(), keys.pictureKey, picture);
-    if (hasDark)
-        SetString(settings.get(), darkKey, picture);
+    if (hasDark) SetString(settings.get(), darkKey, picture);
     g_settings_sync();
 }

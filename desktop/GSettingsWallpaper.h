@@ -4,9 +4,9 @@
 
 // Where a GSettings desktop keeps its wallpaper.
 struct GSettingsWallpaperKeys {
-    const char* schema;   // "org.gnome.desktop.background"
+    const char* schema;      // "org.gnome.desktop.background"
     const char* pictureKey;  // "picture-uri" or "picture-filename"
-    bool takesUri;        // a file:// URI rather than a plain path
+    bool takesUri;           // a file:// URI rather than a plain path
 };
 
 GSettingsWallpaperKeys GnomeWallpaperKeys();

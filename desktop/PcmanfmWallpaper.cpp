@@ -9,12 +9,12 @@ namespace {
 QString WallpaperMode(int style)
 {
     switch (style) {
-    case 0:
-        return QStringLiteral("center");
-    case 1:
-        return QStringLiteral("tile");
-    default:
-        return QStringLiteral("stretch");
+        case 0:
+            return QStringLiteral("center");
+        case 1:
+            return QStringLiteral("tile");
+        default:
+            return QStringLiteral("stretch");
     }
 }
 
@@ -45,5 +45,6 @@ void ApplyPcmanfmWallpaper(const QString& program, const WallpaperTarget& target
         throw DesktopFailure(QStringLiteral("%1 did not finish in time").arg(program));
     }
     if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
-        throw DesktopFailure(QStringLiteral("%1 failed (exit code %2)").arg(program).arg(process.exitCode()));
+        throw DesktopFailure(
+            QStringLiteral("%1 failed (exit code %2)").arg(program).arg(process.exitCode()));
 }

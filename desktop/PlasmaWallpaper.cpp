@@ -1,9 +1,9 @@
 #include "desktop/PlasmaWallpaper.h"
 
-#include "desktop/SessionBus.h"
-
 #include <QDBusMessage>
 #include <QUrl>
+
+#include "desktop/SessionBus.h"
 
 namespace {
 
@@ -11,14 +11,14 @@ namespace {
 int FillMode(int style)
 {
     switch (style) {
-    case 0:
-        return 6;
-    case 1:
-        return 3;
-    case 2:
-        return 0;
-    default:
-        return -1;
+        case 0:
+            return 6;
+        case 1:
+            return 3;
+        case 2:
+            return 0;
+        default:
+            return -1;
     }
 }
 
@@ -41,15 +41,16 @@ QString JavaScriptString(const QString& text)
 
 QString PlasmaWallpaperScript(const QString& uri, int style)
 {
-    QString script = QStringLiteral(
-                         "var picture = %1;\n"
-                         "var all = desktops();\n"
-                         "for (var i = 0; i < all.length; i++) {\n"
-                         "    var d = all[i];\n"
-                         "    d.wallpaperPlugin = \"org.kde.image\";\n"
-                         "    d.currentConfigGroup = [\"Wallpaper\", \"org.kde.image\", \"General\"];\n"
-                         "    d.writeConfig(\"Image\", picture);\n")
-                         .arg(JavaScriptString(uri));
+    QString script =
+        QStringLiteral(
+            "var picture = %1;\n"
+            "var all = desktops();\n"
+            "for (var i = 0; i < all.length; i++) {\n"
+            "    var d = all[i];\n"
+            "    d.wallpaperPlugin = \"org.kde.image\";\n"
+            "    d.currentConfigGroup = [\"Wallpaper\", \"org.kde.image\", \"General\"];\n"
+            "    d.writeConfig(\"Image\", picture);\n")
+            .arg(JavaScriptString(uri));
     const int fillMode = FillMode(style);
     if (fillMode >= 0)
         script += QStringLiteral("    d.writeConfig(\"FillMode\", %1);\n").arg(fillMode);

@@ -1,11 +1,10 @@
 #include "desktop/RootWindowWallpaper.h"
 
-#include "desktop/XcbConnection.h"
-
 #include <QPainter>
 #include <QtEndian>
-
 #include <algorithm>
+
+#include "desktop/XcbConnection.h"
 
 namespace {
 
@@ -40,8 +39,7 @@ PixelLayout RootPixelLayout(const XcbConnection& x)
         }
     }
     PixelLayout layout;
-    if (!visual || scanlinePad != 32)
-        return layout;
+    if (!visual || scanlinePad != 32) return layout;
     if (bitsPerPixel == 32 && visual->red_mask == 0xff0000 && visual->green_mask == 0xff00 &&
         visual->blue_mask == 0xff)
         layout.format = QImage::Format_RGB32;
@@ -56,8 +54,7 @@ PixelLayout RootPixelLayout(const XcbConnection& x)
 QImage InServerLayout(const QImage& image, const PixelLayout& layout)
 {
     QImage pixels = image.convertToFormat(layout.format);
-    if (!layout.swapBytes)
-        return pixels;
+    if (!layout.swapBytes) return pixels;
     for (int y = 0; y < pixels.height(); ++y) {
         uchar* line = pixels.scanLine(y);
         if (layout.format == QImage::Format_RGB32)
@@ -90,7 +87,8 @@ void UploadPixels(XcbConnection& x, xcb_pixmap_t pixmap, const QImage& pixels)
 // The pixmap a property names, 0 when it is not set.
 xcb_pixmap_t PixmapProperty(XcbConnection& x, xcb_atom_t property)
 {
-    const auto cookie = xcb_get_property(x.get(), 0, x.screen()->root, property, XCB_ATOM_PIXMAP, 0, 1);
+    const auto cookie =
+        xcb_get_property(x.get(), 0, x.screen()->root, property, XCB_ATOM_PIXMAP, 0, 1);
     const auto answer = x.reply<xcb_get_property_reply_t>(cookie.sequence);
     if (!answer || answer->type != XCB_ATOM_PIXMAP || answer->format != 32 ||
         xcb_get_property_value_length(answer.get()) != 4)
@@ -100,8 +98,8 @@ xcb_pixmap_t PixmapProperty(XcbConnection& x, xcb_atom_t property)
 
 void SetPixmapProperty(XcbConnection& x, xcb_atom_t property, xcb_pixmap_t pixmap)
 {
-    xcb_change_property(x.get(), XCB_PROP_MODE_REPLACE, x.screen()->root, property,
-                        XCB_ATOM_PIXMAP, 32, 1, &pixmap);
+    xcb_change_property(x.get(), XCB_PROP_MODE_REPLACE, x.screen()->root, property, XCB_ATOM_PIXMAP,
+                        32, 1, &pixmap);
 }
 
 }  // namespace
@@ -112,17 +110,17 @@ QImage RootBackground(const QImage& picture, QSize rootSize, int style)
     canvas.fill(Qt::black);
     QPainter painter(&canvas);
     switch (style) {
-    case 0:
-        painter.drawImage((rootSize.width() - picture.width()) / 2,
-                          (rootSize.height() - picture.height()) / 2, picture);
-        break;
-    case 1:
-        painter.drawTiledPixmap(canvas.rect(), QPixmap::fromImage(picture));
-        break;
-    default:
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.drawImage(canvas.rect(), picture);
-        break;
+        case 0:
+            painter.drawImage((rootSize.width() - picture.width()) / 2,
+                              (rootSize.height() - picture.height()) / 2, picture);
+            break;
+        case 1:
+            painter.drawTiledPixmap(canvas.rect(), QPixmap::fromImage(picture));
+            break;
+        default:
+            painter.setRenderHint(QPainter::SmoothPixmapTransform);
+            painter.drawImage(canvas.rect(), picture);
+            break;
     }
     return canvas;
 }
@@ -131,26 +129,26 @@ void ApplyRootWindowWallpaper(const WallpaperTarget& target)
 {
     const QString display = target.environment.value(QStringLiteral("DISPLAY"));
     QImage picture(target.imagePath);
-    if (picture.isNull())
-        throw DesktopFailure(QStringLiteral("the picture cannot be read back"));
+    if (picture.isNull()) throw DesktopFailure(QStringLiteral("the picture cannot be read back"));
 
     XcbConnection x(display);
     const xcb_screen_t* screen = x.screen();
     const PixelLayout layout = RootPixelLayout(x);
     if (layout.format == QImage::Format_Invalid)
-        throw DesktopFailure(QStringLiteral("the X display %1 has a colour depth we cannot draw in (%2 bits)")
-                                 .arg(display)
-                                 .arg(screen->root_depth));
+        throw DesktopFailure(
+            QStringLiteral("the X display %1 has a colour depth we cannot draw in (%2 bits)")
+                .arg(display)
+                .arg(screen->root_depth));
     const QSize rootSize(screen->width_in_pixels, screen->height_in_pixels);
-    const QImage pixels =
-        InServerLayout(RootBackground(picture, rootSize, target.style), layout);
+    const QImage pixels = InServerLayout(RootBackground(picture, rootSize, target.style), layout);
 
     const xcb_atom_t rootPixmapAtom = x.atom("_XROOTPMAP_ID");
     const xcb_atom_t esetrootAtom = x.atom("ESETROOT_PMAP_ID");
 
     const xcb_pixmap_t pixmap = xcb_generate_id(x.get());
     xcb_create_pixmap(x.get(), screen->root_depth, pixmap, screen->root,
-                      static_cast<uint16_t>(rootSize.width()), static_cast<uint16_t>(rootSize.height()));
+                      static_cast<uint16_t>(rootSize.width()),
+                      static_cast<uint16_t>(rootSize.height()));
     UploadPixels(x, pixmap, pixels);
     x.sync();
 

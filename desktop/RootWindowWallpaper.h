@@ -1,9 +1,9 @@
 #pragma once
 
-#include "desktop/WallpaperTarget.h"
-
 #include <QImage>
 #include <QSize>
+
+#include "desktop/WallpaperTarget.h"
 
 // The picture as it covers a root window of `rootSize`: centred at its own
 // size on black, tiled from the top left corner, or stretched over the whole

@@ -1,17 +1,16 @@
 #include "desktop/SessionBus.h"
 
-#include "desktop/WallpaperTarget.h"
-
 #include <QAtomicInt>
 #include <QFileInfo>
+
+#include "desktop/WallpaperTarget.h"
 
 namespace {
 
 QString SessionBusAddress(const QProcessEnvironment& environment)
 {
     const QString address = environment.value(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
-    if (!address.isEmpty())
-        return address;
+    if (!address.isEmpty()) return address;
     const QString runtime = environment.value(QStringLiteral("XDG_RUNTIME_DIR"));
     const QString socket = runtime + QStringLiteral("/bus");
     if (!runtime.isEmpty() && QFileInfo(socket).exists())
@@ -31,8 +30,7 @@ SessionBus::SessionBus(const QProcessEnvironment& environment)
     : name_(UniqueConnectionName()), connection_(name_)
 {
     const QString address = SessionBusAddress(environment);
-    if (address.isEmpty())
-        throw DesktopFailure(QStringLiteral("no session bus"));
+    if (address.isEmpty()) throw DesktopFailure(QStringLiteral("no session bus"));
     connection_ = QDBusConnection::connectToBus(address, name_);
     if (!connection_.isConnected()) {
         const QString reason = connection_.lastError().message();
@@ -52,6 +50,7 @@ QDBusMessage SessionBus::call(const QDBusMessage& message, const QString& what) 
 {
     const QDBusMessage reply = send(message);
     if (reply.type() != QDBusMessage::ReplyMessage)
-        throw DesktopFailure(QStringLiteral("%1 did not answer: %2").arg(what, reply.errorMessage()));
+        throw DesktopFailure(
+            QStringLiteral("%1 did not answer: %2").arg(what, reply.errorMessage()));
     return reply;
 }

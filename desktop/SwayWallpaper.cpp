@@ -7,7 +7,6 @@
 #include <QJsonObject>
 #include <QLocalSocket>
 #include <cctype>
-
 #include <cstring>
 
 namespace {
@@ -19,12 +18,12 @@ constexpr int kHeaderSize = 14;  // magic, payload length, message type
 QByteArray SwayMode(int style)
 {
     switch (style) {
-    case 0:
-        return "center";
-    case 1:
-        return "tile";
-    default:
-        return "stretch";
+        case 0:
+            return "center";
+        case 1:
+            return "tile";
+        default:
+            return "stretch";
     }
 }
 
@@ -74,7 +73,8 @@ QByteArray ReadExactly(QLocalSocket& socket, qsizetype size, const QDeadlineTime
 {
     QByteArray data;
     while (data.size() < size) {
-        if (socket.bytesAvailable() == 0 && !socket.waitForReadyRead(static_cast<int>(deadline.remainingTime())))
+        if (socket.bytesAvailable() == 0 &&
+            !socket.waitForReadyRead(static_cast<int>(deadline.remainingTime())))
             throw DesktopFailure(QStringLiteral("sway did not answer"));
         data += socket.read(size - data.size());
     }
@@ -92,13 +92,13 @@ QByteArray SwayBackgroundCommand(const QString& path, int style)
 void ApplySwayWallpaper(const WallpaperTarget& target)
 {
     const QString socketPath = target.environment.value(QStringLiteral("SWAYSOCK"));
-    if (socketPath.isEmpty())
-        throw DesktopFailure(QStringLiteral("no sway socket (SWAYSOCK)"));
+    if (socketPath.isEmpty()) throw DesktopFailure(QStringLiteral("no sway socket (SWAYSOCK)"));
     const QDeadlineTimer deadline(kDesktopCallTimeoutMs);
     QLocalSocket socket;
     socket.connectToServer(socketPath);
     if (!socket.waitForConnected(static_cast<int>(deadline.remainingTime())))
-        throw DesktopFailure(QStringLiteral("sway cannot be reached: %1").arg(socket.errorString()));
+        throw DesktopFailure(
+            QStringLiteral("sway cannot be reached: %1").arg(socket.errorString()));
     socket.write(Message(kRunCommand, SwayBackgroundCommand(target.imagePath, target.style)));
     while (socket.bytesToWrite() > 0) {
         if (!socket.waitForBytesWritten(static_cast<int>(deadline.remainingTime())))
@@ -115,8 +115,7 @@ void ApplySwayWallpaper(const WallpaperTarget& target)
     const QByteArray payload = ReadExactly(socket, fields[0], deadline);
 
     const QJsonArray results = QJsonDocument::fromJson(payload).array();
-    if (results.isEmpty())
-        throw DesktopFailure(QStringLiteral("sway answered something else"));
+    if (results.isEmpty()) throw DesktopFailure(QStringLiteral("sway answered something else"));
     for (const QJsonValue& result : results) {
         const QJsonObject object = result.toObject();
         if (!object.value(QStringLiteral("success")).toBool())

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "desktop/WallpaperTarget.h"
-
 #include <QByteArray>
+
+#include "desktop/WallpaperTarget.h"
 
 // The command `output * bg PATH MODE #000000` for a picture at `path`. sway
 // unquotes the path argument and then expands it like a shell word, so the

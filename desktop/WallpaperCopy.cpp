@@ -1,14 +1,14 @@
 #include "desktop/WallpaperCopy.h"
 
-#include "desktop/WallpaperTarget.h"
-#include "util/AtomicFile.h"
-
 #include <QBuffer>
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
 #include <QRegularExpression>
+
+#include "desktop/WallpaperTarget.h"
+#include "util/AtomicFile.h"
 
 namespace {
 
@@ -24,8 +24,7 @@ QString WriteWallpaperCopy(const QString& outputPath)
 {
     const QFileInfo output(outputPath);
     const QImage picture(output.absoluteFilePath());
-    if (picture.isNull())
-        throw DesktopFailure(QStringLiteral("the picture cannot be read back"));
+    if (picture.isNull()) throw DesktopFailure(QStringLiteral("the picture cannot be read back"));
     QByteArray png;
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
@@ -33,8 +32,9 @@ QString WriteWallpaperCopy(const QString& outputPath)
         throw DesktopFailure(QStringLiteral("the PNG copy cannot be made"));
 
     const QDir folder = output.absoluteDir();
-    const QString stem = output.completeBaseName() + QLatin1Char('-') +
-                         QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"));
+    const QString stem =
+        output.completeBaseName() + QLatin1Char('-') +
+        QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"));
     QString path = folder.absoluteFilePath(stem + QStringLiteral(".png"));
     for (int n = 2; QFileInfo::exists(path); ++n)
         path = folder.absoluteFilePath(QStringLiteral("%1-%2.png").arg(stem).arg(n));

@@ -2,7 +2,6 @@
 
 #include <QProcessEnvironment>
 #include <QString>
-
 #include <stdexcept>
 
 // The longest any single call to a desktop may take: desktops answer in
@@ -21,7 +20,9 @@ struct WallpaperTarget {
 class DesktopFailure : public std::runtime_error {
 public:
     explicit DesktopFailure(const QString& cause)
-        : std::runtime_error(cause.toStdString()), cause_(cause) {}
+        : std::runtime_error(cause.toStdString()), cause_(cause)
+    {
+    }
 
     const QString& cause() const noexcept { return cause_; }
 

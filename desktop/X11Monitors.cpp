@@ -1,22 +1,20 @@
 #include "desktop/X11Monitors.h"
 
-#include "desktop/WallpaperTarget.h"
-#include "desktop/XcbConnection.h"
-
 #include <xcb/randr.h>
 
 #include <vector>
 
+#include "desktop/WallpaperTarget.h"
+#include "desktop/XcbConnection.h"
+
 QStringList X11MonitorNames(const QString& display)
 {
-    if (display.isEmpty())
-        return {};
+    if (display.isEmpty()) return {};
     try {
         XcbConnection x(display);
         const auto cookie = xcb_randr_get_monitors(x.get(), x.screen()->root, 1);
         const auto monitors = x.reply<xcb_randr_get_monitors_reply_t>(cookie.sequence);
-        if (!monitors)
-            return {};
+        if (!monitors) return {};
         std::vector<unsigned int> nameRequests;
         for (auto it = xcb_randr_get_monitors_monitors_iterator(monitors.get()); it.rem;
              xcb_randr_monitor_info_next(&it))

@@ -1,13 +1,12 @@
 #include "desktop/XcbConnection.h"
 
-#include "desktop/WallpaperTarget.h"
-
-#include <QElapsedTimer>
-
-#include <cstring>
-
 #include <poll.h>
 #include <xcb/xcbext.h>
+
+#include <QElapsedTimer>
+#include <cstring>
+
+#include "desktop/WallpaperTarget.h"
 
 XcbConnection::XcbConnection(const QString& display)
 {
@@ -18,8 +17,7 @@ XcbConnection::XcbConnection(const QString& display)
         throw DesktopFailure(QStringLiteral("the X display %1 cannot be reached").arg(display));
     }
     xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection_));
-    for (int i = 0; i < screenNumber && screens.rem; ++i)
-        xcb_screen_next(&screens);
+    for (int i = 0; i < screenNumber && screens.rem; ++i) xcb_screen_next(&screens);
     if (!screens.rem) {
         xcb_disconnect(connection_);
         throw DesktopFailure(
@@ -45,8 +43,7 @@ void* XcbConnection::waitForReply(unsigned int sequence)
             return reply;
         }
         const qint64 left = kDesktopCallTimeoutMs - clock.elapsed();
-        if (left <= 0)
-            throw DesktopFailure(QStringLiteral("the X server did not answer"));
+        if (left <= 0) throw DesktopFailure(QStringLiteral("the X server did not answer"));
         pollfd fd{xcb_get_file_descriptor(connection_), POLLIN, 0};
         ::poll(&fd, 1, static_cast<int>(left));
     }
@@ -54,10 +51,12 @@ void* XcbConnection::waitForReply(unsigned int sequence)
 
 xcb_atom_t XcbConnection::atom(const char* name)
 {
-    const auto cookie = xcb_intern_atom(connection_, 0, static_cast<uint16_t>(std::strlen(name)), name);
+    const auto cookie =
+        xcb_intern_atom(connection_, 0, static_cast<uint16_t>(std::strlen(name)), name);
     const auto answer = reply<xcb_intern_atom_reply_t>(cookie.sequence);
     if (!answer)
-        throw DesktopFailure(QStringLiteral("the X server refused the atom %1").arg(QLatin1String(name)));
+        throw DesktopFailure(
+            QStringLiteral("the X server refused the atom %1").arg(QLatin1String(name)));
     return answer->atom;
 }
 
@@ -67,11 +66,9 @@ void XcbConnection::sync(unsigned int tolerated)
     reply<xcb_get_input_focus_reply_t>(cookie.sequence);
     // Requests without a reply report their errors as events.
     while (XcbPtr<xcb_generic_event_t> event{xcb_poll_for_event(connection_)}) {
-        if (event->response_type != 0)
-            continue;
+        if (event->response_type != 0) continue;
         const auto* error = reinterpret_cast<const xcb_generic_error_t*>(event.get());
-        if (tolerated != 0 && error->sequence == (tolerated & 0xffff))
-            continue;
+        if (tolerated != 0 && error->sequence == (tolerated & 0xffff)) continue;
         throw DesktopFailure(QStringLiteral("the X server refused request %1 (error %2)")
                                  .arg(error->major_code)
                                  .arg(error->error_code));

@@ -1,10 +1,9 @@
 #pragma once
 
-#include <QByteArray>
-#include <QString>
-
 #include <xcb/xcb.h>
 
+#include <QByteArray>
+#include <QString>
 #include <cstdlib>
 #include <memory>
 

@@ -1,12 +1,12 @@
 #include "desktop/XfconfWallpaper.h"
 
-#include "desktop/SessionBus.h"
-
 #include <QDBusArgument>
 #include <QDBusMessage>
 #include <QDBusVariant>
 #include <QRegularExpression>
 #include <QVariantMap>
+
+#include "desktop/SessionBus.h"
 
 namespace {
 
@@ -17,14 +17,14 @@ const QString kService = QStringLiteral("XFCE's settings service");
 int ImageStyle(int style)
 {
     switch (style) {
-    case 0:
-        return 1;
-    case 1:
-        return 2;
-    case 2:
-        return 3;
-    default:
-        return -1;
+        case 0:
+            return 1;
+        case 1:
+            return 2;
+        case 2:
+            return 3;
+        default:
+            return -1;
     }
 }
 
@@ -48,7 +48,8 @@ QStringList LastImageProperties(const SessionBus& bus)
         if (error.endsWith(QLatin1String(".PropertyNotFound")) ||
             error.endsWith(QLatin1String(".ChannelNotFound")))
             return {};
-        throw DesktopFailure(QStringLiteral("%1 did not answer: %2").arg(kService, reply.errorMessage()));
+        throw DesktopFailure(
+            QStringLiteral("%1 did not answer: %2").arg(kService, reply.errorMessage()));
     }
     QVariantMap properties;
     if (!reply.arguments().isEmpty()) {
@@ -62,8 +63,7 @@ QStringList LastImageProperties(const SessionBus& bus)
         QStringLiteral("^/backdrop/screen\\d+/monitor[^/]+/workspace\\d+/last-image$"));
     QStringList found;
     for (auto it = properties.constBegin(); it != properties.constEnd(); ++it) {
-        if (lastImage.match(it.key()).hasMatch())
-            found << it.key();
+        if (lastImage.match(it.key()).hasMatch()) found << it.key();
     }
     return found;
 }
@@ -83,15 +83,17 @@ void ApplyXfconfWallpaper(const WallpaperTarget& target, const QStringList& moni
     QStringList properties = LastImageProperties(bus);
     if (properties.isEmpty()) {
         for (const QString& monitor : monitors)
-            properties << QStringLiteral("/backdrop/screen0/monitor%1/workspace0/last-image").arg(monitor);
+            properties
+                << QStringLiteral("/backdrop/screen0/monitor%1/workspace0/last-image").arg(monitor);
     }
     if (properties.isEmpty())
-        throw DesktopFailure(QStringLiteral("XFCE has no backdrop settings and no monitor was found"));
+        throw DesktopFailure(
+            QStringLiteral("XFCE has no backdrop settings and no monitor was found"));
     const int imageStyle = ImageStyle(target.style);
     for (const QString& property : properties) {
         if (imageStyle >= 0) {
-            const QString styleProperty =
-                property.left(property.lastIndexOf(QLatin1Char('/'))) + QStringLiteral("/image-style");
+            const QString styleProperty = property.left(property.lastIndexOf(QLatin1Char('/'))) +
+                                          QStringLiteral("/image-style");
             SetProperty(bus, styleProperty, imageStyle);
         }
         SetProperty(bus, property, target.imagePath);

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "desktop/WallpaperTarget.h"
-
 #include <QStringList>
+
+#include "desktop/WallpaperTarget.h"
 
 // Tells XFCE's desktop through xfconf (org.xfce.Xfconf on the session bus,
 // channel "xfce4-desktop"): every existing

@@ -3,7 +3,7 @@
 // Helpers for running the desktop backends against real programs (or small
 // stand-ins where the real one cannot run headless).
 
-#include "support/TestFiles.h"
+#include <gtest/gtest.h>
 
 #include <QByteArray>
 #include <QDeadlineTimer>
@@ -15,14 +15,16 @@
 #include <QString>
 #include <QStringList>
 #include <QThread>
-
-#include <gtest/gtest.h>
-
 #include <memory>
 #include <ostream>
 
+#include "support/TestFiles.h"
+
 // Readable QStrings in failure messages.
-inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+inline void PrintTo(const QString& text, std::ostream* out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
 
 // The last line a program wrote, e.g. its error text after any warnings.
 inline QString LastLine(const QByteArray& text)
@@ -84,8 +86,7 @@ inline QString WriteOutputPicture(const QString& folder, QSize size = QSize(80, 
     QImage picture(size, QImage::Format_RGB32);
     picture.fill(Qt::blue);
     for (int y = 0; y < size.height(); ++y)
-        for (int x = 0; x < size.width() / 2; ++x)
-            picture.setPixel(x, y, qRgb(255, 0, 0));
+        for (int x = 0; x < size.width() / 2; ++x) picture.setPixel(x, y, qRgb(255, 0, 0));
     const QString path = QDir(folder).filePath(QStringLiteral("OutTest.BMP"));
     EXPECT_TRUE(picture.save(path, "BMP"));
     return path;
@@ -108,11 +109,9 @@ public:
         daemon_.start(QStringLiteral("dbus-daemon"),
                       {QStringLiteral("--session"), QStringLiteral("--nofork"),
                        QStringLiteral("--print-address=1")});
-        if (!daemon_.waitForStarted(5000))
-            return;
+        if (!daemon_.waitForStarted(5000)) return;
         const QDeadlineTimer deadline(5000);
-        while (!daemon_.canReadLine() && !deadline.hasExpired())
-            daemon_.waitForReadyRead(100);
+        while (!daemon_.canReadLine() && !deadline.hasExpired()) daemon_.waitForReadyRead(100);
         address_ = QString::fromUtf8(daemon_.readLine()).trimmed();
     }
     ~PrivateSessionBus()
@@ -141,18 +140,16 @@ public:
     {
         server_.setProcessChannelMode(QProcess::SeparateChannels);
         server_.setStandardErrorFile(QProcess::nullDevice());
-        server_.start(QStringLiteral("Xvfb"),
-                      {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-noreset"),
-                       QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-screen"),
-                       QStringLiteral("0"), geometry});
-        if (!server_.waitForStarted(5000))
-            return;
+        server_.start(
+            QStringLiteral("Xvfb"),
+            {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-noreset"),
+             QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-screen"),
+             QStringLiteral("0"), geometry});
+        if (!server_.waitForStarted(5000)) return;
         const QDeadlineTimer deadline(10000);
-        while (!server_.canReadLine() && !deadline.hasExpired())
-            server_.waitForReadyRead(100);
+        while (!server_.canReadLine() && !deadline.hasExpired()) server_.waitForReadyRead(100);
         const QString number = QString::fromUtf8(server_.readLine()).trimmed();
-        if (!number.isEmpty())
-            display_ = QLatin1Char(':') + number;
+        if (!number.isEmpty()) display_ = QLatin1Char(':') + number;
     }
     ~VirtualDisplay()
     {

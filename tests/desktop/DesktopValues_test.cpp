@@ -1,15 +1,13 @@
 #include "desktop/DesktopValues.h"
 
-#include "support/TestFiles.h"
-#include "util/QuilletError.h"
+#include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <QDir>
-
-#include <gtest/gtest.h>
-
 #include <csignal>
 
-#include <sys/resource.h>
+#include "support/TestFiles.h"
+#include "util/QuilletError.h"
 
 namespace {
 
@@ -44,9 +42,11 @@ TEST_F(DesktopValuesTest, WritesBothValuesInOrderForEveryStyle)
     for (const int style : {1, 0, 2, -1}) {
         SCOPED_TRACE(style);
         WriteDesktopValues(style);
-        const QByteArray expected = "[HKEY_CURRENT_USER\\Control Panel\\Desktop]\r\n"
-                                    "TileWallPaper=0\r\n"
-                                    "WallPaperStyle=" + QByteArray::number(style) + "\r\n";
+        const QByteArray expected =
+            "[HKEY_CURRENT_USER\\Control Panel\\Desktop]\r\n"
+            "TileWallPaper=0\r\n"
+            "WallPaperStyle=" +
+            QByteArray::number(style) + "\r\n";
         EXPECT_EQ(ReadAll(DesktopValuesPath()), expected);
         EXPECT_EQ(ReadDesktopWallpaperStyle(), style);
     }

@@ -1,12 +1,12 @@
-#include "desktop/DesktopDetect.h"
 #include "desktop/DesktopWallpaper.h"
 
-#include "DesktopPeers.h"
-#include "util/QuilletError.h"
+#include <gtest/gtest.h>
 
 #include <QFile>
 
-#include <gtest/gtest.h>
+#include "DesktopPeers.h"
+#include "desktop/DesktopDetect.h"
+#include "util/QuilletError.h"
 
 namespace {
 
@@ -26,26 +26,42 @@ TEST(DetectDesktop, RealWorldSessions)
         DesktopKind expected;
     };
     const Case cases[] = {
-        {"Ubuntu's GNOME", Session({{"XDG_CURRENT_DESKTOP", "ubuntu:GNOME"}, {"WAYLAND_DISPLAY", "wayland-0"}, {"DISPLAY", ":0"}}), DesktopKind::Gnome},
+        {"Ubuntu's GNOME",
+         Session({{"XDG_CURRENT_DESKTOP", "ubuntu:GNOME"},
+                  {"WAYLAND_DISPLAY", "wayland-0"},
+                  {"DISPLAY", ":0"}}),
+         DesktopKind::Gnome},
         {"Budgie", Session({{"XDG_CURRENT_DESKTOP", "Budgie:GNOME"}}), DesktopKind::Gnome},
         {"Unity", Session({{"XDG_CURRENT_DESKTOP", "Unity:Unity7:ubuntu"}}), DesktopKind::Gnome},
         {"Pantheon", Session({{"XDG_CURRENT_DESKTOP", "Pantheon"}}), DesktopKind::Gnome},
-        {"Cinnamon", Session({{"XDG_CURRENT_DESKTOP", "X-Cinnamon"}, {"DISPLAY", ":0"}}), DesktopKind::Cinnamon},
+        {"Cinnamon", Session({{"XDG_CURRENT_DESKTOP", "X-Cinnamon"}, {"DISPLAY", ":0"}}),
+         DesktopKind::Cinnamon},
         {"MATE", Session({{"XDG_CURRENT_DESKTOP", "MATE"}}), DesktopKind::Mate},
-        {"KDE Plasma", Session({{"XDG_CURRENT_DESKTOP", "KDE"}, {"DISPLAY", ":0"}}), DesktopKind::Kde},
+        {"KDE Plasma", Session({{"XDG_CURRENT_DESKTOP", "KDE"}, {"DISPLAY", ":0"}}),
+         DesktopKind::Kde},
         {"XFCE", Session({{"XDG_CURRENT_DESKTOP", "XFCE"}, {"DISPLAY", ":0"}}), DesktopKind::Xfce},
         {"letter case", Session({{"XDG_CURRENT_DESKTOP", "xfce"}}), DesktopKind::Xfce},
         {"LXQt", Session({{"XDG_CURRENT_DESKTOP", "LXQt"}, {"DISPLAY", ":0"}}), DesktopKind::Lxqt},
         {"LXDE", Session({{"XDG_CURRENT_DESKTOP", "LXDE"}}), DesktopKind::Lxde},
-        {"sway", Session({{"XDG_CURRENT_DESKTOP", "sway"}, {"SWAYSOCK", "/run/user/1000/sway-ipc.sock"}, {"WAYLAND_DISPLAY", "wayland-1"}}), DesktopKind::Sway},
-        {"i3-ipc compositor without a desktop name", Session({{"SWAYSOCK", "/run/user/1000/sway-ipc.sock"}, {"WAYLAND_DISPLAY", "wayland-1"}}), DesktopKind::Sway},
+        {"sway",
+         Session({{"XDG_CURRENT_DESKTOP", "sway"},
+                  {"SWAYSOCK", "/run/user/1000/sway-ipc.sock"},
+                  {"WAYLAND_DISPLAY", "wayland-1"}}),
+         DesktopKind::Sway},
+        {"i3-ipc compositor without a desktop name",
+         Session({{"SWAYSOCK", "/run/user/1000/sway-ipc.sock"}, {"WAYLAND_DISPLAY", "wayland-1"}}),
+         DesktopKind::Sway},
         {"window manager on X11", Session({{"DISPLAY", ":0"}}), DesktopKind::X11},
-        {"unknown desktop on X11", Session({{"XDG_CURRENT_DESKTOP", "openbox"}, {"DISPLAY", ":0"}}), DesktopKind::X11},
-        {"unknown Wayland compositor with Xwayland", Session({{"XDG_CURRENT_DESKTOP", "Hyprland"}, {"WAYLAND_DISPLAY", "wayland-1"}, {"DISPLAY", ":1"}}), DesktopKind::None},
+        {"unknown desktop on X11", Session({{"XDG_CURRENT_DESKTOP", "openbox"}, {"DISPLAY", ":0"}}),
+         DesktopKind::X11},
+        {"unknown Wayland compositor with Xwayland",
+         Session({{"XDG_CURRENT_DESKTOP", "Hyprland"},
+                  {"WAYLAND_DISPLAY", "wayland-1"},
+                  {"DISPLAY", ":1"}}),
+         DesktopKind::None},
         {"no session at all", Session({}), DesktopKind::None},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(DetectDesktop(c.environment), c.expected) << c.what;
+    for (const Case& c : cases) EXPECT_EQ(DetectDesktop(c.environment), c.expected) << c.what;
 }
 
 QString ErrorOf(const QString& output, int style, const QProcessEnvironment& environment)
@@ -62,9 +78,10 @@ TEST(SetDesktopWallpaper, NoDesktopIsAnErrorNamingThePicture)
 {
     ScratchDir scratch;
     const QString output = WriteOutputPicture(scratch.path());
-    EXPECT_EQ(ErrorOf(output, 2, BareEnvironment()),
-              "Could not set the desktop wallpaper (no supported desktop found); the picture is at " +
-                  output);
+    EXPECT_EQ(
+        ErrorOf(output, 2, BareEnvironment()),
+        "Could not set the desktop wallpaper (no supported desktop found); the picture is at " +
+            output);
     EXPECT_TRUE(WallpaperCopies(scratch.path()).isEmpty());
 }
 
@@ -94,8 +111,7 @@ protected:
 
 TEST_F(PcmanfmTest, PassesPathAndAlwaysAMode)
 {
-    if (!HaveProgram("sh"))
-        GTEST_SKIP() << "no sh for the stand-in";
+    if (!HaveProgram("sh")) GTEST_SKIP() << "no sh for the stand-in";
     const QByteArray record = "printf '%s\\n' \"$@\" > '" + QFile::encodeName(Record()) + "'\n";
     WriteStandIn("pcmanfm-qt", record);
     WriteStandIn("pcmanfm", record);
@@ -104,7 +120,10 @@ TEST_F(PcmanfmTest, PassesPathAndAlwaysAMode)
         const char* desktop;
         int style;
         const char* mode;
-    } cases[] = {{"LXQt", 0, "center"}, {"LXQt", 1, "tile"}, {"LXDE", 2, "stretch"}, {"LXQt", -1, "stretch"}};
+    } cases[] = {{"LXQt", 0, "center"},
+                 {"LXQt", 1, "tile"},
+                 {"LXDE", 2, "stretch"},
+                 {"LXQt", -1, "stretch"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.style);
         const QString copy = SetDesktopWallpaper(output, c.style, Lxqt(c.desktop));
@@ -115,8 +134,7 @@ TEST_F(PcmanfmTest, PassesPathAndAlwaysAMode)
 
 TEST_F(PcmanfmTest, FailureAndHangAreErrors)
 {
-    if (!HaveProgram("sh"))
-        GTEST_SKIP() << "no sh for the stand-in";
+    if (!HaveProgram("sh")) GTEST_SKIP() << "no sh for the stand-in";
     const QString output = WriteOutputPicture(pictures_.path());
     const QString prefix = "Could not set the desktop wallpaper (";
     const QString suffix = "); the picture is at " + output;

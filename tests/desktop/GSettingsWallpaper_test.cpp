@@ -2,13 +2,13 @@
 // the real GIO settings store with its keyfile backend in a scratch
 // XDG_CONFIG_HOME, one fresh process per apply (GIO picks its store once per
 // process), and read the keys back with the gsettings program.
-#include "DesktopPeers.h"
+#include <gtest/gtest.h>
 
 #include <QFile>
 #include <QFileInfo>
 #include <QUrl>
 
-#include <gtest/gtest.h>
+#include "DesktopPeers.h"
 
 namespace {
 
@@ -49,10 +49,10 @@ protected:
 
     QString Get(const char* key) const
     {
-        const ProgramRun run = RunProgram("gsettings", {"get", GetParam().schema, key}, Environment());
+        const ProgramRun run =
+            RunProgram("gsettings", {"get", GetParam().schema, key}, Environment());
         QString value = QString::fromUtf8(run.out).trimmed();
-        if (value.startsWith('\'') && value.endsWith('\''))
-            value = value.mid(1, value.size() - 2);
+        if (value.startsWith('\'') && value.endsWith('\'')) value = value.mid(1, value.size() - 2);
         return value;
     }
 
@@ -87,7 +87,8 @@ TEST_P(GSettingsWallpaperTest, StoresPictureAndStyleAndRefreshesTheName)
         EXPECT_FALSE(handed.contains(copy)) << "every apply hands a new name";
         handed << copy;
         if (desktop.takesUri) {
-            EXPECT_EQ(Get(desktop.pictureKey), QUrl::fromLocalFile(copy).toString(QUrl::FullyEncoded));
+            EXPECT_EQ(Get(desktop.pictureKey),
+                      QUrl::fromLocalFile(copy).toString(QUrl::FullyEncoded));
         }
         if (desktop.hasDarkKey) {
             EXPECT_EQ(Get("picture-uri-dark"), Get(desktop.pictureKey));
@@ -113,24 +114,27 @@ TEST_P(GSettingsWallpaperTest, MissingSchemaOrStoreIsAnErrorNotACrash)
         QProcessEnvironment environment;
         QString cause;
     } cases[] = {
-        {noSchemas, QStringLiteral("the settings schema %1 is not installed").arg(GetParam().schema)},
+        {noSchemas,
+         QStringLiteral("the settings schema %1 is not installed").arg(GetParam().schema)},
         {memoryStore, "no settings store is installed (dconf)"},
     };
     for (const auto& c : cases) {
         const ProgramRun run = Apply(2, c.environment);
         EXPECT_EQ(run.exitCode, 1);
-        EXPECT_EQ(LastLine(run.err),
-                  "Could not set the desktop wallpaper (" + c.cause + "); the picture is at " + output_);
+        EXPECT_EQ(LastLine(run.err), "Could not set the desktop wallpaper (" + c.cause +
+                                         "); the picture is at " + output_);
         EXPECT_TRUE(WallpaperCopies(pictures_.path()).isEmpty());
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Desktops, GSettingsWallpaperTest,
-    ::testing::Values(
-        GSettingsDesktop{"Gnome", "ubuntu:GNOME", "org.gnome.desktop.background", "picture-uri", true, true},
-        GSettingsDesktop{"Cinnamon", "X-Cinnamon", "org.cinnamon.desktop.background", "picture-uri", true, false},
-        GSettingsDesktop{"Mate", "MATE", "org.mate.background", "picture-filename", false, false}),
+    ::testing::Values(GSettingsDesktop{"Gnome", "ubuntu:GNOME", "org.gnome.desktop.background",
+                                       "picture-uri", true, true},
+                      GSettingsDesktop{"Cinnamon", "X-Cinnamon", "org.cinnamon.desktop.background",
+                                       "picture-uri", true, false},
+                      GSettingsDesktop{"Mate", "MATE", "org.mate.background", "picture-filename",
+                                       false, false}),
     [](const ::testing::TestParamInfo<GSettingsDesktop>& info) { return info.param.name; });
 
 }  // namespace

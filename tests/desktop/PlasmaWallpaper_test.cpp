@@ -1,11 +1,9 @@
 // KDE Plasma's shell cannot run headless, so these tests talk to a stand-in
 // (peers/PlasmaShellStandIn.cpp) that owns org.kde.plasmashell on a private
 // session bus and records the scripts it is handed.
-#include "desktop/DesktopWallpaper.h"
 #include "desktop/PlasmaWallpaper.h"
 
-#include "DesktopPeers.h"
-#include "util/QuilletError.h"
+#include <gtest/gtest.h>
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -15,7 +13,9 @@
 #include <QRegularExpression>
 #include <QUrl>
 
-#include <gtest/gtest.h>
+#include "DesktopPeers.h"
+#include "desktop/DesktopWallpaper.h"
+#include "util/QuilletError.h"
 
 namespace {
 
@@ -52,7 +52,8 @@ protected:
         ASSERT_TRUE(shell_.waitForStarted(5000));
         QDBusConnection watcher = QDBusConnection::connectToBus(bus_->address(), "plasma-watcher");
         const QDeadlineTimer deadline(5000);
-        while (!watcher.interface()->isServiceRegistered("org.kde.plasmashell") && !deadline.hasExpired())
+        while (!watcher.interface()->isServiceRegistered("org.kde.plasmashell") &&
+               !deadline.hasExpired())
             QThread::msleep(20);
         QDBusConnection::disconnectFromBus("plasma-watcher");
         ASSERT_FALSE(deadline.hasExpired()) << "the stand-in did not register";
@@ -117,7 +118,8 @@ TEST_F(PlasmaTest, EveryDesktopGetsThePictureAndTheFillMode)
         EXPECT_EQ(QUrl(ScriptPicture(script)).toLocalFile(), copy);
         EXPECT_TRUE(ScriptPicture(script).startsWith("file:///"));
         if (c.fillMode)
-            EXPECT_TRUE(script.contains(QStringLiteral("d.writeConfig(\"FillMode\", %1);").arg(c.fillMode)))
+            EXPECT_TRUE(
+                script.contains(QStringLiteral("d.writeConfig(\"FillMode\", %1);").arg(c.fillMode)))
                 << script.toStdString();
         else
             EXPECT_FALSE(script.contains("FillMode")) << "the desktop keeps its own style";

@@ -1,12 +1,12 @@
 // quillet-render --apply, as a daily timer runs it: desktop values, then the
 // composition, then the wallpaper, here on GNOME's real settings store
 // (keyfile backend in a scratch XDG_CONFIG_HOME).
-#include "DesktopPeers.h"
+#include <gtest/gtest.h>
 
 #include <QFileInfo>
 #include <QUrl>
 
-#include <gtest/gtest.h>
+#include "DesktopPeers.h"
 
 namespace {
 
@@ -35,10 +35,11 @@ protected:
 
     ProgramRun Render(const QProcessEnvironment& environment) const
     {
-        return RunProgram(RenderProgram,
-                          {"--settings", work_.file("quillet.INI"), "--picture", work_.file("picture.bmp"),
-                           "--note", work_.file("no-note.txt"), "--output", work_.file("OutTest.BMP"), "--apply"},
-                          environment);
+        return RunProgram(
+            RenderProgram,
+            {"--settings", work_.file("quillet.INI"), "--picture", work_.file("picture.bmp"),
+             "--note", work_.file("no-note.txt"), "--output", work_.file("OutTest.BMP"), "--apply"},
+            environment);
     }
 
     QString Get(const char* key) const
@@ -57,8 +58,9 @@ TEST_F(RenderApplyTest, RecordsStyleComposesAndSetsTheWallpaper)
     const ProgramRun run = Render(Gnome());
     ASSERT_EQ(run.exitCode, 0) << run.err.constData();
     EXPECT_EQ(LastLine(run.out), work_.file("OutTest.BMP"));
-    EXPECT_EQ(ReadAll(config_.file("quillet/desktop.ini")),
-              "[HKEY_CURRENT_USER\\Control Panel\\Desktop]\r\nTileWallPaper=0\r\nWallPaperStyle=1\r\n");
+    EXPECT_EQ(
+        ReadAll(config_.file("quillet/desktop.ini")),
+        "[HKEY_CURRENT_USER\\Control Panel\\Desktop]\r\nTileWallPaper=0\r\nWallPaperStyle=1\r\n");
     EXPECT_EQ(Get("picture-options"), "wallpaper");
     const QStringList copies = WallpaperCopies(work_.path());
     ASSERT_EQ(copies.size(), 1);
@@ -71,9 +73,10 @@ TEST_F(RenderApplyTest, NoDesktopFailsAfterWritingValuesAndPicture)
     nowhere.remove("XDG_CURRENT_DESKTOP");
     const ProgramRun run = Render(nowhere);
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(LastLine(run.err),
-              "Could not set the desktop wallpaper (no supported desktop found); the picture is at " +
-                  work_.file("OutTest.BMP"));
+    EXPECT_EQ(
+        LastLine(run.err),
+        "Could not set the desktop wallpaper (no supported desktop found); the picture is at " +
+            work_.file("OutTest.BMP"));
     EXPECT_TRUE(QFileInfo::exists(work_.file("OutTest.BMP")));
     EXPECT_TRUE(QFileInfo::exists(config_.file("quillet/desktop.ini")));
 }

@@ -1,15 +1,14 @@
 // Bare X11 sessions: the picture becomes the root window's background on a
 // real (virtual) X server; a screenshot shows how it was laid out.
-#include "desktop/DesktopWallpaper.h"
-#include "desktop/XcbConnection.h"
-
-#include "DesktopPeers.h"
-#include "util/QuilletError.h"
+#include <gtest/gtest.h>
 
 #include <QFileInfo>
 #include <QRegularExpression>
 
-#include <gtest/gtest.h>
+#include "DesktopPeers.h"
+#include "desktop/DesktopWallpaper.h"
+#include "desktop/XcbConnection.h"
+#include "util/QuilletError.h"
 
 namespace {
 
@@ -19,7 +18,8 @@ protected:
     {
         for (const char* program : {"Xvfb", "xprop", "import"}) {
             if (!HaveProgram(program))
-                GTEST_SKIP() << program << " is not installed (packages xvfb, x11-utils, imagemagick)";
+                GTEST_SKIP() << program
+                             << " is not installed (packages xvfb, x11-utils, imagemagick)";
         }
         display_ = std::make_unique<VirtualDisplay>();
         ASSERT_FALSE(display_->display().isEmpty()) << "Xvfb did not start";
@@ -36,15 +36,16 @@ protected:
     QImage Screenshot() const
     {
         const QString file = pictures_.file("screen.png");
-        RunProgram("import", {"-display", display_->display(), "-window", "root", file}, Environment());
+        RunProgram("import", {"-display", display_->display(), "-window", "root", file},
+                   Environment());
         return QImage(file);
     }
 
     // The pixmap a root window property names, as xprop reports it; 0 when unset.
     quint32 RootProperty(const char* name) const
     {
-        const ProgramRun run = RunProgram("xprop", {"-display", display_->display(), "-root", name},
-                                          Environment());
+        const ProgramRun run =
+            RunProgram("xprop", {"-display", display_->display(), "-root", name}, Environment());
         const auto match = QRegularExpression("# (0x[0-9a-f]+)").match(QString::fromUtf8(run.out));
         return match.hasMatch() ? match.captured(1).toUInt(nullptr, 16) : 0;
     }
@@ -64,12 +65,9 @@ protected:
 char Colour(QRgb pixel)
 {
     const int r = qRed(pixel), g = qGreen(pixel), b = qBlue(pixel);
-    if (r < 40 && g < 40 && b < 40)
-        return 'k';
-    if (r > 200 && g < 60 && b < 60)
-        return 'r';
-    if (b > 200 && r < 60 && g < 60)
-        return 'b';
+    if (r < 40 && g < 40 && b < 40) return 'k';
+    if (r > 200 && g < 60 && b < 60) return 'r';
+    if (b > 200 && r < 60 && g < 60) return 'b';
     return '?';
 }
 
@@ -95,8 +93,7 @@ TEST_F(RootWindowTest, DrawsEachStyleAndKeepsOnlyTheLastPixmap)
         const QImage screen = Screenshot();
         ASSERT_EQ(screen.size(), QSize(320, 240));
         QByteArray seen;
-        for (const QPoint& probe : probes)
-            seen += Colour(screen.pixel(probe));
+        for (const QPoint& probe : probes) seen += Colour(screen.pixel(probe));
         EXPECT_EQ(seen, QByteArray(c.colours));
 
         const quint32 pixmap = RootProperty("_XROOTPMAP_ID");
@@ -120,8 +117,10 @@ TEST_F(RootWindowTest, UnreachableDisplayIsAnError)
         SetDesktopWallpaper(output_, 0, environment);
         ADD_FAILURE() << "expected an error";
     } catch (const QuilletError& error) {
-        EXPECT_EQ(error.text(), "Could not set the desktop wallpaper (the X display :987 cannot be "
-                                "reached); the picture is at " + output_);
+        EXPECT_EQ(error.text(),
+                  "Could not set the desktop wallpaper (the X display :987 cannot be "
+                  "reached); the picture is at " +
+                      output_);
     }
 }
 

@@ -1,22 +1,20 @@
 // sway cannot run here; a stand-in socket speaking the i3-ipc framing takes
 // its place, records the command and answers like sway does.
-#include "desktop/DesktopWallpaper.h"
 #include "desktop/SwayWallpaper.h"
 
-#include "DesktopPeers.h"
-#include "util/QuilletError.h"
-
-#include <QFile>
-
 #include <gtest/gtest.h>
-
-#include <cstring>
-#include <thread>
-
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
 #include <wordexp.h>
+
+#include <QFile>
+#include <cstring>
+#include <thread>
+
+#include "DesktopPeers.h"
+#include "desktop/DesktopWallpaper.h"
+#include "util/QuilletError.h"
 
 namespace {
 
@@ -25,8 +23,7 @@ public:
     explicit Fd(int fd = -1) : fd_(fd) {}
     ~Fd()
     {
-        if (fd_ >= 0)
-            ::close(fd_);
+        if (fd_ >= 0) ::close(fd_);
     }
     Fd(const Fd&) = delete;
     Fd& operator=(const Fd&) = delete;
@@ -40,8 +37,7 @@ bool ReadFully(int fd, char* data, size_t size)
 {
     while (size > 0) {
         const ssize_t n = ::read(fd, data, size);
-        if (n <= 0)
-            return false;
+        if (n <= 0) return false;
         data += n;
         size -= static_cast<size_t>(n);
     }
@@ -56,7 +52,8 @@ public:
         path_ = folder + "/sway-ipc.sock";
         sockaddr_un address{};
         address.sun_family = AF_UNIX;
-        std::strncpy(address.sun_path, QFile::encodeName(path_).constData(), sizeof address.sun_path - 1);
+        std::strncpy(address.sun_path, QFile::encodeName(path_).constData(),
+                     sizeof address.sun_path - 1);
         ::unlink(address.sun_path);
         listener_ = std::make_unique<Fd>(::socket(AF_UNIX, SOCK_STREAM, 0));
         if (::bind(listener_->get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
@@ -68,8 +65,7 @@ public:
     ~SwayStandIn()
     {
         ::shutdown(listener_->get(), SHUT_RDWR);
-        if (server_.joinable())
-            server_.join();
+        if (server_.joinable()) server_.join();
         QFile::remove(path_);
     }
 
@@ -77,8 +73,7 @@ public:
     // Waits for the request; the command and its message type.
     QByteArray command()
     {
-        if (server_.joinable())
-            server_.join();
+        if (server_.joinable()) server_.join();
         return command_;
     }
     quint32 type() const { return type_; }
@@ -87,23 +82,23 @@ private:
     void Serve()
     {
         const Fd client(::accept(listener_->get(), nullptr, nullptr));
-        if (client.get() < 0)
-            return;
+        if (client.get() < 0) return;
         char header[14];
-        if (!ReadFully(client.get(), header, sizeof header) || std::memcmp(header, "i3-ipc", 6) != 0)
+        if (!ReadFully(client.get(), header, sizeof header) ||
+            std::memcmp(header, "i3-ipc", 6) != 0)
             return;
         quint32 length = 0;
         std::memcpy(&length, header + 6, 4);
         std::memcpy(&type_, header + 10, 4);
         QByteArray payload(static_cast<qsizetype>(length), '\0');
-        if (!ReadFully(client.get(), payload.data(), length))
-            return;
+        if (!ReadFully(client.get(), payload.data(), length)) return;
         command_ = payload;
         QByteArray answer = "i3-ipc";
         const quint32 fields[2] = {static_cast<quint32>(reply_.size()), 0};
         answer.append(reinterpret_cast<const char*>(fields), sizeof fields);
         answer += reply_;
-        [[maybe_unused]] const ssize_t written = ::write(client.get(), answer.constData(), answer.size());
+        [[maybe_unused]] const ssize_t written =
+            ::write(client.get(), answer.constData(), answer.size());
     }
 
     QByteArray reply_;
@@ -131,8 +126,7 @@ QString PathSwayWouldOpen(const QByteArray& command)
 {
     const QByteArray prefix = "output * bg \"";
     const int end = command.lastIndexOf("\" ");
-    if (!command.startsWith(prefix) || end < 0)
-        return {};
+    if (!command.startsWith(prefix) || end < 0) return {};
     const QByteArray quoted = command.mid(prefix.size(), end - prefix.size());
     QByteArray word;
     for (int i = 0; i < quoted.size(); ++i) {
@@ -146,7 +140,8 @@ QString PathSwayWouldOpen(const QByteArray& command)
     wordexp_t expanded{};
     if (wordexp(word.constData(), &expanded, WRDE_NOCMD | WRDE_UNDEF) != 0)
         return QStringLiteral("<not a plain word: %1>").arg(QString::fromUtf8(word));
-    const QString path = expanded.we_wordc == 1 ? QFile::decodeName(expanded.we_wordv[0]) : QString();
+    const QString path =
+        expanded.we_wordc == 1 ? QFile::decodeName(expanded.we_wordv[0]) : QString();
     wordfree(&expanded);
     return path;
 }
@@ -164,7 +159,8 @@ TEST(SwayWallpaper, SendsOneBackgroundCommandPerStyle)
         SwayStandIn sway(scratch.path(), R"([{"success":true}])");
         ASSERT_FALSE(sway.path().isEmpty());
         const QString copy = SetDesktopWallpaper(output, c.style, Sway(sway.path()));
-        EXPECT_EQ(sway.command(), "output * bg \"" + QFile::encodeName(copy) + "\" " + c.mode + " #000000");
+        EXPECT_EQ(sway.command(),
+                  "output * bg \"" + QFile::encodeName(copy) + "\" " + c.mode + " #000000");
         EXPECT_EQ(sway.type(), 0u) << "RUN_COMMAND";
     }
 }
@@ -202,11 +198,14 @@ TEST(SwayWallpaper, RefusalAndSilenceAreErrors)
         return QString();
     };
     {
-        SwayStandIn sway(scratch.path(),
-                         R"([{"success":false,"parse_error":false,"error":"Background file unreadable"}])");
-        EXPECT_EQ(errorOf(Sway(sway.path())),
-                  "Could not set the desktop wallpaper (sway refused the wallpaper: Background file "
-                  "unreadable" + suffix);
+        SwayStandIn sway(
+            scratch.path(),
+            R"([{"success":false,"parse_error":false,"error":"Background file unreadable"}])");
+        EXPECT_EQ(
+            errorOf(Sway(sway.path())),
+            "Could not set the desktop wallpaper (sway refused the wallpaper: Background file "
+            "unreadable" +
+                suffix);
     }
     {
         SwayStandIn sway(scratch.path(), "not json");

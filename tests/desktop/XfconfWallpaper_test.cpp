@@ -2,16 +2,16 @@
 // private session bus (it is activated on demand, as in a session) with its
 // files in a scratch XDG_CONFIG_HOME, and read the properties back with
 // xfconf-query.
-#include "desktop/DesktopWallpaper.h"
-#include "desktop/X11Monitors.h"
 #include "desktop/XfconfWallpaper.h"
 
-#include "DesktopPeers.h"
-#include "util/QuilletError.h"
+#include <gtest/gtest.h>
 
 #include <QFileInfo>
 
-#include <gtest/gtest.h>
+#include "DesktopPeers.h"
+#include "desktop/DesktopWallpaper.h"
+#include "desktop/X11Monitors.h"
+#include "util/QuilletError.h"
 
 namespace {
 
@@ -88,7 +88,8 @@ TEST_F(XfconfTest, FreshChannelGetsBackdropsForTheMonitors)
     WallpaperTarget target{output_, 0, Environment()};
     ApplyXfconfWallpaper(target, {"HDMI-1", "DP-2"});
     for (const char* monitor : {"HDMI-1", "DP-2"}) {
-        const QString backdrop = QStringLiteral("/backdrop/screen0/monitor%1/workspace0").arg(monitor);
+        const QString backdrop =
+            QStringLiteral("/backdrop/screen0/monitor%1/workspace0").arg(monitor);
         EXPECT_EQ(Get(backdrop + "/last-image"), output_);
         EXPECT_EQ(Get(backdrop + "/image-style"), "1");
     }
@@ -96,8 +97,7 @@ TEST_F(XfconfTest, FreshChannelGetsBackdropsForTheMonitors)
 
 TEST_F(XfconfTest, FreshChannelOnARealDisplayUsesItsMonitorNames)
 {
-    if (!HaveProgram("Xvfb"))
-        GTEST_SKIP() << "Xvfb (package xvfb) is not installed";
+    if (!HaveProgram("Xvfb")) GTEST_SKIP() << "Xvfb (package xvfb) is not installed";
     const VirtualDisplay display;
     ASSERT_FALSE(display.display().isEmpty());
     const QStringList monitors = X11MonitorNames(display.display());
@@ -119,7 +119,8 @@ TEST_F(XfconfTest, NoBackdropsAndNoMonitorsIsAnError)
     } catch (const QuilletError& error) {
         EXPECT_EQ(error.text(),
                   "Could not set the desktop wallpaper (XFCE has no backdrop settings and no "
-                  "monitor was found); the picture is at " + output_);
+                  "monitor was found); the picture is at " +
+                      output_);
     }
     EXPECT_TRUE(WallpaperCopies(pictures_.path()).isEmpty());
 }

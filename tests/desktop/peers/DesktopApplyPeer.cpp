@@ -2,21 +2,19 @@
 // each run meets GIO's settings store as configured by its own environment:
 // desktop_apply_peer OUTPUT STYLE. Prints the error text and exits 1 on
 // failure.
+#include <QGuiApplication>
+#include <cstdio>
+
 #include "desktop/DesktopValues.h"
 #include "desktop/DesktopWallpaper.h"
 #include "util/QuilletError.h"
-
-#include <QGuiApplication>
-
-#include <cstdio>
 
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     const QStringList arguments = app.arguments();
-    if (arguments.size() != 3)
-        return 2;
+    if (arguments.size() != 3) return 2;
     try {
         WriteDesktopValues(arguments.at(2).toInt());
         SetDesktopWallpaper(arguments.at(1));

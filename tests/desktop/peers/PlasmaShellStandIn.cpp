@@ -38,11 +38,11 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList arguments = app.arguments();
-    if (arguments.size() < 2)
-        return 2;
+    if (arguments.size() < 2) return 2;
     PlasmaShell shell(arguments.at(1), arguments.contains(QStringLiteral("--fail")));
     QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.registerObject(QStringLiteral("/PlasmaShell"), &shell, QDBusConnection::ExportAllSlots) ||
+    if (!bus.registerObject(QStringLiteral("/PlasmaShell"), &shell,
+                            QDBusConnection::ExportAllSlots) ||
         !bus.registerService(QStringLiteral("org.kde.plasmashell")))
         return 1;
     return app.exec();
