@@ -220,3 +220,52 @@ TEST_F(WindowEndToEnd, WindowSitsShapedAndSaveAndCloseWritesEverything)
     EXPECT_TRUE(ini.contains(QStringLiteral("WallPic=%1\r\n").arg(picture).toUtf8()));
     EXPECT_TRUE(QFileInfo::exists(dir.file(QStringLiteral("config/quillet/desktop.ini"))));
 }
+
+TEST_F(WindowEndToEnd, DraggedByTheFrameAndClosedFromTheMenu)
+{
+    QProcess quillet;
+    quillet.setProcessEnvironment(Environment());
+    quillet.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    quillet.start(program, {});
+    ASSERT_TRUE(quillet.waitForStarted(5000));
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            return !Run(QStringLiteral("xdotool"),
+                        {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                         QStringLiteral("--name"), QStringLiteral("^Quillet$")})
+                        .isEmpty();
+        },
+        20000));
+    QThread::msleep(500);
+
+    const auto xdotool = [&](QStringList arguments) {
+        Run(QStringLiteral("xdotool"), arguments);
+        QThread::msleep(150);
+    };
+    // Press on the wooden frame, move by (100, 50), let go.
+    const QPoint grip = WindowPlace + QPoint(60, 300);
+    xdotool({QStringLiteral("mousemove"), QString::number(grip.x()), QString::number(grip.y())});
+    xdotool({QStringLiteral("mousedown"), QStringLiteral("1")});
+    for (int step = 1; step <= 5; ++step)
+        xdotool({QStringLiteral("mousemove"), QString::number(grip.x() + step * 20),
+                 QString::number(grip.y() + step * 10)});
+    xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
+
+    // Right click in the picture, then "&Close no save", the last item:
+    // four items and the separator above it.
+    const QPoint inside = WindowPlace + QPoint(100, 50) + QPoint(150, 150);
+    xdotool(
+        {QStringLiteral("mousemove"), QString::number(inside.x()), QString::number(inside.y())});
+    xdotool({QStringLiteral("click"), QStringLiteral("3")});
+    QThread::msleep(400);
+    const int closeItem = 1 + 4 * 21 + 5 + 10;
+    xdotool({QStringLiteral("mousemove"), QString::number(inside.x() + 40),
+             QString::number(inside.y() + closeItem)});
+    xdotool({QStringLiteral("click"), QStringLiteral("1")});
+
+    ASSERT_TRUE(quillet.waitForFinished(20000)) << "the program did not end";
+    const QByteArray ini = ReadAll(dir.file(QStringLiteral("quillet.INI")));
+    EXPECT_TRUE(ini.startsWith("[Form]\r\nTop=150\r\nLeft=200\r\n")) << ini.toStdString();
+    EXPECT_EQ(ReadAll(dir.file(QStringLiteral("project.txt"))), QByteArray("Edit here..."));
+    EXPECT_FALSE(QFileInfo::exists(dir.file(QStringLiteral("OutTest.BMP"))));
+}
