@@ -41,6 +41,9 @@ public:
         initial.setUnderline(font.underline);
         initial.setStrikeOut(font.strikeOut);
         fonts_->setCurrentFont(initial);
+        // Return and Escape in the embedded dialog answer for the whole one.
+        connect(fonts_, &QDialog::accepted, this, &QDialog::accept);
+        connect(fonts_, &QDialog::rejected, this, &QDialog::reject);
 
         auto* colorLabel = new QLabel(QStringLiteral("Colour:"), this);
         colorButton_ = new QPushButton(this);

@@ -30,7 +30,7 @@ public:
         layout->addStretch();
     }
 
-    void show(const QString& path)
+    void showPicture(const QString& path)
     {
         picture_->clear();
         size_->clear();
@@ -73,7 +73,9 @@ public:
         if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout()))
             grid->addWidget(pane, 0, grid->columnCount(), grid->rowCount(), 1);
         QObject::connect(&dialog, &QFileDialog::currentChanged, pane,
-                         [pane](const QString& path) { pane->show(path); });
+                         [pane](const QString& path) { pane->showPicture(path); });
+        pane->showPicture(fileName_);
+        dialog.resize(760, 440);
 
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
         fileName_ = dialog.selectedFiles().first();
