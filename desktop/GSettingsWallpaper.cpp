@@ -122,4 +122,11 @@ void ApplyGSettingsWallpaper(const GSettingsWallpaperKeys& keys, const Wallpaper
     SetString(settings.get(), keys.pictureKey, picture);
     if (hasDark) SetString(settings.get(), darkKey, picture);
     g_settings_sync();
+
+    // dconf accepts a write at once and drops it again when its service
+    // cannot store it (no session bus): only a read-back tells.
+    gchar* stored = g_settings_get_string(settings.get(), keys.pictureKey);
+    const bool kept = picture == stored;
+    g_free(stored);
+    if (!kept) throw DesktopFailure(QStringLiteral("the settings store did not keep the picture"));
 }

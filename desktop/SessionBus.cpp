@@ -9,7 +9,7 @@ namespace {
 
 QString SessionBusAddress(const QProcessEnvironment& environment)
 {
-    const QString address = environment.value(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+    QString address = environment.value(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
     if (!address.isEmpty()) return address;
     const QString runtime = environment.value(QStringLiteral("XDG_RUNTIME_DIR"));
     const QString socket = runtime + QStringLiteral("/bus");

@@ -116,7 +116,7 @@ void ApplySwayWallpaper(const WallpaperTarget& target)
 
     const QJsonArray results = QJsonDocument::fromJson(payload).array();
     if (results.isEmpty()) throw DesktopFailure(QStringLiteral("sway answered something else"));
-    for (const QJsonValue& result : results) {
+    for (const auto& result : results) {
         const QJsonObject object = result.toObject();
         if (!object.value(QStringLiteral("success")).toBool())
             throw DesktopFailure(QStringLiteral("sway refused the wallpaper: %1")

@@ -4,6 +4,7 @@
 // process), and read the keys back with the gsettings program.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QUrl>
@@ -110,15 +111,25 @@ TEST_P(GSettingsWallpaperTest, MissingSchemaOrStoreIsAnErrorNotACrash)
     noSchemas.insert("XDG_DATA_DIRS", config_.file("nothing-here"));
     QProcessEnvironment memoryStore = Environment();
     memoryStore.insert("GSETTINGS_BACKEND", "memory");
+    // dconf takes the write, then drops it when its service cannot be reached.
+    QProcessEnvironment dconfWithoutBus = Environment();
+    dconfWithoutBus.insert("GSETTINGS_BACKEND", "dconf");
+    dconfWithoutBus.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + config_.file("no-bus"));
+    bool haveDconf = false;  // dconf-gsettings-backend, in the multiarch folder
+    for (const QString& folder : QDir("/usr/lib").entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        haveDconf |= QFileInfo::exists("/usr/lib/" + folder + "/gio/modules/libdconfsettings.so");
     const struct {
         QProcessEnvironment environment;
         QString cause;
+        bool runs;
     } cases[] = {
         {noSchemas,
-         QStringLiteral("the settings schema %1 is not installed").arg(GetParam().schema)},
-        {memoryStore, "no settings store is installed (dconf)"},
+         QStringLiteral("the settings schema %1 is not installed").arg(GetParam().schema), true},
+        {memoryStore, "no settings store is installed (dconf)", true},
+        {dconfWithoutBus, "the settings store did not keep the picture", haveDconf},
     };
     for (const auto& c : cases) {
+        if (!c.runs) continue;
         const ProgramRun run = Apply(2, c.environment);
         EXPECT_EQ(run.exitCode, 1);
         EXPECT_EQ(LastLine(run.err), "Could not set the desktop wallpaper (" + c.cause +
