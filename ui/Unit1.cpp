@@ -162,11 +162,17 @@ TForm1::TForm1(WindowSetup setup, QWidget* parent)
 
     const QImage skin = QImage(SkinResource).convertToFormat(QImage::Format_RGB32);
     if (skin.isNull()) throw QuilletError(QStringLiteral("Cannot open file %1").arg(SkinResource));
-    skin_ = QPixmap::fromImage(skin);
     // White is the see-through colour: the desktop shows around the frame.
     // (In a bitmap made from an image mask, the matching pixels are the
-    // clear ones.)
-    setMask(QBitmap::fromImage(skin.createMaskFromColor(qRgb(255, 255, 255), Qt::MaskInColor)));
+    // clear ones.) The window's mask shapes it where the window system cuts
+    // windows (X11); the clear skin on a translucent window does it where
+    // the mask only limits input (Wayland).
+    const QBitmap shape =
+        QBitmap::fromImage(skin.createMaskFromColor(qRgb(255, 255, 255), Qt::MaskInColor));
+    skin_ = QPixmap::fromImage(skin);
+    skin_.setMask(shape);
+    setAttribute(Qt::WA_TranslucentBackground);
+    setMask(shape);
 
     CreateControls();
     CreatePopupMenu();
