@@ -109,6 +109,23 @@ TEST_F(RootWindowTest, DrawsEachStyleAndKeepsOnlyTheLastPixmap)
     }
 }
 
+TEST_F(RootWindowTest, DrawsOnASixteenBitDisplayToo)
+{
+    const VirtualDisplay sixteenBits(QStringLiteral("320x240x16"));
+    ASSERT_FALSE(sixteenBits.display().isEmpty());
+    QProcessEnvironment environment = Environment();
+    environment.insert("DISPLAY", sixteenBits.display());
+    SetDesktopWallpaper(output_, 0, environment);
+
+    const QString file = pictures_.file("screen16.png");
+    RunProgram("import", {"-display", sixteenBits.display(), "-window", "root", file}, environment);
+    const QImage screen(file);
+    ASSERT_EQ(screen.size(), QSize(320, 240));
+    EXPECT_EQ(Colour(screen.pixel(0, 0)), 'k');
+    EXPECT_EQ(Colour(screen.pixel(130, 120)), 'r');
+    EXPECT_EQ(Colour(screen.pixel(190, 120)), 'b');
+}
+
 TEST_F(RootWindowTest, UnreachableDisplayIsAnError)
 {
     QProcessEnvironment environment = Environment();
