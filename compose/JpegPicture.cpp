@@ -7,35 +7,44 @@
 #include <vector>
 
 #include "compose/AreaShrink.h"
+#include "compose/BandPipeline.h"
 #include "compose/CanvasShrink.h"
 #include "compose/JpegStream.h"
 #include "compose/PlacePicture.h"
 
 namespace {
 
-constexpr int BandRows = 16;
+constexpr int PixelBandRows = 16;
+constexpr int RingSlots = 4;
 
-// Decodes to whole pixels, a band of rows at a time, each band fed to the
-// shrink. Without a visible rectangle the rows are still decoded, so a
-// damaged file fails the same way.
+// Decodes to whole pixels a band of rows at a time, each band fed to the
+// shrink on the second thread. Without a visible rectangle the rows are still
+// decoded, so a damaged file fails the same way.
 void DrawPixels(JpegStream& stream, const PictureRect& rect, QImage& canvas, bool smoothChroma)
 {
     stream.StartPixels(smoothChroma);
     const std::size_t rowBytes = static_cast<std::size_t>(stream.width()) * 4;
-    std::vector<std::uint8_t> band(rowBytes * BandRows);
-    std::uint8_t* rows[BandRows];
-    for (int i = 0; i < BandRows; ++i)
-        rows[i] = band.data() + rowBytes * static_cast<std::size_t>(i);
+    std::vector<std::uint8_t> memory(rowBytes * PixelBandRows * RingSlots);
+    std::vector<std::uint8_t*> rows(PixelBandRows * RingSlots);
+    for (std::size_t i = 0; i < rows.size(); ++i) rows[i] = memory.data() + rowBytes * i;
+    int rowsInSlot[RingSlots] = {};
 
     std::unique_ptr<AreaShrink> shrink;
     if (IsVisible(rect, canvas))
         shrink = MakeCanvasShrink(stream.width(), stream.height(), rect, canvas);
-    int got;
-    while ((got = stream.ReadPixels(rows, BandRows)) > 0) {
-        if (shrink) {
-            for (int i = 0; i < got; ++i) shrink->AddRow(rows[i]);
-        }
-    }
+    RunBandPipeline(
+        RingSlots,
+        [&](int slot) {
+            rowsInSlot[slot] = stream.ReadPixels(
+                &rows[static_cast<std::size_t>(slot) * PixelBandRows], PixelBandRows);
+            return rowsInSlot[slot] > 0;
+        },
+        [&](int slot) {
+            if (!shrink) return;
+            for (int i = 0; i < rowsInSlot[slot]; ++i)
+                shrink->AddRow(rows[static_cast<std::size_t>(slot) * PixelBandRows +
+                                    static_cast<std::size_t>(i)]);
+        });
 }
 
 std::uint8_t ClampToByte(float value)
@@ -43,69 +52,106 @@ std::uint8_t ClampToByte(float value)
     return static_cast<std::uint8_t>(std::clamp(value, 0.0f, 255.0f) + 0.5f);
 }
 
+// JFIF's YCbCr to RGB, on averages in units of 1/256.
+void ConvertRow(const std::uint16_t* luma, const std::uint16_t* blue, const std::uint16_t* red,
+                int count, QRgb* out)
+{
+    constexpr float unit = 1.0f / 256.0f;
+    for (int x = 0; x < count; ++x) {
+        const float l = luma[x] * unit;
+        const float cb = blue[x] * unit - 128.0f;
+        const float cr = red[x] * unit - 128.0f;
+        out[x] = qRgb(ClampToByte(l + 1.402f * cr), ClampToByte(l - 0.34414f * cb - 0.71414f * cr),
+                      ClampToByte(l + 1.772f * cb));
+    }
+}
+
 // Decodes the Y, Cb and Cr planes, shrinks each at its own resolution to the
 // drawn size, and converts only the shrunk result to RGB. The conversion is
 // affine, so converting the averages equals averaging the converted pixels up
 // to rounding and clamping; the averages keep 8 fraction bits until then.
+// The decoder fills bands of planes on this thread; the shrinks and the
+// conversion run on the second one.
 void DrawPlanes(JpegStream& stream, const PictureRect& rect, QImage& canvas)
 {
     const std::vector<JpegStream::Plane> planes = stream.StartPlanes();
+    const std::size_t planeCount = planes.size();
     const VisibleColumns columns = VisibleColumnsOf(rect, canvas);
     const int visible = columns.end - columns.first;
-    const std::size_t planeValues = static_cast<std::size_t>(visible) * rect.height;
 
-    std::vector<std::vector<std::uint16_t>> shrunk(planes.size());
+    // Shrunk rows wait in a small ring until all three planes have them; the
+    // planes finish a given row at most one band apart.
+    int bandRowsMost = 0;
+    for (const JpegStream::Plane& plane : planes)
+        bandRowsMost = std::max(bandRowsMost, plane.bandRows);
+    const int ringRows = 2 * (bandRowsMost + 2);
+    std::vector<std::vector<std::uint16_t>> shrunk(planeCount);
+    std::vector<int> shrunkRows(planeCount, 0);
     std::vector<std::unique_ptr<AreaShrink>> shrinks;
-    std::vector<std::vector<std::uint8_t>> bandMemory(planes.size());
-    std::vector<std::vector<std::uint8_t*>> bandRows(planes.size());
-    std::vector<std::uint8_t**> bands;
-    for (std::size_t c = 0; c < planes.size(); ++c) {
+    for (std::size_t c = 0; c < planeCount; ++c) {
         const JpegStream::Plane& plane = planes[c];
-        shrunk[c].resize(planeValues);
-        std::uint16_t* out = shrunk[c].data();
-        auto sink = [out, visible](int row, const std::uint16_t* values) {
-            std::copy(values, values + visible, out + static_cast<std::size_t>(row) * visible);
+        shrunk[c].resize(static_cast<std::size_t>(visible) * ringRows);
+        std::uint16_t* ring = shrunk[c].data();
+        int* done = &shrunkRows[c];
+        auto sink = [ring, visible, ringRows, done](int row, const std::uint16_t* values) {
+            std::copy(values, values + visible,
+                      ring + static_cast<std::size_t>(row % ringRows) * visible);
+            *done = row + 1;
         };
         const ShrinkAxis across{plane.width, rect.width, plane.pixelWidth, stream.width()};
         const ShrinkAxis down{plane.height, rect.height, plane.pixelHeight, stream.height()};
         shrinks.push_back(
             std::make_unique<AreaShrink>(across, down, 1, columns.first, columns.end, 8, sink));
-        bandMemory[c].resize(static_cast<std::size_t>(plane.bufferWidth) * plane.bandRows);
-        for (int i = 0; i < plane.bandRows; ++i)
-            bandRows[c].push_back(bandMemory[c].data() +
-                                  static_cast<std::size_t>(plane.bufferWidth) * i);
-        bands.push_back(bandRows[c].data());
     }
 
-    std::vector<int> rowsDone(planes.size(), 0);
-    while (rowsDone[0] < planes[0].height) {
-        stream.ReadPlanes(bands.data());
-        for (std::size_t c = 0; c < planes.size(); ++c) {
-            const int count = std::min(planes[c].bandRows, planes[c].height - rowsDone[c]);
-            for (int i = 0; i < count; ++i) shrinks[c]->AddRow(bands[c][i]);
-            rowsDone[c] += count;
+    // Band buffers: bands[slot][plane] points to that plane's row pointers.
+    std::vector<std::vector<std::uint8_t>> memory;
+    std::vector<std::vector<std::uint8_t*>> rowPointers;
+    std::vector<std::vector<std::uint8_t**>> bands(RingSlots);
+    for (int slot = 0; slot < RingSlots; ++slot) {
+        for (const JpegStream::Plane& plane : planes) {
+            memory.emplace_back(static_cast<std::size_t>(plane.bufferWidth) * plane.bandRows);
+            std::vector<std::uint8_t*> pointers;
+            for (int i = 0; i < plane.bandRows; ++i)
+                pointers.push_back(memory.back().data() +
+                                   static_cast<std::size_t>(plane.bufferWidth) * i);
+            rowPointers.push_back(std::move(pointers));
         }
     }
+    for (int slot = 0; slot < RingSlots; ++slot)
+        for (std::size_t c = 0; c < planeCount; ++c)
+            bands[static_cast<std::size_t>(slot)].push_back(
+                rowPointers[static_cast<std::size_t>(slot) * planeCount + c].data());
 
-    // JFIF's YCbCr to RGB, on averages in units of 1/256.
-    constexpr float unit = 1.0f / 256.0f;
-    for (int row = 0; row < rect.height; ++row) {
-        const int y = rect.top + row;
-        if (y < 0 || y >= canvas.height()) continue;
-        QRgb* out = reinterpret_cast<QRgb*>(canvas.scanLine(y)) + rect.left + columns.first;
-        const std::size_t at = static_cast<std::size_t>(row) * visible;
-        const std::uint16_t* luma = shrunk[0].data() + at;
-        const std::uint16_t* blue = shrunk[1].data() + at;
-        const std::uint16_t* red = shrunk[2].data() + at;
-        for (int x = 0; x < visible; ++x) {
-            const float l = luma[x] * unit;
-            const float cb = blue[x] * unit - 128.0f;
-            const float cr = red[x] * unit - 128.0f;
-            out[x] =
-                qRgb(ClampToByte(l + 1.402f * cr), ClampToByte(l - 0.34414f * cb - 0.71414f * cr),
-                     ClampToByte(l + 1.772f * cb));
-        }
-    }
+    int bandsRead = 0;
+    const int bandsTotal = (planes[0].height + planes[0].bandRows - 1) / planes[0].bandRows;
+    std::vector<int> rowsFed(planeCount, 0);
+    int rowsConverted = 0;
+    RunBandPipeline(
+        RingSlots,
+        [&](int slot) {
+            if (bandsRead == bandsTotal) return false;
+            stream.ReadPlanes(bands[static_cast<std::size_t>(slot)].data());
+            ++bandsRead;
+            return true;
+        },
+        [&](int slot) {
+            std::uint8_t** const* band = bands[static_cast<std::size_t>(slot)].data();
+            for (std::size_t c = 0; c < planeCount; ++c) {
+                const int count = std::min(planes[c].bandRows, planes[c].height - rowsFed[c]);
+                for (int i = 0; i < count; ++i) shrinks[c]->AddRow(band[c][i]);
+                rowsFed[c] += count;
+            }
+            const int ready = *std::min_element(shrunkRows.begin(), shrunkRows.end());
+            for (; rowsConverted < ready; ++rowsConverted) {
+                const int y = rect.top + rowsConverted;
+                if (y < 0 || y >= canvas.height()) continue;
+                const std::size_t at = static_cast<std::size_t>(rowsConverted % ringRows) * visible;
+                ConvertRow(shrunk[0].data() + at, shrunk[1].data() + at, shrunk[2].data() + at,
+                           visible,
+                           reinterpret_cast<QRgb*>(canvas.scanLine(y)) + rect.left + columns.first);
+            }
+        });
 }
 
 // The planes route needs every plane to cover a whole number of picture

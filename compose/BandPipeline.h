@@ -1,0 +1,14 @@
+#pragma once
+
+#include <functional>
+
+// Decoding and shrinking a large picture each take about half the work: the
+// decoder fills bands of rows on the calling thread while a second thread
+// shrinks the bands already filled.
+//
+// `fill(slot)` fills ring slot `slot` (0..slots-1) with the next band and
+// returns false when there is none left; `use(slot)` consumes a filled slot.
+// A slot is filled again only after it was used. An exception from `fill`
+// stops the pipeline and is rethrown once the second thread has ended.
+void RunBandPipeline(int slots, const std::function<bool(int slot)>& fill,
+                     const std::function<void(int slot)>& use);
