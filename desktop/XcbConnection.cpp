@@ -4,14 +4,63 @@
 #include <xcb/xcbext.h>
 
 #include <QElapsedTimer>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <memory>
+#include <mutex>
+#include <thread>
 
 #include "desktop/WallpaperTarget.h"
+
+namespace {
+
+// xcb_connect() waits for the server's greeting without a time limit, so it
+// runs on a thread of its own. A server that never answers costs that thread
+// and its socket, which is better than a hung program.
+xcb_connection_t* ConnectWithin(const QByteArray& display, int* screenNumber)
+{
+    struct Attempt {
+        std::mutex mutex;
+        std::condition_variable finished;
+        bool done = false;
+        bool abandoned = false;
+        xcb_connection_t* connection = nullptr;
+        int screen = 0;
+    };
+    const auto attempt = std::make_shared<Attempt>();
+    std::thread([attempt, display] {
+        int screen = 0;
+        xcb_connection_t* connection = xcb_connect(display.constData(), &screen);
+        const std::lock_guard<std::mutex> lock(attempt->mutex);
+        if (attempt->abandoned) {
+            xcb_disconnect(connection);
+            return;
+        }
+        attempt->connection = connection;
+        attempt->screen = screen;
+        attempt->done = true;
+        attempt->finished.notify_one();
+    }).detach();
+
+    std::unique_lock<std::mutex> lock(attempt->mutex);
+    if (!attempt->finished.wait_for(lock, std::chrono::milliseconds(kDesktopCallTimeoutMs),
+                                    [&attempt] { return attempt->done; })) {
+        attempt->abandoned = true;
+        return nullptr;
+    }
+    *screenNumber = attempt->screen;
+    return attempt->connection;
+}
+
+}  // namespace
 
 XcbConnection::XcbConnection(const QString& display)
 {
     int screenNumber = 0;
-    connection_ = xcb_connect(display.toLocal8Bit().constData(), &screenNumber);
+    connection_ = ConnectWithin(display.toLocal8Bit(), &screenNumber);
+    if (!connection_)
+        throw DesktopFailure(QStringLiteral("the X display %1 did not answer").arg(display));
     if (xcb_connection_has_error(connection_)) {
         xcb_disconnect(connection_);
         throw DesktopFailure(QStringLiteral("the X display %1 cannot be reached").arg(display));

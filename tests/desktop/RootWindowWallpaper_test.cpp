@@ -4,6 +4,7 @@
 
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QTcpServer>
 
 #include "DesktopPeers.h"
 #include "desktop/DesktopWallpaper.h"
@@ -126,18 +127,46 @@ TEST_F(RootWindowTest, DrawsOnASixteenBitDisplayToo)
     EXPECT_EQ(Colour(screen.pixel(190, 120)), 'b');
 }
 
-TEST_F(RootWindowTest, UnreachableDisplayIsAnError)
+// A TCP listener on an X display port that accepts and never says a word.
+class SilentServer {
+public:
+    SilentServer()
+    {
+        for (int number = 40; number < 100 && display_.isEmpty(); ++number) {
+            if (server_.listen(QHostAddress::LocalHost, static_cast<quint16>(6000 + number)))
+                display_ = QStringLiteral("127.0.0.1:%1").arg(number);
+        }
+    }
+    QString display() const { return display_; }
+
+private:
+    QTcpServer server_;
+    QString display_;
+};
+
+TEST(RootWindowErrors, UnreachableOrSilentDisplayIsAnError)
 {
-    QProcessEnvironment environment = Environment();
-    environment.insert("DISPLAY", ":987");
-    try {
-        SetDesktopWallpaper(output_, 0, environment);
-        ADD_FAILURE() << "expected an error";
-    } catch (const QuilletError& error) {
-        EXPECT_EQ(error.text(),
-                  "Could not set the desktop wallpaper (the X display :987 cannot be "
-                  "reached); the picture is at " +
-                      output_);
+    ScratchDir pictures;
+    const QString output = WriteOutputPicture(pictures.path());
+    const SilentServer silent;
+    ASSERT_FALSE(silent.display().isEmpty());
+    const struct {
+        QString display;
+        QString cause;
+    } cases[] = {
+        {":987", "the X display :987 cannot be reached"},
+        {silent.display(), "the X display " + silent.display() + " did not answer"},
+    };
+    for (const auto& c : cases) {
+        QProcessEnvironment environment = BareEnvironment();
+        environment.insert("DISPLAY", c.display);
+        try {
+            SetDesktopWallpaper(output, 0, environment);
+            ADD_FAILURE() << "expected an error";
+        } catch (const QuilletError& error) {
+            EXPECT_EQ(error.text(), "Could not set the desktop wallpaper (" + c.cause +
+                                        "); the picture is at " + output);
+        }
     }
 }
 
