@@ -177,6 +177,8 @@ TForm1::TForm1(WindowSetup setup, QWidget* parent)
     CreateControls();
     CreatePopupMenu();
     ConnectHandlers();
+    // The note is what the user came for: typing goes there first.
+    Memo1->setFocus();
 }
 
 TForm1::~TForm1()

@@ -98,6 +98,7 @@ TEST_F(WindowTest, FirstRunOpensWithDefaultsAndOptions)
     ASSERT_EQ(log.started.size(), 1);
     EXPECT_EQ(log.started.first(), updater + QStringLiteral("|/SilentCheck|") + dir.path());
     EXPECT_EQ(form.Memo1->toPlainText(), QStringLiteral("Edit here..."));
+    EXPECT_EQ(form.focusWidget(), form.Memo1);
     EXPECT_TRUE(form.OptionCheck->isChecked());
     EXPECT_TRUE(form.OpenPcture->isVisible());
     EXPECT_FALSE(form.SuggestionButton->isVisible());
