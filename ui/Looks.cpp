@@ -2,8 +2,10 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPointer>
 #include <QStyleFactory>
 #include <QStyleOptionMenuItem>
 
@@ -87,6 +89,16 @@ void ApplyDeepBlueLook(QLineEdit* field)
 }
 
 DeepBlueStyle::DeepBlueStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
+
+DeepBlueStyle* DeepBlue()
+{
+    static QPointer<DeepBlueStyle> style;
+    if (style.isNull()) {
+        style = new DeepBlueStyle;
+        style->setParent(QCoreApplication::instance());
+    }
+    return style;
+}
 
 void DeepBlueStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option,
                                   QPainter* painter, const QWidget* widget) const

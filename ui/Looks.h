@@ -37,7 +37,11 @@ public:
                   QStyleHintReturn* returnData = nullptr) const override;
 };
 
-// Menu metrics and colours.
+// The one DeepBlueStyle, owned by the application object so it outlives
+// every widget that uses it.
+DeepBlueStyle* DeepBlue();
+
+// Menu metrics.
 constexpr int MenuItemHeight = 21;
 constexpr int MenuSeparatorHeight = 5;
 constexpr int MenuBarWidth = 26;

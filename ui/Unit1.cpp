@@ -146,7 +146,6 @@ TForm1::TForm1(WindowSetup setup, QWidget* parent)
       OpenPictureDialog1(setup.pictureDialog ? std::move(setup.pictureDialog)
                                              : MakeSystemPictureDialog()),
       FontDialog1(setup.fontDialog ? std::move(setup.fontDialog) : MakeSystemFontDialog()),
-      deepBlue_(std::make_unique<DeepBlueStyle>()),
       services_(setup.services ? std::move(setup.services) : MakeSystemServices()),
       programFile_(setup.programFile.isEmpty() ? ProgramFilePath() : setup.programFile),
       setupAppPath_(setup.appPath),
@@ -273,7 +272,7 @@ void TForm1::CreateControls()
     OptionCheck = new QCheckBox(QStringLiteral("Option"), this);
     OptionCheck->setObjectName(QStringLiteral("OptionCheck"));
     OptionCheck->setGeometry(286, 148, 58, 20);
-    OptionCheck->setStyle(deepBlue_.get());
+    OptionCheck->setStyle(DeepBlue());
     OptionCheck->setFocusPolicy(Qt::TabFocus);
     OptionCheck->setContextMenuPolicy(Qt::NoContextMenu);
 
@@ -296,7 +295,7 @@ void TForm1::CreatePopupMenu()
 {
     suiPopupMenu1 = new QMenu(this);
     suiPopupMenu1->setObjectName(QStringLiteral("suiPopupMenu1"));
-    suiPopupMenu1->setStyle(deepBlue_.get());
+    suiPopupMenu1->setStyle(DeepBlue());
     const auto item = [this](const char* name, const QString& caption, bool shown) {
         QAction* action = suiPopupMenu1->addAction(caption);
         action->setObjectName(QLatin1String(name));

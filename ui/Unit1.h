@@ -11,7 +11,6 @@
 #include "ui/PictureDialog.h"
 #include "ui/WindowServices.h"
 
-class DeepBlueStyle;
 class NoteBox;
 class QAction;
 class QCheckBox;
@@ -137,7 +136,6 @@ private:
     bool RunShowingErrors(Step&& step);
     auto Handler(void (TForm1::*handler)());
 
-    std::unique_ptr<DeepBlueStyle> deepBlue_;
     std::unique_ptr<WindowServices> services_;
     QString programFile_;
     QString setupAppPath_;
