@@ -22,20 +22,34 @@ char* Put32(char* at, std::uint32_t value)
     return at + 4;
 }
 
+std::uint32_t RowBytes(std::uint32_t width) { return (width * 3 + 3) & ~3U; }
+
 }  // namespace
 
+qsizetype Bmp24FileSize(int width, int height)
+{
+    return static_cast<qsizetype>(FileHeaderSize + InfoHeaderSize) +
+           static_cast<qsizetype>(RowBytes(static_cast<std::uint32_t>(width))) * height;
+}
+
 QByteArray EncodeBmp24(const QImage& image)
+{
+    QByteArray bytes(Bmp24FileSize(image.width(), image.height()), Qt::Uninitialized);
+    EncodeBmp24Into(image, bytes.data());
+    return bytes;
+}
+
+void EncodeBmp24Into(const QImage& image, char* out)
 {
     // Shares the data when the picture is already RGB32, as the canvas is.
     const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
     const auto width = static_cast<std::uint32_t>(rgb.width());
     const auto height = static_cast<std::uint32_t>(rgb.height());
-    const std::uint32_t rowBytes = (width * 3 + 3) & ~3U;
+    const std::uint32_t rowBytes = RowBytes(width);
     const std::uint32_t pixelBytes = rowBytes * height;
     const std::uint32_t offset = FileHeaderSize + InfoHeaderSize;
 
-    QByteArray bytes(static_cast<qsizetype>(offset + pixelBytes), '\0');
-    char* at = bytes.data();
+    char* at = out;
     // BITMAPFILEHEADER
     at = Put16(at, 0x4D42);               // bfType: "BM"
     at = Put32(at, offset + pixelBytes);  // bfSize: whole file in bytes
@@ -66,5 +80,4 @@ QByteArray EncodeBmp24(const QImage& image)
             row[3 * x + 2] = static_cast<unsigned char>(pixel >> 16);
         }
     }
-    return bytes;
 }

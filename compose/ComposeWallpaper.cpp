@@ -5,6 +5,7 @@
 #include <QPainter>
 
 #include "compose/BmpWriter.h"
+#include "compose/LargeBlock.h"
 #include "compose/NoteSheet.h"
 #include "compose/PictureDraw.h"
 #include "compose/PlacePicture.h"
@@ -53,7 +54,7 @@ QString OutputPathFor(const QString& appPath) { return appPath + QStringLiteral(
 
 QString ComposeWallpaper(const CompositionInputs& inputs)
 {
-    QImage canvas(WallCanvasWidth, WallCanvasHeight, QImage::Format_RGB32);
+    QImage canvas = NewLargeImage(WallCanvasWidth, WallCanvasHeight);
     canvas.fill(Qt::black);
     DrawPictureFile(inputs.picturePath, canvas);
 
@@ -74,7 +75,11 @@ QString ComposeWallpaper(const CompositionInputs& inputs)
         }
     }
 
-    if (!WriteFileAtomically(inputs.outputPath, EncodeBmp24(canvas)))
+    const LargeBlock bmp(static_cast<std::size_t>(Bmp24FileSize(canvas.width(), canvas.height())));
+    EncodeBmp24Into(canvas, bmp.data());
+    if (!WriteFileAtomically(
+            inputs.outputPath,
+            QByteArray::fromRawData(bmp.data(), static_cast<qsizetype>(bmp.size()))))
         throw QuilletError(QStringLiteral("Cannot create file %1").arg(inputs.outputPath));
     return inputs.outputPath;
 }
