@@ -1,9 +1,13 @@
 #include "compose/PictureDraw.h"
 
 #include <QFileInfo>
+#include <exception>
+#include <thread>
+#include <utility>
 
 #include "compose/BmpPicture.h"
 #include "compose/JpegPicture.h"
+#include "compose/PlacePicture.h"
 
 namespace {
 
@@ -31,4 +35,36 @@ void DrawPictureFile(const QString& path, QImage& canvas)
         DrawBmpFile(path, canvas);
     else
         DrawJpegFile(path, canvas);
+}
+
+struct PictureDrawing::Worker {
+    QImage canvas;
+    std::exception_ptr failure;
+    std::thread thread;
+};
+
+PictureDrawing::PictureDrawing(const QString& path) : worker_(std::make_unique<Worker>())
+{
+    worker_->canvas = QImage(WallCanvasWidth, WallCanvasHeight, QImage::Format_RGB32);
+    worker_->canvas.fill(Qt::black);
+    Worker* worker = worker_.get();
+    worker_->thread = std::thread([worker, path] {
+        try {
+            DrawPictureFile(path, worker->canvas);
+        } catch (...) {
+            worker->failure = std::current_exception();
+        }
+    });
+}
+
+PictureDrawing::~PictureDrawing()
+{
+    if (worker_->thread.joinable()) worker_->thread.join();
+}
+
+QImage PictureDrawing::Take()
+{
+    if (worker_->thread.joinable()) worker_->thread.join();
+    if (worker_->failure) std::rethrow_exception(std::exchange(worker_->failure, nullptr));
+    return std::move(worker_->canvas);
 }
