@@ -3,17 +3,118 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
 
+#include "compose/BandPipeline.h"
 #include "compose/CanvasShrink.h"
 #include "compose/PlacePicture.h"
 #include "util/QuilletError.h"
 
-void DrawBmpFile(const QString& path, QImage& canvas)
-{
-    QFile file(path);
-    if (QFileInfo(path).isDir() || !file.open(QIODevice::ReadOnly))
-        throw QuilletError(QStringLiteral("Cannot open file %1").arg(path));
+namespace {
 
+constexpr int BandRows = 32;
+constexpr int RingSlots = 4;
+
+std::uint32_t Le32(const uchar* p)
+{
+    return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 |
+           std::uint32_t{p[3]} << 24;
+}
+
+std::uint16_t Le16(const uchar* p) { return static_cast<std::uint16_t>(p[0] | p[1] << 8); }
+
+// The layout of an uncompressed 24- or 32-bit bitmap with the common
+// 40-byte header, whose rows can be read straight from the file.
+struct PlainLayout {
+    int width = 0;
+    int height = 0;         // rows, always positive
+    bool topDown = false;   // a negative header height stores the top row first
+    int bytesPerPixel = 0;  // 3 or 4
+    qint64 rowBytes = 0;    // padded to 4 bytes
+    qint64 dataOffset = 0;
+};
+
+// Recognises the layouts that Qt's BMP reader accepts and reads as plain
+// blue, green, red rows (with the same header checks), when all their rows
+// are in the file. Anything else, damaged files included, is left to Qt's
+// reader, which holds the whole picture but knows every variant.
+bool ReadPlainLayout(QFile& file, PlainLayout& layout)
+{
+    uchar header[54];
+    if (file.read(reinterpret_cast<char*>(header), sizeof header) != sizeof header) return false;
+    const std::uint32_t dataOffset = Le32(header + 10);                        // bfOffBits
+    const std::uint32_t infoSize = Le32(header + 14);                          // biSize
+    const std::int32_t width = static_cast<std::int32_t>(Le32(header + 18));   // biWidth
+    const std::int32_t height = static_cast<std::int32_t>(Le32(header + 22));  // biHeight
+    const std::uint16_t planes = Le16(header + 26);                            // biPlanes
+    const std::uint16_t bitCount = Le16(header + 28);                          // biBitCount
+    const std::uint32_t compression = Le32(header + 30);  // biCompression, 0 = BI_RGB
+    if (header[0] != 'B' || header[1] != 'M' || infoSize != 40 || planes != 1 || compression != 0 ||
+        (bitCount != 24 && bitCount != 32))
+        return false;
+    if (width <= 0 || height == 0 || height == INT32_MIN ||
+        std::uint64_t(width) * std::uint64_t(std::abs(height)) > 16384u * 16384u)
+        return false;
+    layout.width = width;
+    layout.height = std::abs(height);
+    layout.topDown = height < 0;
+    layout.bytesPerPixel = bitCount / 8;
+    layout.rowBytes = (qint64{width} * bitCount + 31) / 32 * 4;
+    layout.dataOffset = dataOffset;
+    return dataOffset >= sizeof header &&
+           layout.dataOffset + layout.rowBytes * layout.height <= file.size();
+}
+
+// Streams the rows from the file into the shrink, a band at a time, the
+// second thread shrinking while this one reads. Bottom-up files are read
+// from their end.
+void DrawPlain(QFile& file, const PlainLayout& layout, QImage& canvas)
+{
+    const PictureRect rect = PlacePicture(layout.width, layout.height);
+    if (!IsVisible(rect, canvas)) return;
+    const auto shrink =
+        MakeCanvasShrink(layout.width, layout.height, rect, canvas, layout.bytesPerPixel);
+
+    const std::size_t bandBytes = static_cast<std::size_t>(layout.rowBytes) * BandRows;
+    std::vector<uchar> memory(bandBytes * RingSlots);
+    int rowsInSlot[RingSlots] = {};
+    int rowsRead = 0;
+    bool readFailed = false;
+    RunBandPipeline(
+        RingSlots,
+        [&](int slot) {
+            const int count = std::min(BandRows, layout.height - rowsRead);
+            if (count <= 0) return false;
+            // The band's top row, counted from the top of the picture.
+            const int top = rowsRead;
+            const int firstStored = layout.topDown ? top : layout.height - top - count;
+            uchar* band = memory.data() + bandBytes * static_cast<std::size_t>(slot);
+            const qint64 bytes = layout.rowBytes * count;
+            if (!file.seek(layout.dataOffset + layout.rowBytes * firstStored) ||
+                file.read(reinterpret_cast<char*>(band), bytes) != bytes) {
+                readFailed = true;
+                return false;
+            }
+            rowsInSlot[slot] = count;
+            rowsRead += count;
+            return true;
+        },
+        [&](int slot) {
+            const uchar* band = memory.data() + bandBytes * static_cast<std::size_t>(slot);
+            const int count = rowsInSlot[slot];
+            for (int i = 0; i < count; ++i) {
+                const int stored = layout.topDown ? i : count - 1 - i;
+                shrink->AddRow(band + layout.rowBytes * stored);
+            }
+        });
+    // The file shrank while it was read.
+    if (readFailed) throw QuilletError(QStringLiteral("Bitmap image is not valid"));
+}
+
+void DrawThroughQt(QFile& file, QImage& canvas)
+{
     QImageReader reader(&file, QByteArrayLiteral("bmp"));
     reader.setAutoDetectImageFormat(false);
     reader.setDecideFormatFromContent(false);
@@ -30,4 +131,21 @@ void DrawBmpFile(const QString& path, QImage& canvas)
     if (!IsVisible(rect, canvas)) return;
     const auto shrink = MakeCanvasShrink(picture.width(), picture.height(), rect, canvas);
     for (int y = 0; y < picture.height(); ++y) shrink->AddRow(picture.constScanLine(y));
+}
+
+}  // namespace
+
+void DrawBmpFile(const QString& path, QImage& canvas)
+{
+    QFile file(path);
+    if (QFileInfo(path).isDir() || !file.open(QIODevice::ReadOnly))
+        throw QuilletError(QStringLiteral("Cannot open file %1").arg(path));
+
+    PlainLayout layout;
+    if (ReadPlainLayout(file, layout)) {
+        DrawPlain(file, layout, canvas);
+        return;
+    }
+    if (!file.seek(0)) throw QuilletError(QStringLiteral("Bitmap image is not valid"));
+    DrawThroughQt(file, canvas);
 }

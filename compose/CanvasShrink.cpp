@@ -18,7 +18,8 @@ bool IsVisible(const PictureRect& rect, const QImage& canvas)
 }
 
 std::unique_ptr<AreaShrink> MakeCanvasShrink(int sourceWidth, int sourceHeight,
-                                             const PictureRect& rect, QImage& canvas)
+                                             const PictureRect& rect, QImage& canvas,
+                                             int bytesPerPixel)
 {
     const VisibleColumns columns = VisibleColumnsOf(rect, canvas);
     const int count = columns.end - columns.first;
@@ -30,8 +31,9 @@ std::unique_ptr<AreaShrink> MakeCanvasShrink(int sourceWidth, int sourceHeight,
         const int y = top + row;
         if (y < 0 || y >= canvasHeight) return;
         QRgb* out = firstPixel + y * pixelsPerLine;
-        for (int x = 0; x < count; ++x, values += 4) out[x] = qRgb(values[2], values[1], values[0]);
+        for (int x = 0; x < count; ++x, values += bytesPerPixel)
+            out[x] = qRgb(values[2], values[1], values[0]);
     };
-    return std::make_unique<AreaShrink>(sourceWidth, sourceHeight, rect.width, rect.height, 4,
-                                        columns.first, columns.end, 0, sink);
+    return std::make_unique<AreaShrink>(sourceWidth, sourceHeight, rect.width, rect.height,
+                                        bytesPerPixel, columns.first, columns.end, 0, sink);
 }

@@ -208,6 +208,72 @@ TEST(PictureDraw, ClipsAWidePictureAtTheRightEdge)
     EXPECT_EQ(canvas, picture.copy(0, 0, 1024, 768));
 }
 
+// A bitmap file written by hand: `bitCount` 24 or 32, a 40-byte header or a
+// 124-byte version 5 one, rows stored bottom-up or top-down.
+QByteArray BitmapBytes(const QImage& image, int bitCount, int headerSize, bool topDown)
+{
+    const int w = image.width();
+    const int h = image.height();
+    const int rowBytes = (w * bitCount + 31) / 32 * 4;
+    QByteArray bytes(14 + headerSize + rowBytes * h, '\0');
+    auto put32 = [&](int at, quint32 v) {
+        for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>(v >> (8 * i));
+    };
+    auto put16 = [&](int at, quint16 v) {
+        bytes[at] = static_cast<char>(v);
+        bytes[at + 1] = static_cast<char>(v >> 8);
+    };
+    bytes[0] = 'B';
+    bytes[1] = 'M';
+    put32(2, static_cast<quint32>(bytes.size()));
+    put32(10, static_cast<quint32>(14 + headerSize));
+    put32(14, static_cast<quint32>(headerSize));
+    put32(18, static_cast<quint32>(w));
+    put32(22, static_cast<quint32>(topDown ? -h : h));
+    put16(26, 1);
+    put16(28, static_cast<quint16>(bitCount));
+    for (int y = 0; y < h; ++y) {
+        const int stored = topDown ? y : h - 1 - y;
+        char* row = bytes.data() + 14 + headerSize + stored * rowBytes;
+        for (int x = 0; x < w; ++x) {
+            const QRgb pixel = image.pixel(x, y);
+            char* p = row + x * bitCount / 8;
+            p[0] = static_cast<char>(qBlue(pixel));
+            p[1] = static_cast<char>(qGreen(pixel));
+            p[2] = static_cast<char>(qRed(pixel));
+            if (bitCount == 32) p[3] = static_cast<char>(0x7F);  // unused byte, ignored
+        }
+    }
+    return bytes;
+}
+
+TEST(PictureDraw, ReadsEveryPlainBitmapLayoutAlike)
+{
+    // Plain 24- and 32-bit files stream their rows from the file; a version 5
+    // header goes through Qt's reader. Kept at its size, each must land
+    // exactly as the picture is.
+    const QImage picture = PhotoLike(101, 37);
+    const QRect place((WallCanvasWidth - 101) / 2, (WallCanvasHeight - 37) / 2, 101, 37);
+    ScratchDir dir;
+    struct Layout {
+        int bitCount, headerSize;
+        bool topDown;
+    };
+    for (const Layout l : {Layout{24, 40, false}, Layout{24, 40, true}, Layout{32, 40, false},
+                           Layout{32, 40, true}, Layout{24, 124, false}}) {
+        SCOPED_TRACE(testing::Message() << l.bitCount << " bits, header " << l.headerSize
+                                        << (l.topDown ? ", top-down" : ", bottom-up"));
+        const QByteArray bytes = BitmapBytes(picture, l.bitCount, l.headerSize, l.topDown);
+        WriteAll(dir.file("layout.bmp"), bytes);
+        QImage canvas = BlackCanvas();
+        DrawPictureFile(dir.file("layout.bmp"), canvas);
+        EXPECT_EQ(canvas.copy(place), picture);
+        QImage outside = canvas;
+        QPainter(&outside).fillRect(place, Qt::black);
+        EXPECT_EQ(outside, BlackCanvas());
+    }
+}
+
 TEST(PictureDraw, PlanesAndPixelsGiveTheSamePicture)
 {
     // Shrinking Y, Cb and Cr at their own resolution and converting only the
