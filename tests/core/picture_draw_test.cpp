@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "compose/AreaShrink.h"
+#include "compose/BandPipeline.h"
 #include "compose/JpegPicture.h"
 #include "compose/PictureDraw.h"
 #include "compose/PlacePicture.h"
@@ -384,4 +385,65 @@ TEST(PictureDraw, ReportsDamagedJpegsWithTheDecodersMessageNumber)
     huge[sof + 8] = static_cast<char>(40000 & 0xFF);
     WriteAll(dir.file("huge.jpg"), huge);
     EXPECT_EQ(ErrorOf(dir.file("huge.jpg")), JpegError(JERR_IMAGE_TOO_BIG));
+}
+
+TEST(BandPipeline, HandsOverEveryBandInOrder)
+{
+    constexpr int Slots = 3;
+    int slotValue[Slots] = {};
+    int filled = 0;
+    std::vector<int> used;
+    RunBandPipeline(
+        Slots,
+        [&](int slot) {
+            if (filled == 1000) return false;
+            slotValue[slot] = filled++;
+            return true;
+        },
+        [&](int slot) { used.push_back(slotValue[slot]); });
+    ASSERT_EQ(used.size(), 1000u);
+    for (int i = 0; i < 1000; ++i) ASSERT_EQ(used[static_cast<std::size_t>(i)], i);
+}
+
+TEST(BandPipeline, StopsBothSidesWhenEitherFails)
+{
+    int used = 0;
+    EXPECT_THROW(RunBandPipeline(
+                     2,
+                     [&, filled = 0](int) mutable {
+                         if (++filled == 50) throw QuilletError(QStringLiteral("decoder"));
+                         return true;
+                     },
+                     [&](int) { ++used; }),
+                 QuilletError);
+    EXPECT_LT(used, 50);
+
+    int filled = 0;
+    EXPECT_THROW(RunBandPipeline(
+                     2, [&](int) { return ++filled < 100000; },
+                     [&, count = 0](int) mutable {
+                         if (++count == 10) throw std::runtime_error("shrink");
+                     }),
+                 std::runtime_error);
+    EXPECT_LT(filled, 100);
+}
+
+TEST(PictureDrawing, DrawsOnASecondThreadAndHandsBackTheError)
+{
+    ScratchDir dir;
+    WriteJpeg(dir.file("photo.jpg"), PhotoLike(1600, 1200));
+    QImage direct = BlackCanvas();
+    DrawPictureFile(dir.file("photo.jpg"), direct);
+    PictureDrawing drawing(dir.file("photo.jpg"));
+    EXPECT_EQ(drawing.Take(), direct);
+
+    PictureDrawing missing(dir.file("missing.jpg"));
+    try {
+        missing.Take();
+        ADD_FAILURE() << "no error";
+    } catch (const QuilletError& e) {
+        EXPECT_EQ(e.text(), QStringLiteral("Cannot open file %1").arg(dir.file("missing.jpg")));
+    }
+    // Dropped without taking: waits for the thread and keeps the error to itself.
+    PictureDrawing dropped(dir.file("missing.jpg"));
 }
