@@ -125,6 +125,13 @@ void ReadRawCall(void* context)
     call->done = jpeg_read_raw_data(call->cinfo, call->planes, call->count);
 }
 
+// round(value * k / 255) for value, k in 0..255, without a division.
+std::uint8_t ScaleByInk(unsigned value, unsigned k)
+{
+    const unsigned t = value * k + 128;
+    return static_cast<std::uint8_t>((t + (t >> 8)) >> 8);
+}
+
 bool IsCmyk(J_COLOR_SPACE space) { return space == JCS_CMYK || space == JCS_YCCK; }
 
 }  // namespace
@@ -224,9 +231,9 @@ int JpegStream::ReadPixels(std::uint8_t* const* rows, int count)
             const std::uint8_t* in = d.cmykRow.data();
             for (JDIMENSION x = 0; x < d.cinfo.output_width; ++x, in += 4, out += 4) {
                 const unsigned k = in[3];
-                out[0] = static_cast<std::uint8_t>((in[2] * k + 127) / 255);
-                out[1] = static_cast<std::uint8_t>((in[1] * k + 127) / 255);
-                out[2] = static_cast<std::uint8_t>((in[0] * k + 127) / 255);
+                out[0] = ScaleByInk(in[2], k);
+                out[1] = ScaleByInk(in[1], k);
+                out[2] = ScaleByInk(in[0], k);
                 out[3] = 0xFF;
             }
         } else {
