@@ -6,6 +6,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDate>
+#include <QDateTime>
 #include <QFileInfo>
 #include <QFontInfo>
 #include <QFontMetrics>
@@ -15,6 +16,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QWindow>
+#include <cstdint>
 #include <exception>
 
 #include "compose/ComposeWallpaper.h"
@@ -27,6 +29,7 @@
 #include "ui/NoteBox.h"
 #include "ui/PreviewPicture.h"
 #include "ui/UpDown.h"
+#include "util/FolderPictures.h"
 #include "util/QuilletError.h"
 #include "util/myapi.h"
 
@@ -582,6 +585,9 @@ void TForm1::RunFolderAutomation()
 void TForm1::ChangeWallRandom(const QString& folder)
 {
     if (!QFileInfo(folder).isDir()) return;
-    // The pick of a picture from the folder and the save and close command
-    // that follows it join here.
+    const QStringList candidates = FolderPictures(folder);
+    const auto seconds = static_cast<std::uint32_t>(QDateTime::currentSecsSinceEpoch());
+    OpenPictureDialog1->setFileName(
+        JoinFolder(folder, PickFolderPicture(candidates, seconds, folder)));
+    ChangeWallClick();
 }

@@ -33,7 +33,7 @@ QString SocketNameForNow()
 
 }  // namespace
 
-InstanceListener::InstanceListener(const QString& directory, std::function<void()> closeWindow,
+InstanceListener::InstanceListener(const QString& directory, std::function<bool()> closeWindow,
                                    QObject* parent)
     : QObject(parent),
       directory_(directory),
@@ -77,7 +77,12 @@ void InstanceListener::readRequest(QLocalSocket* client)
         return;
     }
     closing_ = true;
-    closeWindow_();
+    if (!closeWindow_()) {
+        // The close failed and the user was told; this instance lives on.
+        closing_ = false;
+        client->abort();
+        return;
+    }
     client->write(ClosedAnswer);
     client->flush();
     client->waitForBytesWritten(1000);

@@ -17,9 +17,9 @@ class QLocalSocket;
 class InstanceListener : public QObject {
     Q_OBJECT
 public:
-    // `closeWindow` runs the window's whole close; it has returned by the
-    // time the answer is sent.
-    InstanceListener(const QString& directory, std::function<void()> closeWindow,
+    // `closeWindow` runs the window's whole close and says whether the window
+    // did close; only then is the answer sent.
+    InstanceListener(const QString& directory, std::function<bool()> closeWindow,
                      QObject* parent = nullptr);
     ~InstanceListener() override;
 
@@ -36,7 +36,7 @@ private:
 
     QString directory_;
     QString socketPath_;
-    std::function<void()> closeWindow_;
+    std::function<bool()> closeWindow_;
     QLocalServer* server_;
     bool closing_ = false;
 };

@@ -1,16 +1,41 @@
-#include <exception>
-
 #include "QuilletApplication.h"
+
+#include "app/instance/InstanceDirectory.h"
+#include "app/instance/RunningInstances.h"
 #include "ui/Unit1.h"
 #include "util/QuilletError.h"
 
-int main(int argc, char** argv)
+#include <QCoreApplication>
+
+#include <cstdio>
+#include <cstring>
+#include <exception>
+
+namespace {
+
+// "quillet /quit": close one running instance (the most recently started)
+// and end, without a window of our own.
+int QuitRunningQuillet(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    try {
+        QuitRunningInstance(InstanceDirectory());
+    } catch (const QuilletError& error) {
+        // No window to show it in; the exit code stays 0 as for any "/quit".
+        std::fprintf(stderr, "%s\n", qPrintable(error.text()));
+    }
+    return 0;
+}
+
+int RunWindow(int argc, char** argv)
 {
     QuilletApplication app(argc, argv);
     try {
         WindowSetup setup;
         setup.arguments = QApplication::arguments().mid(1);
         TForm1 form(std::move(setup));
+        InstanceListener listener(InstanceDirectory(), [&form] { return form.close(); });
+        listener.listen();
         form.show();
         app.exec();
     } catch (const QuilletError& error) {
@@ -19,4 +44,14 @@ int main(int argc, char** argv)
         QuilletApplication::ShowError(QString::fromLocal8Bit(error.what()));
     }
     return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    // Only the first argument is looked at, and "/quit" only in this spelling.
+    if (argc > 1 && std::strcmp(argv[1], "/quit") == 0)
+        return QuitRunningQuillet(argc, argv);
+    return RunWindow(argc, argv);
 }

@@ -39,6 +39,7 @@ public:
             // Stands for the window's close: it writes its files before answering.
             WriteAll(marker_, "saved");
             loop.quit();
+            return true;
         });
         listening_ = listener.listen();
         ready_.release();
