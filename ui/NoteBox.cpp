@@ -1,9 +1,13 @@
 #include "ui/NoteBox.h"
 
+#include <QKeyEvent>
+#include <QMimeData>
 #include <QTextBlock>
 #include <QTextLayout>
+#include <algorithm>
 
 #include "compose/DisplayLines.h"
+#include "persist/NoteFile.h"
 
 namespace {
 
@@ -59,4 +63,32 @@ QStringList NoteBox::shownLines() const
         doc->lastBlock().text().isEmpty())
         lines.removeLast();
     return lines;
+}
+
+int NoteBox::room() const
+{
+    const QTextCursor cursor = textCursor();
+    const int length = document()->characterCount() - 1;
+    return NoteCapacity - (length - (cursor.selectionEnd() - cursor.selectionStart()));
+}
+
+void NoteBox::keyPressEvent(QKeyEvent* event)
+{
+    const bool inserts = !event->text().isEmpty() && event->text().at(0).isPrint();
+    const bool breaks = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if ((inserts || breaks) && room() < 1) {
+        event->accept();
+        return;
+    }
+    QPlainTextEdit::keyPressEvent(event);
+}
+
+void NoteBox::insertFromMimeData(const QMimeData* source)
+{
+    if (!source->hasText())
+        return;
+    QString text = source->text();
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    textCursor().insertText(text.left(std::max(0, room())));
 }

@@ -23,6 +23,15 @@ public:
     // The lines as the box lays them out on screen.
     QStringList shownLines() const;
 
+protected:
+    // Typing and pasting stop at the note file's capacity, as a memo does,
+    // so every note the box holds can be loaded again.
+    void keyPressEvent(QKeyEvent* event) override;
+    void insertFromMimeData(const QMimeData* source) override;
+
 private:
+    // Characters that still fit when the selection is replaced.
+    int room() const;
+
     NoteFont noteFont_;
 };
