@@ -52,12 +52,8 @@ private:
 
 QString OutputPathFor(const QString& appPath) { return appPath + QStringLiteral("OutTest.BMP"); }
 
-QString ComposeWallpaper(const CompositionInputs& inputs)
+QString DrawNoteAndWrite(QImage& canvas, const CompositionInputs& inputs)
 {
-    QImage canvas = NewLargeImage(WallCanvasWidth, WallCanvasHeight);
-    canvas.fill(Qt::black);
-    DrawPictureFile(inputs.picturePath, canvas);
-
     {
         NoteOverlay overlay(canvas, inputs.font);
         const int x = inputs.noteX;
@@ -82,4 +78,12 @@ QString ComposeWallpaper(const CompositionInputs& inputs)
             QByteArray::fromRawData(bmp.data(), static_cast<qsizetype>(bmp.size()))))
         throw QuilletError(QStringLiteral("Cannot create file %1").arg(inputs.outputPath));
     return inputs.outputPath;
+}
+
+QString ComposeWallpaper(const CompositionInputs& inputs)
+{
+    QImage canvas = NewLargeImage(WallCanvasWidth, WallCanvasHeight);
+    canvas.fill(Qt::black);
+    DrawPictureFile(inputs.picturePath, canvas);
+    return DrawNoteAndWrite(canvas, inputs);
 }

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "compose/NoteFont.h"
-
 #include <QDate>
+#include <QImage>
 #include <QString>
 #include <QStringList>
-
 #include <cstdint>
+
+#include "compose/NoteFont.h"
 
 // Everything one composition needs, read from the working state.
 struct CompositionInputs {
@@ -17,7 +17,7 @@ struct CompositionInputs {
     NoteFont font;
     QStringList noteLines;  // display lines, already wrapped
     QDate today;
-    QString outputPath;     // normally AppPath + "OutTest.BMP"
+    QString outputPath;  // normally AppPath + "OutTest.BMP"
 };
 
 // "OutTest.BMP" in the given program directory (ending with "/").
@@ -28,3 +28,9 @@ QString OutputPathFor(const QString& appPath);
 // Throws QuilletError: "Cannot open file %s", "Bitmap image is not valid",
 // "JPEG error #%d", "Cannot create file %s".
 QString ComposeWallpaper(const CompositionInputs& inputs);
+
+// The second half of ComposeWallpaper, for a caller that drew the picture
+// itself (PictureDrawing, while the application started): the note sheet, the
+// date and the note's lines drawn on `canvas`, then the file written.
+// inputs.picturePath is not used.
+QString DrawNoteAndWrite(QImage& canvas, const CompositionInputs& inputs);

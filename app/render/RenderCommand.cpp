@@ -2,8 +2,8 @@
 
 #include <QFileInfo>
 
-#include "compose/ComposeWallpaper.h"
 #include "compose/DisplayLines.h"
+#include "compose/NoteFont.h"
 #include "desktop/DesktopValues.h"
 #include "desktop/DesktopWallpaper.h"
 #include "persist/NoteFile.h"
@@ -22,47 +22,56 @@ QString NoteText(const QString& path)
     return LoadNote(path);
 }
 
+// Screen-independent stand-in until the application object can tell the
+// screen's pixels per inch; Finish() sets the real height from the size.
+constexpr int ProvisionalPixelsPerInch = 96;
+
 }  // namespace
 
-QString RunRender(const RenderOptions& options)
+RenderJob::RenderJob(const RenderOptions& options) : options_(options)
 {
-    // The directory is looked up only when a default needs it: it may be
-    // created on demand.
-    QString appPathCache;
-    const auto appPath = [&appPathCache]() {
-        if (appPathCache.isEmpty()) appPathCache = GetAppPath();
-        return appPathCache;
-    };
-
     // Quillet's own settings file: its program file "quillet" gives "quillet.INI".
-    const QString settingsPath = !options.settingsPath.isEmpty()
-                                     ? options.settingsPath
-                                     : SettingsPathFor(appPath(), QStringLiteral("quillet"));
-    const WallSettings settings = LoadIni(settingsPath, WallSettings{}, PixelsPerInch());
-
-    CompositionInputs inputs;
-    inputs.picturePath =
-        !options.picturePath.isEmpty() ? options.picturePath : settings.picturePath;
-    if (inputs.picturePath.isEmpty())
+    const QString settingsPath = !options_.settingsPath.isEmpty()
+                                     ? options_.settingsPath
+                                     : SettingsPathFor(AppPath(), QStringLiteral("quillet"));
+    settings_ = LoadIni(settingsPath, WallSettings{}, ProvisionalPixelsPerInch);
+    picturePath_ = !options_.picturePath.isEmpty() ? options_.picturePath : settings_.picturePath;
+    if (picturePath_.isEmpty())
         throw QuilletError(
             QStringLiteral(
                 "No wallpaper picture is set in %1; choose one in Quillet or pass --picture FILE")
                 .arg(settingsPath));
-    inputs.noteX = settings.noteX;
-    inputs.noteY = settings.noteY;
-    inputs.spacing = settings.spacing;
-    inputs.font = settings.font;
+    picture_ = std::make_unique<PictureDrawing>(picturePath_);
+}
+
+QString RenderJob::AppPath()
+{
+    // Looked up only when a default needs it: it may be created on demand.
+    if (appPath_.isEmpty()) appPath_ = GetAppPath();
+    return appPath_;
+}
+
+QString RenderJob::Finish()
+{
+    CompositionInputs inputs;
+    inputs.picturePath = picturePath_;
+    inputs.noteX = settings_.noteX;
+    inputs.noteY = settings_.noteY;
+    inputs.spacing = settings_.spacing;
+    inputs.font = settings_.font;
+    SetNoteFontSize(inputs.font, inputs.font.size, PixelsPerInch());
     const QString note =
-        NoteText(!options.notePath.isEmpty() ? options.notePath : appPath() + NoteFileName);
+        NoteText(!options_.notePath.isEmpty() ? options_.notePath : AppPath() + NoteFileName);
     inputs.noteLines = DisplayLines(note, ToQFont(inputs.font), NoteBoxTextWidth);
-    inputs.today = options.date.isValid() ? options.date : QDate::currentDate();
+    inputs.today = options_.date.isValid() ? options_.date : QDate::currentDate();
     inputs.outputPath =
-        !options.outputPath.isEmpty() ? options.outputPath : OutputPathFor(appPath());
+        !options_.outputPath.isEmpty() ? options_.outputPath : OutputPathFor(AppPath());
     // The save and close command's order: desktop values, composition, wallpaper.
-    if (options.apply)
-        WriteDesktopValues(settings.styleIndex);
-    const QString output = ComposeWallpaper(inputs);
-    if (options.apply)
-        SetDesktopWallpaper(output);
+    if (options_.apply) WriteDesktopValues(settings_.styleIndex);
+    QImage canvas = picture_->Take();
+    const QString output = DrawNoteAndWrite(canvas, inputs);
+    if (options_.apply) SetDesktopWallpaper(output);
     return output;
 }
+
+QString RunRender(const RenderOptions& options) { return RenderJob(options).Finish(); }

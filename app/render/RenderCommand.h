@@ -1,8 +1,12 @@
 #pragma once
 
 #include <QString>
+#include <memory>
 
 #include "app/render/RenderOptions.h"
+#include "compose/ComposeWallpaper.h"
+#include "compose/PictureDraw.h"
+#include "persist/WallSettings.h"
 
 // Composes the wallpaper from Quillet's settings and note, each of which the
 // options may replace: settings "quillet.INI", note "project.txt" (the note
@@ -11,5 +15,28 @@
 // (GetAppPath). The note is wrapped exactly as the note box wraps it.
 // With --apply it first records the settings' display style in the desktop
 // values and afterwards sets the output as the desktop wallpaper.
-// Returns the path written; throws QuilletError with the text to show.
+//
+// The work is split in two so the picture decodes on a second core while the
+// application object starts: the constructor needs no application object; it
+// reads the settings and starts drawing the picture. Finish() needs the
+// QGuiApplication (fonts, the screen's pixels per inch).
+// Both throw QuilletError with the text to show.
+class RenderJob {
+public:
+    explicit RenderJob(const RenderOptions& options);
+
+    // Returns the path written.
+    QString Finish();
+
+private:
+    QString AppPath();
+
+    RenderOptions options_;
+    QString appPath_;
+    WallSettings settings_;
+    QString picturePath_;
+    std::unique_ptr<PictureDrawing> picture_;
+};
+
+// Both steps at once, for callers that already have an application object.
 QString RunRender(const RenderOptions& options);

@@ -13,7 +13,8 @@ QString RenderUsage()
         "  --picture FILE   wallpaper picture (default: the one in the settings)\n"
         "  --output FILE    bitmap to write (default: OutTest.BMP beside Quillet)\n"
         "  --date DATE      date to show, YYYY-MM-DD (default: today)\n"
-        "  --apply          record the display style, then set the result as the desktop wallpaper\n"
+        "  --apply          record the display style, then set the result as the desktop "
+        "wallpaper\n"
         "  --help           show this text\n");
 }
 

@@ -12,7 +12,7 @@ struct RenderOptions {
     QString notePath;
     QString picturePath;
     QString outputPath;
-    QDate date;  // null: today
+    QDate date;          // null: today
     bool apply = false;  // also make the output the desktop wallpaper
     bool help = false;
 };

@@ -31,10 +31,11 @@ void PrintLine(FILE* stream, const QString& text)
 int main(int argc, char** argv)
 {
     UseOffscreenWithoutDisplay();
-    QGuiApplication app(argc, argv);
 
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i) arguments.append(QString::fromLocal8Bit(argv[i]));
     QString error;
-    const std::optional<RenderOptions> options = ParseRenderOptions(app.arguments().mid(1), error);
+    const std::optional<RenderOptions> options = ParseRenderOptions(arguments, error);
     if (!options) {
         PrintLine(stderr, QStringLiteral("quillet-render: %1").arg(error));
         std::fputs(RenderUsage().toLocal8Bit().constData(), stderr);
@@ -45,7 +46,10 @@ int main(int argc, char** argv)
         return 0;
     }
     try {
-        PrintLine(stdout, RunRender(*options));
+        // The picture starts decoding before the application object is built.
+        RenderJob job(*options);
+        QGuiApplication app(argc, argv);
+        PrintLine(stdout, job.Finish());
         return 0;
     } catch (const QuilletError& failure) {
         PrintLine(stderr, failure.text());
