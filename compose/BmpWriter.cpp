@@ -73,6 +73,8 @@ void EncodeBmp24Into(const QImage& image, char* out)
         const auto* source = reinterpret_cast<const std::uint32_t*>(
             rgb.constScanLine(static_cast<int>(height - 1 - y)));
         auto* row = reinterpret_cast<unsigned char*>(at + y * rowBytes);
+        // The bytes that pad the row to a multiple of 4 are zero.
+        for (std::uint32_t pad = width * 3; pad < rowBytes; ++pad) row[pad] = 0;
         for (std::uint32_t x = 0; x < width; ++x) {
             const std::uint32_t pixel = source[x];  // 0xAARRGGBB
             row[3 * x] = static_cast<unsigned char>(pixel);

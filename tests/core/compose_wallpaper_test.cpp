@@ -188,7 +188,7 @@ TEST_F(ComposeWallpaperTest, BadPictureKeepsThePreviousOutput)
     const BadPictureCase cases[] = {
         {"missing file", {}, "Cannot open file %1"},
         {"GIF named .jpg", QByteArray("GIF89a\x01\x00\x01\x00"), "JPEG error #"},
-        {"broken JPEG header", QByteArray("\xFF\xD8\xFF\xC0\x00\x02garbage", 15), "JPEG error #"},
+        {"broken JPEG header", QByteArray("\xFF\xD8\xFF\xC0\x00\x02garbage", 13), "JPEG error #"},
         {"broken bitmap", QByteArray("BM not a bitmap"), "Bitmap image is not valid"},
     };
     const QByteArray previous("previous wallpaper");

@@ -110,7 +110,7 @@ TEST_F(RenderCommandTest, DefaultsToTheFilesBesideTheProgram)
 TEST_F(RenderCommandTest, AnErrorLeavesThePreviousOutputAndExitsWithOne)
 {
     WriteAll(scratch.file(QStringLiteral("broken.jpg")),
-             QByteArray("\xFF\xD8\xFF\xC0\x00\x02xx", 10));
+             QByteArray("\xFF\xD8\xFF\xC0\x00\x02xx", 8));
     const struct {
         QString settings;
         QStringList extra;
