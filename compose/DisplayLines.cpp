@@ -16,7 +16,6 @@ void AppendWrapped(const QString& paragraph, const QFont& font, int width, QStri
     }
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    option.setUseDesignMetrics(false);
     QTextLayout layout(paragraph, font);
     layout.setTextOption(option);
     layout.beginLayout();
