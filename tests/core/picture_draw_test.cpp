@@ -279,7 +279,8 @@ TEST(PictureDraw, PlanesAndPixelsGiveTheSamePicture)
 {
     // Shrinking Y, Cb and Cr at their own resolution and converting only the
     // result must match converting every pixel first, up to rounding; odd
-    // sizes, whose last chroma sample lies half outside, included.
+    // sizes, whose last chroma sample lies half outside, included. A chroma
+    // plane half a pixel off shows as differences of dozens of levels.
     ScratchDir dir;
     for (const QSize size : {QSize(3000, 2000), QSize(2051, 1543)}) {
         SCOPED_TRACE(size.width());
@@ -289,10 +290,16 @@ TEST(PictureDraw, PlanesAndPixelsGiveTheSamePicture)
         DrawJpegFile(dir.file("photo.jpg"), planes, JpegRoute::Fastest);
         DrawJpegFile(dir.file("photo.jpg"), pixels, JpegRoute::PixelsRepeatedChroma);
         int worst = 0;
-        for (int y = 0; y < 768; ++y)
-            for (int x = 0; x < 1024; ++x)
-                worst = std::max(worst, ChannelDistance(planes.pixel(x, y), pixels.pixel(x, y)));
+        double total = 0;
+        for (int y = 0; y < 768; ++y) {
+            for (int x = 0; x < 1024; ++x) {
+                const int distance = ChannelDistance(planes.pixel(x, y), pixels.pixel(x, y));
+                worst = std::max(worst, distance);
+                total += distance;
+            }
+        }
         EXPECT_LE(worst, 3);
+        EXPECT_LT(total / (768 * 1024), 1.0);
         const PictureRect rect = PlacePicture(size.width(), size.height());
         EXPECT_NE(planes.pixel(rect.width - 1, 767), qRgb(0, 0, 0));
     }
