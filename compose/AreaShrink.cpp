@@ -29,6 +29,29 @@ void StartRow(std::uint32_t* sums, const std::uint8_t* row, std::uint32_t weight
     for (int i = 0; i < count; ++i) sums[i] = static_cast<std::uint32_t>(row[i]) * weight;
 }
 
+// The column sums of one output row weighted into its output pixels, each
+// rounded once. Channels is the pixel's value count, 0 when only known at run
+// time (then `channels` gives it).
+template <int Channels, typename Tap>
+void CombineColumns(const std::uint32_t* sums, const std::vector<std::int32_t>& tapBegin,
+                    const std::vector<Tap>& taps, int shift, std::uint16_t* out,
+                    int channels = Channels)
+{
+    constexpr int MostChannels = 8;
+    const std::uint64_t half = std::uint64_t{1} << (shift - 1);
+    const int count = Channels > 0 ? Channels : channels;
+    for (std::size_t x = 0; x + 1 < tapBegin.size(); ++x) {
+        std::uint64_t total[Channels > 0 ? Channels : MostChannels];
+        for (int c = 0; c < count; ++c) total[c] = half;
+        const Tap* end = taps.data() + tapBegin[x + 1];
+        for (const Tap* t = taps.data() + tapBegin[x]; t != end; ++t) {
+            const std::uint32_t* pixel = sums + t->sourceOffset;
+            for (int c = 0; c < count; ++c) total[c] += std::uint64_t{pixel[c]} * t->weight;
+        }
+        for (int c = 0; c < count; ++c) *out++ = static_cast<std::uint16_t>(total[c] >> shift);
+    }
+}
+
 }  // namespace
 
 AreaShrink::AreaShrink(ShrinkAxis across, ShrinkAxis down, int channels, int firstColumn,
@@ -46,7 +69,7 @@ AreaShrink::AreaShrink(ShrinkAxis across, ShrinkAxis down, int channels, int fir
             axis->extent > std::int64_t{axis->sourcePixels} * axis->pixelSize)
             throw std::invalid_argument("AreaShrink: unsupported sizes");
     }
-    if (channels < 1 || fractionBits < 0 || fractionBits > 8)
+    if (channels < 1 || channels > 8 || fractionBits < 0 || fractionBits > 8)
         throw std::invalid_argument("AreaShrink: unsupported layout");
     const int outputWidth = across.outputPixels;
     firstColumn = std::clamp(firstColumn, 0, outputWidth);
@@ -131,18 +154,20 @@ void AreaShrink::AddRow(const std::uint8_t* row)
 void AreaShrink::FinishOutputRow()
 {
     const int shift = RowWeightBits + ColumnWeightBits - fractionBits_;
-    const std::uint64_t half = std::uint64_t{1} << (shift - 1);
-    const std::uint32_t* sums = accumulated_.data();
-    std::uint16_t* out = finished_.data();
-    for (int x = 0; x < visibleColumns_; ++x) {
-        const ColumnTap* tap = columnTaps_.data() + tapBegin_[static_cast<std::size_t>(x)];
-        const ColumnTap* tapEnd = columnTaps_.data() + tapBegin_[static_cast<std::size_t>(x) + 1];
-        for (int c = 0; c < channels_; ++c) {
-            std::uint64_t total = half;
-            for (const ColumnTap* t = tap; t != tapEnd; ++t)
-                total += std::uint64_t{sums[t->sourceOffset + c]} * t->weight;
-            *out++ = static_cast<std::uint16_t>(total >> shift);
-        }
+    switch (channels_) {
+        case 1:
+            CombineColumns<1>(accumulated_.data(), tapBegin_, columnTaps_, shift, finished_.data());
+            break;
+        case 3:
+            CombineColumns<3>(accumulated_.data(), tapBegin_, columnTaps_, shift, finished_.data());
+            break;
+        case 4:
+            CombineColumns<4>(accumulated_.data(), tapBegin_, columnTaps_, shift, finished_.data());
+            break;
+        default:
+            CombineColumns<0>(accumulated_.data(), tapBegin_, columnTaps_, shift, finished_.data(),
+                              channels_);
+            break;
     }
     if (outputRow_ < outputHeight_) sink_(outputRow_++, finished_.data());
 }
