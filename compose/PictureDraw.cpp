@@ -1,5 +1,7 @@
 #include "compose/PictureDraw.h"
 
+#include "compose/LargeBlock.h"
+
 #include <QFileInfo>
 #include <exception>
 #include <thread>
@@ -45,11 +47,13 @@ struct PictureDrawing::Worker {
 
 PictureDrawing::PictureDrawing(const QString& path) : worker_(std::make_unique<Worker>())
 {
-    worker_->canvas = QImage(WallCanvasWidth, WallCanvasHeight, QImage::Format_RGB32);
-    worker_->canvas.fill(Qt::black);
     Worker* worker = worker_.get();
     worker_->thread = std::thread([worker, path] {
         try {
+            // The canvas is made here too: its first touch costs page faults
+            // the caller's thread need not wait for.
+            worker->canvas = NewLargeImage(WallCanvasWidth, WallCanvasHeight);
+            worker->canvas.fill(Qt::black);
             DrawPictureFile(path, worker->canvas);
         } catch (...) {
             worker->failure = std::current_exception();

@@ -7,6 +7,7 @@
 #include "desktop/DesktopValues.h"
 #include "desktop/DesktopWallpaper.h"
 #include "persist/NoteFile.h"
+#include "persist/ProfileStrings.h"
 #include "persist/SettingsFile.h"
 #include "util/QuilletError.h"
 #include "util/myapi.h"
@@ -34,14 +35,18 @@ RenderJob::RenderJob(const RenderOptions& options) : options_(options)
     const QString settingsPath = !options_.settingsPath.isEmpty()
                                      ? options_.settingsPath
                                      : SettingsPathFor(AppPath(), QStringLiteral("quillet"));
-    settings_ = LoadIni(settingsPath, WallSettings{}, ProvisionalPixelsPerInch);
-    picturePath_ = !options_.picturePath.isEmpty() ? options_.picturePath : settings_.picturePath;
+    // The picture is the longest step: it starts before anything else is read.
+    picturePath_ = !options_.picturePath.isEmpty()
+                       ? options_.picturePath
+                       : ReadProfileString(settingsPath, QStringLiteral("Option"),
+                                           QStringLiteral("WallPic"), QString());
     if (picturePath_.isEmpty())
         throw QuilletError(
             QStringLiteral(
                 "No wallpaper picture is set in %1; choose one in Quillet or pass --picture FILE")
                 .arg(settingsPath));
     picture_ = std::make_unique<PictureDrawing>(picturePath_);
+    settings_ = LoadIni(settingsPath, WallSettings{}, ProvisionalPixelsPerInch);
 }
 
 QString RenderJob::AppPath()
