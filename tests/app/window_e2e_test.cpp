@@ -35,22 +35,24 @@ bool WaitFor(const std::function<bool()>& ready, int milliseconds)
 // A private X server, started with -noreset so it outlives its clients.
 class XServer {
 public:
+    // Xvfb picks a free display number itself and writes it to us, so
+    // tests running side by side never race for the same one.
     bool start()
     {
-        for (int n = 87; n < 100; ++n) {
-            if (QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)) ||
-                QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)))
-                continue;
-            display_ = QStringLiteral(":%1").arg(n);
-            process_.start(QStringLiteral("Xvfb"),
-                           {display_, QStringLiteral("-screen"), QStringLiteral("0"),
-                            QStringLiteral("1280x1024x24"), QStringLiteral("-noreset"),
-                            QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-            if (!process_.waitForStarted(5000)) return false;
-            const QString socket = QStringLiteral("/tmp/.X11-unix/X%1").arg(n);
-            return WaitFor([&] { return QFile::exists(socket); }, 10000);
-        }
-        return false;
+        process_.setStandardErrorFile(QProcess::nullDevice());
+        process_.start(QStringLiteral("Xvfb"),
+                       {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                        QStringLiteral("0"), QStringLiteral("1280x1024x24"),
+                        QStringLiteral("-noreset"), QStringLiteral("-nolisten"),
+                        QStringLiteral("tcp")});
+        if (!process_.waitForStarted(5000)) return false;
+        QElapsedTimer timer;
+        timer.start();
+        while (!process_.canReadLine() && timer.elapsed() < 10000) process_.waitForReadyRead(100);
+        const QString number = QString::fromUtf8(process_.readLine()).trimmed();
+        if (number.isEmpty()) return false;
+        display_ = QLatin1Char(':') + number;
+        return true;
     }
 
     ~XServer()
