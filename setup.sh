@@ -6,7 +6,7 @@ set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 cd "$here"
 
-packages_from() { grep -v -e '^#' -e '^[[:space:]]*$' "$@"; }
+packages_from() { grep -h -v -e '^#' -e '^[[:space:]]*$' "$@"; }
 
 install_missing() {
     local wanted missing=()
