@@ -1,11 +1,13 @@
 #include "app/render/RenderCommand.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
+#include <QProcess>
+#include <QStringList>
+#include <cstdio>
 
 #include "compose/DisplayLines.h"
 #include "compose/NoteFont.h"
-#include "desktop/DesktopValues.h"
-#include "desktop/DesktopWallpaper.h"
 #include "persist/NoteFile.h"
 #include "persist/ProfileStrings.h"
 #include "persist/SettingsFile.h"
@@ -26,6 +28,31 @@ QString NoteText(const QString& path)
 // Screen-independent stand-in until the application object can tell the
 // screen's pixels per inch; Finish() sets the real height from the size.
 constexpr int ProvisionalPixelsPerInch = 96;
+
+// One desktop step, done by the quillet-apply helper beside this program: a
+// render without --apply then never loads the desktop's libraries. The
+// helper's last line of a failure is the error; what it printed before
+// (library warnings) passes through.
+void RunApplyStep(const QStringList& arguments)
+{
+    const QString program =
+        QCoreApplication::applicationDirPath() + QStringLiteral("/quillet-apply");
+    QProcess helper;
+    helper.start(program, arguments);
+    if (!helper.waitForStarted(-1))
+        throw QuilletError(QStringLiteral("Cannot run %1: %2").arg(program, helper.errorString()));
+    helper.waitForFinished(-1);
+    QStringList lines = QString::fromLocal8Bit(helper.readAllStandardError())
+                            .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const bool failed = helper.exitStatus() != QProcess::NormalExit || helper.exitCode() != 0;
+    const QString error = failed && !lines.isEmpty() ? lines.takeLast() : QString();
+    for (const QString& line : lines) {
+        std::fputs(line.toLocal8Bit().constData(), stderr);
+        std::fputc('\n', stderr);
+    }
+    if (failed)
+        throw QuilletError(!error.isEmpty() ? error : QStringLiteral("%1 failed").arg(program));
+}
 
 }  // namespace
 
@@ -72,10 +99,11 @@ QString RenderJob::Finish()
     inputs.outputPath =
         !options_.outputPath.isEmpty() ? options_.outputPath : OutputPathFor(AppPath());
     // The save and close command's order: desktop values, composition, wallpaper.
-    if (options_.apply) WriteDesktopValues(settings_.styleIndex);
+    if (options_.apply)
+        RunApplyStep({QStringLiteral("values"), QString::number(settings_.styleIndex)});
     QImage canvas = picture_->Take();
     const QString output = DrawNoteAndWrite(canvas, inputs);
-    if (options_.apply) SetDesktopWallpaper(output);
+    if (options_.apply) RunApplyStep({QStringLiteral("wallpaper"), output});
     return output;
 }
 

@@ -3,6 +3,7 @@
 
 #include <QGuiApplication>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 
 #include "app/render/RenderCommand.h"
@@ -50,7 +51,10 @@ int main(int argc, char** argv)
         RenderJob job(*options);
         QGuiApplication app(argc, argv);
         PrintLine(stdout, job.Finish());
-        return 0;
+        // The output is written and synced: tearing down the application
+        // object, the fonts and the libraries would only delay the caller.
+        std::fflush(stdout);
+        std::_Exit(0);
     } catch (const QuilletError& failure) {
         PrintLine(stderr, failure.text());
     } catch (const std::exception& failure) {

@@ -1,0 +1,54 @@
+// quillet-apply: the desktop side of quillet-render --apply. It is a program
+// of its own so that quillet-render loads the desktop libraries (GIO, D-Bus,
+// xcb and theirs, a fifth of its start-up) only when it is asked to apply.
+//
+//   quillet-apply values STYLE    record the display style in the desktop values
+//   quillet-apply wallpaper FILE  make FILE the desktop wallpaper
+//
+// A failure's text goes to standard error and the exit code is 1.
+
+#include <QGuiApplication>
+#include <cstdio>
+#include <exception>
+
+#include "desktop/DesktopValues.h"
+#include "desktop/DesktopWallpaper.h"
+#include "util/QuilletError.h"
+
+namespace {
+
+void PrintLine(FILE* stream, const QString& text)
+{
+    std::fputs(text.toLocal8Bit().constData(), stream);
+    std::fputc('\n', stream);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
+        qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    const QString step = argc == 3 ? QString::fromLocal8Bit(argv[1]) : QString();
+    const QString value = argc == 3 ? QString::fromLocal8Bit(argv[2]) : QString();
+    bool isNumber = false;
+    const int style = value.toInt(&isNumber);
+    if (!(step == QStringLiteral("values") && isNumber) && step != QStringLiteral("wallpaper")) {
+        std::fputs("usage: quillet-apply values STYLE | quillet-apply wallpaper FILE\n", stderr);
+        return 2;
+    }
+    try {
+        const QGuiApplication app(argc, argv);
+        if (step == QStringLiteral("values"))
+            WriteDesktopValues(style);
+        else
+            SetDesktopWallpaper(value);
+        return 0;
+    } catch (const QuilletError& failure) {
+        PrintLine(stderr, failure.text());
+    } catch (const std::exception& failure) {
+        PrintLine(stderr, QString::fromLocal8Bit(failure.what()));
+    }
+    return 1;
+}
