@@ -2,12 +2,18 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QFontMetrics>
+#include <QLocale>
+#include <QPainter>
 #include <QProcess>
 #include <QStringList>
+#include <algorithm>
 #include <cstdio>
 
 #include "compose/DisplayLines.h"
 #include "compose/NoteFont.h"
+#include "compose/NoteSheet.h"
+#include "compose/PlacePicture.h"
 #include "persist/NoteFile.h"
 #include "persist/ProfileStrings.h"
 #include "persist/SettingsFile.h"
@@ -52,6 +58,30 @@ void RunApplyStep(const QStringList& arguments)
     }
     if (failed)
         throw QuilletError(!error.isEmpty() ? error : QStringLiteral("%1 failed").arg(program));
+}
+
+// Decodes the note sheet and renders the note's glyphs once, on a scratch
+// picture of the canvas's format, while the picture is still being decoded:
+// drawing the note on the picture afterwards only copies them from the caches.
+void WarmNoteDrawing(const CompositionInputs& inputs)
+{
+    NoteSheet();
+    const QFont font = ToQFont(inputs.font);
+    QImage scratch(WallCanvasWidth, 1, QImage::Format_RGB32);
+    const QFontMetrics metrics(font, &scratch);
+    scratch = QImage(WallCanvasWidth, std::max(1, metrics.ascent() + metrics.descent()),
+                     QImage::Format_RGB32);
+    scratch.fill(Qt::black);
+    QPainter painter(&scratch);
+    painter.setFont(font);
+    painter.setPen(NoteFontColor(inputs.font));
+    painter.setBackgroundMode(Qt::TransparentMode);
+    painter.drawText(QPoint(0, metrics.ascent()),
+                     QLocale().toString(inputs.today, QLocale::ShortFormat));
+    // A note far longer than the canvas shows only its first lines.
+    constexpr qsizetype WarmLinesMost = 100;
+    for (qsizetype i = 0; i < std::min(inputs.noteLines.size(), WarmLinesMost); ++i)
+        painter.drawText(QPoint(0, metrics.ascent()), inputs.noteLines[i]);
 }
 
 }  // namespace
@@ -101,6 +131,7 @@ QString RenderJob::Finish()
     // The save and close command's order: desktop values, composition, wallpaper.
     if (options_.apply)
         RunApplyStep({QStringLiteral("values"), QString::number(settings_.styleIndex)});
+    WarmNoteDrawing(inputs);
     QImage canvas = picture_->Take();
     const QString output = DrawNoteAndWrite(canvas, inputs);
     if (options_.apply) RunApplyStep({QStringLiteral("wallpaper"), output});
