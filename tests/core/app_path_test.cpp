@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <QFileInfo>
 
 #include "support/TestFiles.h"
@@ -75,6 +77,9 @@ struct SettingsPathCase {
     const char* programFile;
     const char* expected;
 };
+
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const SettingsPathCase& c, std::ostream* out) { *out << c.programFile; }
 
 class SettingsPathTest : public ::testing::TestWithParam<SettingsPathCase> {};
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <QFileInfo>
 #include <functional>
 
@@ -24,6 +26,9 @@ struct LoadCase {
     QByteArray content;
     QString expected;
 };
+
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const LoadCase& c, std::ostream* out) { *out << c.what; }
 
 class NoteLoadTest : public ::testing::TestWithParam<LoadCase> {};
 
@@ -81,6 +86,9 @@ struct SaveCase {
     QString note;
     QByteArray expected;
 };
+
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const SaveCase& c, std::ostream* out) { *out << c.what; }
 
 class NoteSaveTest : public ::testing::TestWithParam<SaveCase> {};
 

@@ -2,12 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace {
 
 struct PlacementCase {
     int w, h;
     PictureRect expected;
 };
+
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const PlacementCase& c, std::ostream* out) { *out << c.w << "x" << c.h; }
 
 class PlacePictureTest : public ::testing::TestWithParam<PlacementCase> {};
 

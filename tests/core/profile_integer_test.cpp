@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "persist/ProfileStrings.h"
 
 namespace {
@@ -10,6 +12,9 @@ struct IntegerCase {
     const char* text;
     int expected;
 };
+
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const IntegerCase& c, std::ostream* out) { *out << "\"" << c.text << "\""; }
 
 class ProfileIntegerTest : public ::testing::TestWithParam<IntegerCase> {};
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <QDir>
 #include <QFileInfo>
 
@@ -17,6 +19,9 @@ struct ReadCase {
     const char* key;
     QString expected;
 };
+
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const ReadCase& c, std::ostream* out) { *out << c.what; }
 
 class ProfileReadTest : public ::testing::TestWithParam<ReadCase> {};
 
@@ -89,6 +94,9 @@ struct WriteCase {
     const char* value;
     QByteArray after;
 };
+
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const WriteCase& c, std::ostream* out) { *out << c.what; }
 
 class ProfileWriteTest : public ::testing::TestWithParam<WriteCase> {};
 

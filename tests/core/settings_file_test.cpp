@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "persist/SettingsFile.h"
 #include "support/TestFiles.h"
 #include "util/QuilletError.h"
@@ -67,6 +69,9 @@ struct SpinCase {
     int expected;
 };
 
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const SpinCase& c, std::ostream* out) { *out << c.key << "=" << c.text; }
+
 class SpinPositionTest : public ::testing::TestWithParam<SpinCase> {};
 
 TEST_P(SpinPositionTest, TakesLow16BitsThenRange)
@@ -94,6 +99,9 @@ struct ValueCase {
     const char* content;
     int expected;
 };
+
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const ValueCase& c, std::ostream* out) { *out << c.content; }
 
 class BoldTest : public ::testing::TestWithParam<ValueCase> {};
 

@@ -4,6 +4,8 @@
 // process), and read the keys back with the gsettings program.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -21,6 +23,9 @@ struct GSettingsDesktop {
     bool takesUri;
     bool hasDarkKey;
 };
+
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const GSettingsDesktop& c, std::ostream* out) { *out << c.name; }
 
 class GSettingsWallpaperTest : public ::testing::TestWithParam<GSettingsDesktop> {
 protected:
