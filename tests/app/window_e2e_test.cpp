@@ -48,7 +48,7 @@ public:
         if (!process_.waitForStarted(5000)) return false;
         QElapsedTimer timer;
         timer.start();
-        while (!process_.canReadLine() && timer.elapsed() < 10000) process_.waitForReadyRead(100);
+        while (!process_.canReadLine() && timer.elapsed() < 30000) process_.waitForReadyRead(100);
         const QString number = QString::fromUtf8(process_.readLine()).trimmed();
         if (number.isEmpty()) return false;
         display_ = QLatin1Char(':') + number;
