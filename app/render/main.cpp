@@ -53,8 +53,13 @@ int main(int argc, char** argv)
         PrintLine(stdout, job.Finish());
         // The output is written and synced: tearing down the application
         // object, the fonts and the libraries would only delay the caller.
+        // A sanitizer build still ends normally, for its leak check at exit.
+#if defined(__SANITIZE_ADDRESS__)
+        return 0;
+#else
         std::fflush(stdout);
         std::_Exit(0);
+#endif
     } catch (const QuilletError& failure) {
         PrintLine(stderr, failure.text());
     } catch (const std::exception& failure) {
