@@ -13,6 +13,7 @@
 
 #include "desktop/DesktopValues.h"
 #include "desktop/DesktopWallpaper.h"
+#include "util/HeadlessPlatform.h"
 #include "util/QuilletError.h"
 
 namespace {
@@ -27,9 +28,7 @@ void PrintLine(FILE* stream, const QString& text)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
-        qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    UseOffscreenWithoutDisplay();
     const QString step = argc == 3 ? QString::fromLocal8Bit(argv[1]) : QString();
     const QString value = argc == 3 ? QString::fromLocal8Bit(argv[2]) : QString();
     bool isNumber = false;

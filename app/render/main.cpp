@@ -8,18 +8,10 @@
 
 #include "app/render/RenderCommand.h"
 #include "app/render/RenderOptions.h"
+#include "util/HeadlessPlatform.h"
 #include "util/QuilletError.h"
 
 namespace {
-
-// Timers and ssh sessions have no display; the offscreen platform draws the
-// same text without one.
-void UseOffscreenWithoutDisplay()
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
-        qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-}
 
 void PrintLine(FILE* stream, const QString& text)
 {
