@@ -16,6 +16,7 @@
 
 #include "compose/NoteSheet.h"
 #include "support/TestFiles.h"
+#include "support/VirtualDisplay.h"
 
 namespace {
 
@@ -31,43 +32,6 @@ bool WaitFor(const std::function<bool()>& ready, int milliseconds)
     }
     return true;
 }
-
-// A private X server, started with -noreset so it outlives its clients.
-class XServer {
-public:
-    // Xvfb picks a free display number itself and writes it to us, so
-    // tests running side by side never race for the same one.
-    bool start()
-    {
-        process_.setStandardErrorFile(QProcess::nullDevice());
-        process_.start(QStringLiteral("Xvfb"),
-                       {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                        QStringLiteral("0"), QStringLiteral("1280x1024x24"),
-                        QStringLiteral("-noreset"), QStringLiteral("-nolisten"),
-                        QStringLiteral("tcp")});
-        if (!process_.waitForStarted(5000)) return false;
-        QElapsedTimer timer;
-        timer.start();
-        while (!process_.canReadLine() && timer.elapsed() < 30000) process_.waitForReadyRead(100);
-        const QString number = QString::fromUtf8(process_.readLine()).trimmed();
-        if (number.isEmpty()) return false;
-        display_ = QLatin1Char(':') + number;
-        return true;
-    }
-
-    ~XServer()
-    {
-        process_.terminate();
-        if (!process_.waitForFinished(5000)) process_.kill();
-        process_.waitForFinished(2000);
-    }
-
-    const QString& display() const { return display_; }
-
-private:
-    QProcess process_;
-    QString display_;
-};
 
 bool Available(const char* program)
 {
@@ -95,7 +59,8 @@ protected:
             GTEST_SKIP() << "Xvfb, xdotool or ImageMagick's import is not installed";
         const QString built = QStringLiteral(QUILLET_BINARY_DIR "/quillet");
         if (!QFileInfo(built).isExecutable()) GTEST_SKIP() << "the quillet program is not built";
-        ASSERT_TRUE(server.start());
+        server = std::make_unique<VirtualDisplay>(QStringLiteral("1280x1024x24"));
+        ASSERT_FALSE(server->display().isEmpty()) << "Xvfb did not start";
         // The program directory is where the program file is: a copy in a
         // scratch directory keeps every file it writes there.
         program = dir.file(QStringLiteral("quillet"));
@@ -106,7 +71,7 @@ protected:
     QProcessEnvironment Environment() const
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("DISPLAY"), server.display());
+        env.insert(QStringLiteral("DISPLAY"), server->display());
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         env.insert(QStringLiteral("HOME"), dir.path());
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.file(QStringLiteral("config")));
@@ -136,7 +101,7 @@ protected:
     }
 
     ScratchDir dir;
-    XServer server;
+    std::unique_ptr<VirtualDisplay> server;
     QString program;
 };
 
