@@ -3,11 +3,11 @@
 #include "app/instance/InstanceDirectory.h"
 #include "app/instance/RunningInstances.h"
 #include "ui/Unit1.h"
+#include "util/ConsoleLine.h"
 #include "util/QuilletError.h"
 
 #include <QCoreApplication>
 
-#include <cstdio>
 #include <cstring>
 #include <exception>
 
@@ -22,7 +22,7 @@ int QuitRunningQuillet(int argc, char** argv)
         QuitRunningInstance(InstanceDirectory());
     } catch (const QuilletError& error) {
         // No window to show it in; the exit code stays 0 as for any "/quit".
-        std::fprintf(stderr, "%s\n", qPrintable(error.text()));
+        PrintLine(stderr, error.text());
     }
     return 0;
 }

@@ -8,18 +8,9 @@
 
 #include "app/render/RenderCommand.h"
 #include "app/render/RenderOptions.h"
+#include "util/ConsoleLine.h"
 #include "util/HeadlessPlatform.h"
 #include "util/QuilletError.h"
-
-namespace {
-
-void PrintLine(FILE* stream, const QString& text)
-{
-    std::fputs(text.toLocal8Bit().constData(), stream);
-    std::fputc('\n', stream);
-}
-
-}  // namespace
 
 int main(int argc, char** argv)
 {
