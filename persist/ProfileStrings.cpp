@@ -233,15 +233,36 @@ std::optional<int> ParseDecimal(const QString& text)
 
 }  // namespace
 
+struct ProfileSnapshot::Lines {
+    std::vector<ProfileLine> lines;
+};
+
+ProfileSnapshot::ProfileSnapshot(const QString& path)
+{
+    if (const std::optional<QByteArray> bytes = ReadWholeFile(path))
+        lines_ = std::make_unique<Lines>(Lines{ParseProfile(*bytes)});
+}
+
+ProfileSnapshot::~ProfileSnapshot() = default;
+
+QString ProfileSnapshot::read(const QString& section, const QString& key,
+                              const QString& fallback) const
+{
+    if (!lines_) return fallback;
+    const ProfilePlace place = Find(lines_->lines, section, key);
+    if (!place.key) return fallback;
+    return ReadValue(lines_->lines[*place.key].value);
+}
+
+int ProfileSnapshot::readInteger(const QString& section, const QString& key, int fallback) const
+{
+    return ParseProfileInteger(read(section, key, QString()), fallback);
+}
+
 QString ReadProfileString(const QString& path, const QString& section, const QString& key,
                           const QString& fallback)
 {
-    const std::optional<QByteArray> bytes = ReadWholeFile(path);
-    if (!bytes) return fallback;
-    const std::vector<ProfileLine> lines = ParseProfile(*bytes);
-    const ProfilePlace place = Find(lines, section, key);
-    if (!place.key) return fallback;
-    return ReadValue(lines[*place.key].value);
+    return ProfileSnapshot(path).read(section, key, fallback);
 }
 
 bool WriteProfileString(const QString& path, const QString& section, const QString& key,

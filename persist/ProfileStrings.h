@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <memory>
 #include <vector>
 
 // The profile-string ("ini") file layer: one value read or written per call.
@@ -12,6 +13,24 @@
 // ends lines with CR LF and replaces the file atomically.
 QString ReadProfileString(const QString& path, const QString& section, const QString& key,
                           const QString& fallback);
+
+// One reading of a profile file, for callers that look up many values: the
+// file is read and parsed once, each value then found with the same rules as
+// ReadProfileString.
+class ProfileSnapshot {
+public:
+    explicit ProfileSnapshot(const QString& path);
+    ~ProfileSnapshot();
+    ProfileSnapshot(const ProfileSnapshot&) = delete;
+    ProfileSnapshot& operator=(const ProfileSnapshot&) = delete;
+
+    QString read(const QString& section, const QString& key, const QString& fallback) const;
+    int readInteger(const QString& section, const QString& key, int fallback) const;
+
+private:
+    struct Lines;
+    std::unique_ptr<Lines> lines_;  // null when the file could not be read
+};
 
 // Returns false when the file could not be written (the caller raises its own error).
 [[nodiscard]] bool WriteProfileString(const QString& path, const QString& section,

@@ -22,13 +22,14 @@ std::int16_t SpinPosition(int value, int max)
     return static_cast<std::int16_t>(std::clamp<int>(low16, 0, max));
 }
 
+// The settings file read once; every key is looked up in that one reading.
 class SettingsReader {
 public:
-    explicit SettingsReader(const QString& path) : path_(path) {}
+    explicit SettingsReader(const QString& path) : file_(path) {}
 
     int Integer(const QString& section, const QString& key, int fallback) const
     {
-        return ReadProfileInteger(path_, section, key, fallback);
+        return file_.readInteger(section, key, fallback);
     }
 
     bool Boolean(const QString& section, const QString& key, bool fallback) const
@@ -38,11 +39,11 @@ public:
 
     QString String(const QString& section, const QString& key, const QString& fallback) const
     {
-        return ReadProfileString(path_, section, key, fallback);
+        return file_.read(section, key, fallback);
     }
 
 private:
-    QString path_;
+    ProfileSnapshot file_;
 };
 
 // Collects the values of one save, to be written together.
