@@ -37,7 +37,7 @@ run)
     ;;
 test)
     install_missing scripts/packages-run.txt scripts/packages-test.txt
-    cmake -S . -B build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo ${QUILLET_CMAKE_ARGS:-} >/dev/null
+    cmake -S . -B build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLET_WERROR=ON ${QUILLET_CMAKE_ARGS:-} >/dev/null
     cmake --build build/test -j"$jobs"
     cd build/test
     ctest --output-on-failure -j"$jobs"

@@ -51,10 +51,6 @@ public:
     // Adds the next source row; rows come top to bottom, down.sourcePixels of them.
     void AddRow(const std::uint8_t* row);
 
-    // How many leading source columns reach a visible output column; a row
-    // passed to AddRow needs only these.
-    int UsedSourceColumns() const { return usedSourceColumns_; }
-
 private:
     struct ColumnTap {
         std::int32_t sourceOffset;  // first value of the source pixel in the row

@@ -3,8 +3,10 @@
 #include <QFontMetrics>
 #include <QLocale>
 #include <QPainter>
+#include <algorithm>
 
 #include "compose/BmpWriter.h"
+#include "compose/NoteFontDrawing.h"
 #include "compose/LargeBlock.h"
 #include "compose/NoteSheet.h"
 #include "compose/PictureDraw.h"
@@ -21,8 +23,8 @@ constexpr int FirstLineTop = 25;
 
 class NoteOverlay {
 public:
-    NoteOverlay(QImage& canvas, const NoteFont& font)
-        : painter_(&canvas), font_(ToQFont(font)), metrics_(font_, &canvas)
+    NoteOverlay(QImage& canvas, const NoteFont& font, int pixelsPerInch)
+        : painter_(&canvas), font_(ToQFont(font, pixelsPerInch)), metrics_(font_, &canvas)
     {
         painter_.setFont(font_);
         painter_.setPen(NoteFontColor(font));
@@ -32,12 +34,13 @@ public:
 
     void DrawSheet(int x, int y) { painter_.drawImage(x, y, NoteSheet()); }
 
+    int CellHeight() const { return metrics_.ascent() + metrics_.descent(); }
+
     // Draws `text` with the top of its character cell at (x, y).
     void DrawText(int x, int y, const QString& text)
     {
-        const int cellHeight = metrics_.ascent() + metrics_.descent();
         // Lines wholly off the canvas cost nothing to skip and can be many.
-        if (text.isEmpty() || x >= WallCanvasWidth || y >= WallCanvasHeight || y + cellHeight <= 0)
+        if (text.isEmpty() || x >= WallCanvasWidth || y >= WallCanvasHeight || y + CellHeight() <= 0)
             return;
         painter_.drawText(QPoint(x, y + metrics_.ascent()), text);
     }
@@ -48,19 +51,38 @@ private:
     QFontMetrics metrics_;
 };
 
+QString DateText(const QDate& today) { return QLocale().toString(today, QLocale::ShortFormat); }
+
 }  // namespace
+
+CompositionInputs CompositionInputsFrom(const WallSettings& settings, const QStringList& noteLines,
+                                        const QDate& today, const QString& outputPath,
+                                        int pixelsPerInch)
+{
+    CompositionInputs inputs;
+    inputs.picturePath = settings.picturePath;
+    inputs.noteX = settings.noteX;
+    inputs.noteY = settings.noteY;
+    inputs.spacing = settings.spacing;
+    inputs.font = settings.font;
+    inputs.pixelsPerInch = pixelsPerInch;
+    inputs.noteLines = noteLines;
+    inputs.today = today;
+    inputs.outputPath = outputPath;
+    return inputs;
+}
 
 QString OutputPathFor(const QString& appPath) { return appPath + QStringLiteral("OutTest.BMP"); }
 
 QString DrawNoteAndWrite(QImage& canvas, const CompositionInputs& inputs)
 {
     {
-        NoteOverlay overlay(canvas, inputs.font);
+        NoteOverlay overlay(canvas, inputs.font, inputs.pixelsPerInch);
         const int x = inputs.noteX;
         const int y = inputs.noteY;
         overlay.DrawSheet(x, y);
         overlay.DrawText(x + TextLeft, y + DateTop,
-                         QLocale().toString(inputs.today, QLocale::ShortFormat));
+                         DateText(inputs.today));
         // Heights are signed: a negative character height makes the advance
         // the spacing plus the character height.
         const int advance = inputs.spacing - inputs.font.height;
@@ -80,10 +102,31 @@ QString DrawNoteAndWrite(QImage& canvas, const CompositionInputs& inputs)
     return inputs.outputPath;
 }
 
-QString ComposeWallpaper(const CompositionInputs& inputs)
+QImage DrawnPicture(const QString& picturePath)
 {
     QImage canvas = NewLargeImage(WallCanvasWidth, WallCanvasHeight);
     canvas.fill(Qt::black);
-    DrawPictureFile(inputs.picturePath, canvas);
+    DrawPictureFile(picturePath, canvas);
+    return canvas;
+}
+
+QString ComposeWallpaper(const CompositionInputs& inputs)
+{
+    QImage canvas = DrawnPicture(inputs.picturePath);
     return DrawNoteAndWrite(canvas, inputs);
+}
+
+void WarmNoteDrawing(const CompositionInputs& inputs)
+{
+    QImage scratch(WallCanvasWidth, 1, QImage::Format_RGB32);
+    const int cellHeight = NoteOverlay(scratch, inputs.font, inputs.pixelsPerInch).CellHeight();
+    scratch = QImage(WallCanvasWidth, std::max(1, cellHeight), QImage::Format_RGB32);
+    scratch.fill(Qt::black);
+    NoteOverlay overlay(scratch, inputs.font, inputs.pixelsPerInch);
+    overlay.DrawSheet(0, 0);
+    overlay.DrawText(0, 0, DateText(inputs.today));
+    // A note far longer than the canvas shows only its first lines.
+    constexpr qsizetype WarmLinesMost = 100;
+    for (qsizetype i = 0; i < std::min(inputs.noteLines.size(), WarmLinesMost); ++i)
+        overlay.DrawText(0, 0, inputs.noteLines[i]);
 }

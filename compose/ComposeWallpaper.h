@@ -6,7 +6,8 @@
 #include <QStringList>
 #include <cstdint>
 
-#include "compose/NoteFont.h"
+#include "persist/NoteFont.h"
+#include "persist/WallSettings.h"
 
 // Everything one composition needs, read from the working state.
 struct CompositionInputs {
@@ -15,10 +16,17 @@ struct CompositionInputs {
     std::int16_t noteY = 0;
     std::int16_t spacing = 0;
     NoteFont font;
+    int pixelsPerInch = 96;  // what a font without a height is sized at
     QStringList noteLines;  // display lines, already wrapped
     QDate today;
     QString outputPath;  // normally AppPath + "OutTest.BMP"
 };
+
+// The inputs of one composition: the picture, note position, spacing and font
+// of the working state, with the note's display lines, the day and the output.
+CompositionInputs CompositionInputsFrom(const WallSettings& settings, const QStringList& noteLines,
+                                        const QDate& today, const QString& outputPath,
+                                        int pixelsPerInch);
 
 // "OutTest.BMP" in the given program directory (ending with "/").
 QString OutputPathFor(const QString& appPath);
@@ -29,8 +37,18 @@ QString OutputPathFor(const QString& appPath);
 // "JPEG error #%d", "Cannot create file %s".
 QString ComposeWallpaper(const CompositionInputs& inputs);
 
-// The second half of ComposeWallpaper, for a caller that drew the picture
-// itself (PictureDrawing, while the application started): the note sheet, the
-// date and the note's lines drawn on `canvas`, then the file written.
-// inputs.picturePath is not used.
+// The first half of ComposeWallpaper: a fresh black canvas with the picture
+// file drawn on it. Throws as ComposeWallpaper.
+QImage DrawnPicture(const QString& picturePath);
+
+// The second half, for a caller that drew the picture itself (PictureDrawing,
+// while the application started): the note sheet, the date and the note's
+// lines drawn on `canvas`, then the file written. inputs.picturePath is not
+// used.
 QString DrawNoteAndWrite(QImage& canvas, const CompositionInputs& inputs);
+
+// Decodes the note sheet and renders the note's glyphs once on a scratch
+// picture of the canvas's format, so that DrawNoteAndWrite afterwards only
+// copies them from the caches: worth it while the picture is still decoding
+// on the other core.
+void WarmNoteDrawing(const CompositionInputs& inputs);

@@ -3,6 +3,7 @@
 #include <QTextLayout>
 #include <QTextOption>
 #include <algorithm>
+#include "util/LineBreaks.h"
 
 namespace {
 
@@ -31,11 +32,7 @@ void AppendWrapped(const QString& paragraph, const QFont& font, int width, QStri
 
 QStringList DisplayLines(const QString& note, const QFont& font, int width)
 {
-    QString text = note;
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-
-    QStringList paragraphs = text.split(QLatin1Char('\n'));
+    QStringList paragraphs = UnifyLineBreaks(note).split(QLatin1Char('\n'));
     // A final line break opens no display line of its own; nor does an empty note.
     if (paragraphs.last().isEmpty()) paragraphs.removeLast();
 

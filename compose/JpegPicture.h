@@ -6,7 +6,6 @@
 // How the JPEG reaches the shrink. Both decode every pixel at full size.
 enum class JpegRoute {
     Fastest,  // the planes when they are all at least the drawn size, else pixels
-    Pixels,   // whole pixels converted by libjpeg
     // Whole pixels, each chroma sample repeated over the pixels it covers:
     // what the planes route averages, for comparing the two.
     PixelsRepeatedChroma,

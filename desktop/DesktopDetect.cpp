@@ -38,30 +38,3 @@ DesktopKind DetectDesktop(const QProcessEnvironment& environment)
     if (!environment.value(QStringLiteral("DISPLAY")).isEmpty()) return DesktopKind::X11;
     return DesktopKind::None;
 }
-
-QString DesktopName(DesktopKind kind)
-{
-    switch (kind) {
-        case DesktopKind::Gnome:
-            return QStringLiteral("GNOME");
-        case DesktopKind::Cinnamon:
-            return QStringLiteral("Cinnamon");
-        case DesktopKind::Mate:
-            return QStringLiteral("MATE");
-        case DesktopKind::Kde:
-            return QStringLiteral("KDE Plasma");
-        case DesktopKind::Xfce:
-            return QStringLiteral("XFCE");
-        case DesktopKind::Lxqt:
-            return QStringLiteral("LXQt");
-        case DesktopKind::Lxde:
-            return QStringLiteral("LXDE");
-        case DesktopKind::Sway:
-            return QStringLiteral("sway");
-        case DesktopKind::X11:
-            return QStringLiteral("X11");
-        case DesktopKind::None:
-            break;
-    }
-    return QStringLiteral("no desktop");
-}

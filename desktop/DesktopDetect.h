@@ -22,6 +22,3 @@ enum class DesktopKind {
 // a sway socket, else a bare X11 display. A Wayland session of a compositor we
 // do not know gets None: its X11 root window (Xwayland) is never on screen.
 DesktopKind DetectDesktop(const QProcessEnvironment& environment);
-
-// A short name for messages: "GNOME", "KDE Plasma", ...
-QString DesktopName(DesktopKind kind);

@@ -5,11 +5,13 @@
 #include <QFileInfo>
 
 #include "persist/ProfileStrings.h"
+#include "persist/WallSettings.h"
 #include "util/QuilletError.h"
+#include "util/UserFolder.h"
 
 namespace {
 
-const QString kDesktopKey = QStringLiteral("HKEY_CURRENT_USER\\Control Panel\\Desktop");
+const QString DesktopKey = QStringLiteral("HKEY_CURRENT_USER\\Control Panel\\Desktop");
 
 // Creating the folder and the file stands for creating the key: once both
 // exist, a failing write is a failure to set a value.
@@ -23,19 +25,13 @@ void CreateKey(const QString& path)
 
 void SetValue(const QString& path, const QString& name, const QString& data)
 {
-    if (!WriteProfileString(path, kDesktopKey, name, data))
+    if (!WriteProfileString(path, DesktopKey, name, data))
         throw QuilletError(QStringLiteral("Failed to set data for '%1'").arg(name));
 }
 
 }  // namespace
 
-QString DesktopValuesPath()
-{
-    QString base = qEnvironmentVariable("XDG_CONFIG_HOME");
-    if (base.isEmpty() || !QDir::isAbsolutePath(base))
-        base = QDir::homePath() + QStringLiteral("/.config");
-    return QDir::cleanPath(base) + QStringLiteral("/quillet/desktop.ini");
-}
+QString DesktopValuesPath() { return UserFolder() + QStringLiteral("desktop.ini"); }
 
 void WriteDesktopValues(int wallStyleIndex)
 {
@@ -48,6 +44,6 @@ void WriteDesktopValues(int wallStyleIndex)
 int ReadDesktopWallpaperStyle()
 {
     const int style =
-        ReadProfileInteger(DesktopValuesPath(), kDesktopKey, QStringLiteral("WallPaperStyle"), -1);
-    return style >= 0 && style <= 2 ? style : -1;
+        ReadProfileInteger(DesktopValuesPath(), DesktopKey, QStringLiteral("WallPaperStyle"), -1);
+    return style >= CenterDisplay && style <= StretchDisplay ? style : NoDisplayStyle;
 }

@@ -1,4 +1,5 @@
 #include "desktop/GSettingsWallpaper.h"
+#include "persist/WallSettings.h"
 
 #include <gio/gio.h>
 
@@ -26,11 +27,11 @@ using SettingsPtr = std::unique_ptr<GSettings, ObjectUnref>;
 const char* OptionsNick(int style)
 {
     switch (style) {
-        case 0:
+        case CenterDisplay:
             return "centered";
-        case 1:
+        case TileDisplay:
             return "wallpaper";
-        case 2:
+        case StretchDisplay:
             return "stretched";
         default:
             return nullptr;

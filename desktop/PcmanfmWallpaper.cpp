@@ -1,4 +1,5 @@
 #include "desktop/PcmanfmWallpaper.h"
+#include "persist/WallSettings.h"
 
 #include <QDir>
 #include <QProcess>
@@ -9,9 +10,9 @@ namespace {
 QString WallpaperMode(int style)
 {
     switch (style) {
-        case 0:
+        case CenterDisplay:
             return QStringLiteral("center");
-        case 1:
+        case TileDisplay:
             return QStringLiteral("tile");
         default:
             return QStringLiteral("stretch");
@@ -37,11 +38,11 @@ void ApplyPcmanfmWallpaper(const QString& program, const WallpaperTarget& target
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process.setStandardOutputFile(QProcess::nullDevice());
     process.start();
-    if (!process.waitForStarted(kDesktopCallTimeoutMs))
+    if (!process.waitForStarted(DesktopCallTimeoutMs))
         throw DesktopFailure(QStringLiteral("%1 could not be started").arg(program));
-    if (!process.waitForFinished(kDesktopCallTimeoutMs)) {
+    if (!process.waitForFinished(DesktopCallTimeoutMs)) {
         process.kill();
-        process.waitForFinished(kDesktopCallTimeoutMs);
+        process.waitForFinished(DesktopCallTimeoutMs);
         throw DesktopFailure(QStringLiteral("%1 did not finish in time").arg(program));
     }
     if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)

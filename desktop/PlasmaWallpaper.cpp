@@ -1,4 +1,5 @@
 #include "desktop/PlasmaWallpaper.h"
+#include "persist/WallSettings.h"
 
 #include <QDBusMessage>
 #include <QUrl>
@@ -11,11 +12,11 @@ namespace {
 int FillMode(int style)
 {
     switch (style) {
-        case 0:
+        case CenterDisplay:
             return 6;
-        case 1:
+        case TileDisplay:
             return 3;
-        case 2:
+        case StretchDisplay:
             return 0;
         default:
             return -1;

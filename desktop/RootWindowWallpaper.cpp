@@ -1,4 +1,5 @@
 #include "desktop/RootWindowWallpaper.h"
+#include "persist/WallSettings.h"
 
 #include <QPainter>
 #include <QtEndian>
@@ -110,11 +111,11 @@ QImage RootBackground(const QImage& picture, QSize rootSize, int style)
     canvas.fill(Qt::black);
     QPainter painter(&canvas);
     switch (style) {
-        case 0:
+        case CenterDisplay:
             painter.drawImage((rootSize.width() - picture.width()) / 2,
                               (rootSize.height() - picture.height()) / 2, picture);
             break;
-        case 1:
+        case TileDisplay:
             painter.drawTiledPixmap(canvas.rect(), QPixmap::fromImage(picture));
             break;
         default:

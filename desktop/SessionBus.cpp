@@ -43,7 +43,7 @@ SessionBus::~SessionBus() { QDBusConnection::disconnectFromBus(name_); }
 
 QDBusMessage SessionBus::send(const QDBusMessage& message) const
 {
-    return connection_.call(message, QDBus::Block, kDesktopCallTimeoutMs);
+    return connection_.call(message, QDBus::Block, DesktopCallTimeoutMs);
 }
 
 QDBusMessage SessionBus::call(const QDBusMessage& message, const QString& what) const

@@ -14,7 +14,7 @@ public:
     SessionBus(const SessionBus&) = delete;
     SessionBus& operator=(const SessionBus&) = delete;
 
-    // Calls and waits at most kDesktopCallTimeoutMs; the answer may be an
+    // Calls and waits at most DesktopCallTimeoutMs; the answer may be an
     // error message (a timeout is one too).
     QDBusMessage send(const QDBusMessage& message) const;
 

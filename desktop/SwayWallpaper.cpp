@@ -1,4 +1,5 @@
 #include "desktop/SwayWallpaper.h"
+#include "persist/WallSettings.h"
 
 #include <QDeadlineTimer>
 #include <QFile>
@@ -11,16 +12,16 @@
 
 namespace {
 
-const QByteArray kMagic = "i3-ipc";
-constexpr quint32 kRunCommand = 0;
-constexpr int kHeaderSize = 14;  // magic, payload length, message type
+const QByteArray Magic = "i3-ipc";
+constexpr quint32 RunCommand = 0;
+constexpr int HeaderSize = 14;  // magic, payload length, message type
 
 QByteArray SwayMode(int style)
 {
     switch (style) {
-        case 0:
+        case CenterDisplay:
             return "center";
-        case 1:
+        case TileDisplay:
             return "tile";
         default:
             return "stretch";
@@ -63,7 +64,7 @@ QByteArray CommandArgument(const QByteArray& text)
 
 QByteArray Message(quint32 type, const QByteArray& payload)
 {
-    QByteArray message = kMagic;
+    QByteArray message = Magic;
     const quint32 header[2] = {static_cast<quint32>(payload.size()), type};
     message.append(reinterpret_cast<const char*>(header), sizeof header);
     return message + payload;
@@ -93,24 +94,24 @@ void ApplySwayWallpaper(const WallpaperTarget& target)
 {
     const QString socketPath = target.environment.value(QStringLiteral("SWAYSOCK"));
     if (socketPath.isEmpty()) throw DesktopFailure(QStringLiteral("no sway socket (SWAYSOCK)"));
-    const QDeadlineTimer deadline(kDesktopCallTimeoutMs);
+    const QDeadlineTimer deadline(DesktopCallTimeoutMs);
     QLocalSocket socket;
     socket.connectToServer(socketPath);
     if (!socket.waitForConnected(static_cast<int>(deadline.remainingTime())))
         throw DesktopFailure(
             QStringLiteral("sway cannot be reached: %1").arg(socket.errorString()));
-    socket.write(Message(kRunCommand, SwayBackgroundCommand(target.imagePath, target.style)));
+    socket.write(Message(RunCommand, SwayBackgroundCommand(target.imagePath, target.style)));
     while (socket.bytesToWrite() > 0) {
         if (!socket.waitForBytesWritten(static_cast<int>(deadline.remainingTime())))
             throw DesktopFailure(QStringLiteral("sway did not take the command"));
     }
 
-    const QByteArray header = ReadExactly(socket, kHeaderSize, deadline);
-    if (!header.startsWith(kMagic))
+    const QByteArray header = ReadExactly(socket, HeaderSize, deadline);
+    if (!header.startsWith(Magic))
         throw DesktopFailure(QStringLiteral("sway answered something else"));
     quint32 fields[2];
-    std::memcpy(fields, header.constData() + kMagic.size(), sizeof fields);
-    if (fields[1] != kRunCommand || fields[0] > 1024 * 1024)
+    std::memcpy(fields, header.constData() + Magic.size(), sizeof fields);
+    if (fields[1] != RunCommand || fields[0] > 1024 * 1024)
         throw DesktopFailure(QStringLiteral("sway answered something else"));
     const QByteArray payload = ReadExactly(socket, fields[0], deadline);
 

@@ -6,7 +6,7 @@
 
 // The longest any single call to a desktop may take: desktops answer in
 // milliseconds, so a slow one is a hung one.
-constexpr int kDesktopCallTimeoutMs = 5000;
+constexpr int DesktopCallTimeoutMs = 5000;
 
 // What a desktop backend is asked to show.
 struct WallpaperTarget {

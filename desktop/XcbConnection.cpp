@@ -44,7 +44,7 @@ xcb_connection_t* ConnectWithin(const QByteArray& display, int* screenNumber)
     }).detach();
 
     std::unique_lock<std::mutex> lock(attempt->mutex);
-    if (!attempt->finished.wait_for(lock, std::chrono::milliseconds(kDesktopCallTimeoutMs),
+    if (!attempt->finished.wait_for(lock, std::chrono::milliseconds(DesktopCallTimeoutMs),
                                     [&attempt] { return attempt->done; })) {
         attempt->abandoned = true;
         return nullptr;
@@ -91,7 +91,7 @@ void* XcbConnection::waitForReply(unsigned int sequence)
                 throw DesktopFailure(QStringLiteral("the X server closed the connection"));
             return reply;
         }
-        const qint64 left = kDesktopCallTimeoutMs - clock.elapsed();
+        const qint64 left = DesktopCallTimeoutMs - clock.elapsed();
         if (left <= 0) throw DesktopFailure(QStringLiteral("the X server did not answer"));
         pollfd fd{xcb_get_file_descriptor(connection_), POLLIN, 0};
         ::poll(&fd, 1, static_cast<int>(left));

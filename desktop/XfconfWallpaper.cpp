@@ -1,4 +1,5 @@
 #include "desktop/XfconfWallpaper.h"
+#include "persist/WallSettings.h"
 
 #include <QDBusArgument>
 #include <QDBusMessage>
@@ -10,18 +11,18 @@
 
 namespace {
 
-const QString kChannel = QStringLiteral("xfce4-desktop");
-const QString kService = QStringLiteral("XFCE's settings service");
+const QString Channel = QStringLiteral("xfce4-desktop");
+const QString Service = QStringLiteral("XFCE's settings service");
 
 // xfdesktop's image styles: centred, tiled, stretched.
 int ImageStyle(int style)
 {
     switch (style) {
-        case 0:
+        case CenterDisplay:
             return 1;
-        case 1:
+        case TileDisplay:
             return 2;
-        case 2:
+        case StretchDisplay:
             return 3;
         default:
             return -1;
@@ -40,7 +41,7 @@ QDBusMessage XfconfCall(const QString& method)
 QStringList LastImageProperties(const SessionBus& bus)
 {
     QDBusMessage message = XfconfCall(QStringLiteral("GetAllProperties"));
-    message << kChannel << QStringLiteral("/backdrop");
+    message << Channel << QStringLiteral("/backdrop");
     const QDBusMessage reply = bus.send(message);
     if (reply.type() == QDBusMessage::ErrorMessage) {
         // A channel or branch that does not exist yet is an answer too.
@@ -49,7 +50,7 @@ QStringList LastImageProperties(const SessionBus& bus)
             error.endsWith(QLatin1String(".ChannelNotFound")))
             return {};
         throw DesktopFailure(
-            QStringLiteral("%1 did not answer: %2").arg(kService, reply.errorMessage()));
+            QStringLiteral("%1 did not answer: %2").arg(Service, reply.errorMessage()));
     }
     QVariantMap properties;
     if (!reply.arguments().isEmpty()) {
@@ -71,8 +72,8 @@ QStringList LastImageProperties(const SessionBus& bus)
 void SetProperty(const SessionBus& bus, const QString& property, const QVariant& value)
 {
     QDBusMessage message = XfconfCall(QStringLiteral("SetProperty"));
-    message << kChannel << property << QVariant::fromValue(QDBusVariant(value));
-    bus.call(message, kService);
+    message << Channel << property << QVariant::fromValue(QDBusVariant(value));
+    bus.call(message, Service);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <QStringDecoder>
 
 #include "util/AtomicFile.h"
+#include "util/LineBreaks.h"
 #include "util/QuilletError.h"
 
 namespace {
@@ -22,23 +23,6 @@ QString DecodeNote(const QByteArray& bytes)
     QString text = utf8.decode(bytes);
     if (utf8.hasError()) return QString::fromLatin1(bytes);
     return text;
-}
-
-// Every CR LF, lone CR and lone LF becomes one "\n".
-QString UnifyLineBreaks(const QString& text)
-{
-    QString out;
-    out.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (c == QLatin1Char('\r')) {
-            out += QLatin1Char('\n');
-            if (i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\n')) ++i;
-        } else {
-            out += c;
-        }
-    }
-    return out;
 }
 
 }  // namespace
@@ -60,6 +44,12 @@ QString LoadNote(const QString& path)
     if (note.size() > NoteCapacity)
         throw QuilletError(QStringLiteral("Text exceeds memo capacity"));
     return note;
+}
+
+QString LoadNoteOrDesignText(const QString& path)
+{
+    if (!QFileInfo::exists(path)) return DesignNoteText;
+    return LoadNote(path);
 }
 
 void SaveNote(const QString& path, const QString& note)

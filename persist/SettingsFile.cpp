@@ -13,6 +13,7 @@ namespace {
 const QString FormSection = QStringLiteral("Form");
 const QString OptionSection = QStringLiteral("Option");
 const QString FontSection = QStringLiteral("Font");
+const QString PictureKey = QStringLiteral("WallPic");
 
 // A spin position: the integer's low 16 bits as a signed number, then held
 // within the spin control's range.
@@ -108,9 +109,14 @@ WallSettings LoadIni(const QString& iniPath, const WallSettings& current, int pi
     s.font.strikeOut =
         s.font.strikeOut || ini.Boolean(FontSection, QStringLiteral("fsStrikeOut"), false);
 
-    s.picturePath = ini.String(OptionSection, QStringLiteral("WallPic"), QString());
+    s.picturePath = ini.String(OptionSection, PictureKey, QString());
     s.wallFolder = ini.String(OptionSection, QStringLiteral("WallPath"), QString());
     return s;
+}
+
+QString ReadPicturePath(const QString& iniPath)
+{
+    return ReadProfileString(iniPath, OptionSection, PictureKey, QString());
 }
 
 void SaveIni(const QString& iniPath, const WallSettings& s)
@@ -133,7 +139,7 @@ void SaveIni(const QString& iniPath, const WallSettings& s)
     ini.Boolean(FontSection, QStringLiteral("fsItalic"), s.font.italic);
     ini.Boolean(FontSection, QStringLiteral("fsUnderline"), s.font.underline);
     ini.Boolean(FontSection, QStringLiteral("fsStrikeOut"), s.font.strikeOut);
-    ini.String(OptionSection, QStringLiteral("WallPic"), s.picturePath);
+    ini.String(OptionSection, PictureKey, s.picturePath);
     ini.String(OptionSection, QStringLiteral("WallPath"), s.wallFolder);
     ini.Write(iniPath);
 }

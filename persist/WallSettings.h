@@ -1,6 +1,6 @@
 #pragma once
 
-#include "compose/NoteFont.h"
+#include "persist/NoteFont.h"
 
 #include <QString>
 

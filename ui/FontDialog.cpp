@@ -9,26 +9,17 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "compose/NoteFontDrawing.h"
+#include "desktop/PixelsPerInch.h"
+
 namespace {
-
-QColor ToColor(std::uint32_t bgr)
-{
-    return QColor(static_cast<int>(bgr & 0xFF), static_cast<int>((bgr >> 8) & 0xFF),
-                  static_cast<int>((bgr >> 16) & 0xFF));
-}
-
-std::uint32_t ToBgr(const QColor& c)
-{
-    return static_cast<std::uint32_t>(c.red()) | (static_cast<std::uint32_t>(c.green()) << 8) |
-           (static_cast<std::uint32_t>(c.blue()) << 16);
-}
 
 // Qt's font dialog has no colour: it sits in a dialog of ours with a colour
 // button under it.
 class FontAndColorDialog : public QDialog {
 public:
     FontAndColorDialog(QWidget* parent, const NoteFont& font)
-        : QDialog(parent), color_(ToColor(font.color))
+        : QDialog(parent), color_(ColorFromBgr(font.color))
     {
         setWindowTitle(QStringLiteral("Font"));
         fonts_ = new QFontDialog(this);
@@ -101,7 +92,7 @@ public:
         font_.italic = chosen.italic();
         font_.underline = chosen.underline();
         font_.strikeOut = chosen.strikeOut();
-        font_.color = ToBgr(dialog.chosenColor());
+        font_.color = BgrFromColor(dialog.chosenColor());
         return true;
     }
 };

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "compose/NoteFont.h"
+#include "persist/NoteFont.h"
 
 class QWidget;
 

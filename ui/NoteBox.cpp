@@ -7,7 +7,10 @@
 #include <algorithm>
 
 #include "compose/DisplayLines.h"
+#include "compose/NoteFontDrawing.h"
+#include "desktop/PixelsPerInch.h"
 #include "persist/NoteFile.h"
+#include "util/LineBreaks.h"
 
 namespace {
 
@@ -31,7 +34,7 @@ NoteBox::NoteBox(QWidget* parent) : QPlainTextEdit(parent)
 void NoteBox::setNoteFont(const NoteFont& font)
 {
     noteFont_ = font;
-    setFont(ToQFont(font));
+    setFont(ToQFont(font, PixelsPerInch()));
     QPalette p = palette();
     p.setColor(QPalette::Text, NoteFontColor(font));
     setPalette(p);
@@ -87,8 +90,6 @@ void NoteBox::insertFromMimeData(const QMimeData* source)
 {
     if (!source->hasText())
         return;
-    QString text = source->text();
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    const QString text = UnifyLineBreaks(source->text());
     textCursor().insertText(text.left(std::max(0, room())));
 }

@@ -3,7 +3,7 @@
 #include <QPlainTextEdit>
 #include <QStringList>
 
-#include "compose/NoteFont.h"
+#include "persist/NoteFont.h"
 
 // The note box: multi-line, word wrap at the inner width the composition
 // wraps at, Return inserts a line break, no frame, a 2-pixel inner margin,

@@ -20,7 +20,9 @@
 #include <exception>
 
 #include "compose/ComposeWallpaper.h"
-#include "compose/NoteFont.h"
+#include "desktop/SaveWallpaper.h"
+#include "compose/NoteFontDrawing.h"
+#include "desktop/PixelsPerInch.h"
 #include "compose/NoteSheet.h"
 #include "persist/NoteFile.h"
 #include "persist/SettingsFile.h"
@@ -249,7 +251,7 @@ void TForm1::CreateControls()
         p.setColor(QPalette::Window, yellow);
         Memo1->setPalette(p);
         Memo1->setNoteFont(DesignNoteFont());
-        Memo1->setPlainText(QStringLiteral("Edit here..."));
+        Memo1->setPlainText(DesignNoteText);
     }
 
     OpenPcture =
@@ -324,15 +326,9 @@ auto TForm1::Handler(void (TForm1::*handler)())
 template <typename Step>
 bool TForm1::RunShowingErrors(Step&& step)
 {
-    try {
-        step();
-        return true;
-    } catch (const QuilletError& error) {
-        services_->showError(this, error.text());
-    } catch (const std::exception& error) {
-        services_->showError(this, QString::fromLocal8Bit(error.what()));
-    }
-    return false;
+    const auto error = CaughtError(std::forward<Step>(step));
+    if (error) services_->showError(this, *error);
+    return !error;
 }
 
 void TForm1::ConnectHandlers()
@@ -518,20 +514,12 @@ void TForm1::ChangeWallClick()
         OpenPctureClick();
         if (picturePath().isEmpty()) return;
     }
-    services_->writeDesktopValues(WallStype->currentIndex());
-
-    CompositionInputs inputs;
-    inputs.picturePath = picturePath();
-    inputs.noteX = UpDownX->position();
-    inputs.noteY = UpDownY->position();
-    inputs.spacing = LineUpDown->position();
-    inputs.font = Memo1->noteFont();
-    inputs.noteLines = Memo1->displayLines();
-    inputs.today = QDate::currentDate();
-    inputs.outputPath = OutputPathFor(AppPath);
-    const QString wallpaper = ComposeWallpaper(inputs);
-
-    services_->setWallpaper(wallpaper);
+    const WallSettings settings = ReadSettings();
+    const CompositionInputs inputs =
+        CompositionInputsFrom(settings, Memo1->displayLines(), QDate::currentDate(),
+                              OutputPathFor(AppPath), PixelsPerInch());
+    SaveWallpaper(inputs, settings.styleIndex, services_.get(),
+                  [&inputs] { return DrawnPicture(inputs.picturePath); });
     close();
 }
 

@@ -19,8 +19,6 @@ public:
 
     void setAssociate(QLineEdit* field);
     void setRange(int min, int max);
-    int minimum() const { return min_; }
-    int maximum() const { return max_; }
 
     std::int16_t position() const;
     void setPosition(int position);

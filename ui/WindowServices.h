@@ -4,19 +4,15 @@
 #include <QStringList>
 #include <memory>
 
+#include "desktop/SaveWallpaper.h"
+
 class QWidget;
 
 // Everything the window asks of the system around it: the desktop, the mail
 // client, other programs and message boxes. Tests put a recorder in its place
 // so no command touches the real desktop or waits in a modal box.
-class WindowServices {
+class WindowServices : public DesktopSteps {
 public:
-    virtual ~WindowServices() = default;
-
-    // Records the display style as the desktop values ("TileWallPaper", "WallPaperStyle").
-    virtual void writeDesktopValues(int wallStyleIndex) = 0;
-    // Makes the composed picture the desktop wallpaper.
-    virtual void setWallpaper(const QString& path) = 0;
     // Minimises every window so the wallpaper shows.
     virtual void showDesktop(QWidget* window) = 0;
     // Hands a "mailto:" link, exactly as given, to the user's mail client.

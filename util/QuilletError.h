@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <exception>
+#include <optional>
 #include <stdexcept>
 
 // Every failure the user must hear about travels as one of these; the
@@ -16,3 +18,19 @@ public:
 private:
     QString text_;
 };
+
+// Runs `step` and returns the text of the error that ended it, if one did.
+// The one place where errors are caught: the error box, the command-line
+// programs' standard error and the message loop all take the text from here.
+template <typename Step>
+std::optional<QString> CaughtError(Step&& step)
+{
+    try {
+        step();
+    } catch (const QuilletError& error) {
+        return error.text();
+    } catch (const std::exception& error) {
+        return QString::fromLocal8Bit(error.what());
+    }
+    return std::nullopt;
+}

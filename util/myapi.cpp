@@ -3,11 +3,12 @@
 #include <QCollator>
 #include <QDir>
 #include <QFileInfo>
-#include <QStandardPaths>
 
 #include <algorithm>
 
 #include <unistd.h>
+
+#include "util/UserFolder.h"
 
 QString ProgramFilePath()
 {
@@ -23,14 +24,6 @@ QString WithSlash(QString dir)
     return dir;
 }
 
-QString PerUserDirectory()
-{
-    QString base = qEnvironmentVariable("XDG_CONFIG_HOME");
-    if (base.isEmpty() || !QDir::isAbsolutePath(base))
-        base = QDir::homePath() + QStringLiteral("/.config");
-    return WithSlash(base) + QStringLiteral("quillet/");
-}
-
 }  // namespace
 
 QString AppPathFor(const QString& programDirectory)
@@ -38,7 +31,7 @@ QString AppPathFor(const QString& programDirectory)
     const QString dir = WithSlash(programDirectory);
     if (::access(QFile::encodeName(dir).constData(), W_OK | X_OK) == 0)
         return dir;
-    const QString perUser = PerUserDirectory();
+    const QString perUser = UserFolder();
     QDir().mkpath(perUser);
     return perUser;
 }

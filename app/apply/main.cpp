@@ -9,12 +9,11 @@
 
 #include <QGuiApplication>
 #include <cstdio>
-#include <exception>
 
 #include "desktop/DesktopValues.h"
 #include "desktop/DesktopWallpaper.h"
 #include "util/ConsoleLine.h"
-#include "util/HeadlessPlatform.h"
+#include "app/common/HeadlessPlatform.h"
 #include "util/QuilletError.h"
 
 int main(int argc, char** argv)
@@ -28,17 +27,14 @@ int main(int argc, char** argv)
         std::fputs("usage: quillet-apply values STYLE | quillet-apply wallpaper FILE\n", stderr);
         return 2;
     }
-    try {
+    const auto failure = CaughtError([&] {
         const QGuiApplication app(argc, argv);
         if (step == QStringLiteral("values"))
             WriteDesktopValues(style);
         else
             SetDesktopWallpaper(value);
-        return 0;
-    } catch (const QuilletError& failure) {
-        PrintLine(stderr, failure.text());
-    } catch (const std::exception& failure) {
-        PrintLine(stderr, QString::fromLocal8Bit(failure.what()));
-    }
+    });
+    if (!failure) return 0;
+    PrintLine(stderr, *failure);
     return 1;
 }

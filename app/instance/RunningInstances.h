@@ -28,7 +28,6 @@ public:
 
     // Publishes this instance's socket; false when it cannot listen.
     bool listen();
-    QString socketPath() const { return socketPath_; }
 
 private:
     void acceptClient();

@@ -1,7 +1,6 @@
 #include "QuilletApplication.h"
 
 #include <QMessageBox>
-#include <exception>
 
 #include "util/QuilletError.h"
 
@@ -13,17 +12,13 @@ QuilletApplication::QuilletApplication(int& argc, char** argv) : QApplication(ar
 
 bool QuilletApplication::notify(QObject* receiver, QEvent* event)
 {
-    try {
-        return QApplication::notify(receiver, event);
-    } catch (const QuilletError& error) {
-        ShowError(error.text());
-    } catch (const std::exception& error) {
-        ShowError(QString::fromLocal8Bit(error.what()));
-    }
-    return false;
+    bool handled = false;
+    if (const auto error = CaughtError([&] { handled = QApplication::notify(receiver, event); }))
+        showError(*error);
+    return handled;
 }
 
-void QuilletApplication::ShowError(const QString& text)
+void QuilletApplication::showError(const QString& text)
 {
     QMessageBox box(QMessageBox::Critical, QStringLiteral("Quillet"), text, QMessageBox::Ok);
     box.exec();

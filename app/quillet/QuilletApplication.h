@@ -13,5 +13,5 @@ public:
     bool notify(QObject* receiver, QEvent* event) override;
 
     // The plain error box.
-    static void ShowError(const QString& text);
+    static void showError(const QString& text);
 };

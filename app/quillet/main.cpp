@@ -9,7 +9,6 @@
 #include <QCoreApplication>
 
 #include <cstring>
-#include <exception>
 
 namespace {
 
@@ -18,31 +17,25 @@ namespace {
 int QuitRunningQuillet(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    try {
-        QuitRunningInstance(InstanceDirectory());
-    } catch (const QuilletError& error) {
-        // No window to show it in; the exit code stays 0 as for any "/quit".
-        PrintLine(stderr, error.text());
-    }
+    // No window to show an error in; the exit code stays 0 as for any "/quit".
+    if (const auto error = CaughtError([] { QuitRunningInstance(InstanceDirectory()); }))
+        PrintLine(stderr, *error);
     return 0;
 }
 
 int RunWindow(int argc, char** argv)
 {
     QuilletApplication app(argc, argv);
-    try {
+    const auto error = CaughtError([] {
         WindowSetup setup;
         setup.arguments = QApplication::arguments().mid(1);
         TForm1 form(std::move(setup));
         InstanceListener listener(InstanceDirectory(), [&form] { return form.close(); });
         listener.listen();
         form.show();
-        app.exec();
-    } catch (const QuilletError& error) {
-        QuilletApplication::ShowError(error.text());
-    } catch (const std::exception& error) {
-        QuilletApplication::ShowError(QString::fromLocal8Bit(error.what()));
-    }
+        QApplication::exec();
+    });
+    if (error) QuilletApplication::showError(*error);
     return 0;
 }
 

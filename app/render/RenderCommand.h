@@ -18,7 +18,7 @@
 //
 // The work is split in two so the picture decodes on a second core while the
 // application object starts: the constructor needs no application object; it
-// reads the settings and starts drawing the picture. Finish() needs the
+// reads the settings and starts drawing the picture. finish() needs the
 // QGuiApplication (fonts, the screen's pixels per inch).
 // Both throw QuilletError with the text to show.
 class RenderJob {
@@ -26,10 +26,10 @@ public:
     explicit RenderJob(const RenderOptions& options);
 
     // Returns the path written.
-    QString Finish();
+    QString finish();
 
 private:
-    QString AppPath();
+    QString appPath();
 
     RenderOptions options_;
     QString appPath_;
@@ -37,6 +37,3 @@ private:
     QString picturePath_;
     std::unique_ptr<PictureDrawing> picture_;
 };
-
-// Both steps at once, for callers that already have an application object.
-QString RunRender(const RenderOptions& options);

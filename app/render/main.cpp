@@ -4,13 +4,27 @@
 #include <QGuiApplication>
 #include <cstdio>
 #include <cstdlib>
-#include <exception>
 
 #include "app/render/RenderCommand.h"
 #include "app/render/RenderOptions.h"
 #include "util/ConsoleLine.h"
-#include "util/HeadlessPlatform.h"
+#include "app/common/HeadlessPlatform.h"
 #include "util/QuilletError.h"
+
+namespace {
+
+// Once the output is written and synced, tearing down the application
+// object, the fonts and the libraries would only delay the caller. A
+// sanitizer build still ends normally, for its leak check at exit.
+void EndWithoutTeardown()
+{
+#if !defined(__SANITIZE_ADDRESS__)
+    std::fflush(stdout);
+    std::_Exit(0);
+#endif
+}
+
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -29,24 +43,14 @@ int main(int argc, char** argv)
         std::fputs(RenderUsage().toLocal8Bit().constData(), stdout);
         return 0;
     }
-    try {
+    const auto failure = CaughtError([&] {
         // The picture starts decoding before the application object is built.
         RenderJob job(*options);
         QGuiApplication app(argc, argv);
-        PrintLine(stdout, job.Finish());
-        // The output is written and synced: tearing down the application
-        // object, the fonts and the libraries would only delay the caller.
-        // A sanitizer build still ends normally, for its leak check at exit.
-#if defined(__SANITIZE_ADDRESS__)
-        return 0;
-#else
-        std::fflush(stdout);
-        std::_Exit(0);
-#endif
-    } catch (const QuilletError& failure) {
-        PrintLine(stderr, failure.text());
-    } catch (const std::exception& failure) {
-        PrintLine(stderr, QString::fromLocal8Bit(failure.what()));
-    }
+        PrintLine(stdout, job.finish());
+        EndWithoutTeardown();
+    });
+    if (!failure) return 0;
+    PrintLine(stderr, *failure);
     return 1;
 }

@@ -18,18 +18,6 @@
 
 namespace {
 
-bool WaitFor(const std::function<bool()>& ready, int milliseconds)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!ready()) {
-        if (timer.elapsed() > milliseconds)
-            return false;
-        QThread::msleep(25);
-    }
-    return true;
-}
-
 class EntryTest : public ::testing::Test {
 protected:
     void SetUp() override

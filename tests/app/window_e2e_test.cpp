@@ -22,17 +22,6 @@ namespace {
 
 constexpr QPoint WindowPlace(100, 100);
 
-bool WaitFor(const std::function<bool()>& ready, int milliseconds)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!ready()) {
-        if (timer.elapsed() > milliseconds) return false;
-        QThread::msleep(50);
-    }
-    return true;
-}
-
 bool Available(const char* program)
 {
     return !QStandardPaths::findExecutable(QLatin1String(program)).isEmpty();

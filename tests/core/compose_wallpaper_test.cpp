@@ -7,6 +7,7 @@
 #include <QtEndian>
 
 #include "compose/ComposeWallpaper.h"
+#include "compose/NoteFontDrawing.h"
 #include "compose/NoteSheet.h"
 #include "compose/PlacePicture.h"
 #include "support/TestFiles.h"
@@ -62,7 +63,7 @@ QRect InkBounds(const QImage& image, const QImage& background, int firstRow = 0,
 
 int CellHeight(const NoteFont& font)
 {
-    const QFontMetrics metrics(ToQFont(font));
+    const QFontMetrics metrics(ToQFont(font, 96));
     return metrics.ascent() + metrics.descent();
 }
 

@@ -48,7 +48,10 @@ QStringList FilesIn(const QString& dir, const QString& pattern)
 TEST(HostilePictures, BitmapSuiteIsDrawnOrRefusedCleanly)
 {
     const QString suite = TestDataDir(QStringLiteral("bmpsuite"));
-    if (suite.isEmpty()) GTEST_SKIP() << "no bmpsuite test pictures";
+    if (suite.isEmpty()) {
+        ASSERT_FALSE(TestDataRequired()) << "no bmpsuite test pictures in " QUILLET_TESTDATA_DIR;
+        GTEST_SKIP() << "no bmpsuite test pictures";
+    }
     const QString notBitmap = QStringLiteral("Bitmap image is not valid");
 
     // The good ones are ordinary bitmaps: every one must be drawn.
@@ -66,7 +69,10 @@ TEST(HostilePictures, BitmapSuiteIsDrawnOrRefusedCleanly)
 TEST(HostilePictures, DamagedJpegsAreDrawnOrRefusedCleanly)
 {
     const QString dir = TestDataDir(QStringLiteral("badjpeg"));
-    if (dir.isEmpty()) GTEST_SKIP() << "no damaged JPEG test pictures";
+    if (dir.isEmpty()) {
+        ASSERT_FALSE(TestDataRequired()) << "no damaged JPEG test pictures in " QUILLET_TESTDATA_DIR;
+        GTEST_SKIP() << "no damaged JPEG test pictures";
+    }
     const QStringList files = FilesIn(dir, QStringLiteral("*.jpg"));
     ASSERT_FALSE(files.isEmpty());
     const Outcome outcome = DrawEach(files, QStringLiteral("JPEG error #"));

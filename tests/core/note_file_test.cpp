@@ -11,16 +11,6 @@
 
 namespace {
 
-QString ErrorOf(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const QuilletError& e) {
-        return e.text();
-    }
-    return QStringLiteral("<no error>");
-}
-
 struct LoadCase {
     const char* what;
     QByteArray content;

@@ -59,13 +59,10 @@ int ChannelDistance(QRgb a, QRgb b)
 
 QString ErrorOf(const QString& path)
 {
-    QImage canvas = BlackCanvas();
-    try {
+    return ::ErrorOf([&path] {
+        QImage canvas = BlackCanvas();
         DrawPictureFile(path, canvas);
-    } catch (const QuilletError& e) {
-        return e.text();
-    }
-    return QString();
+    });
 }
 
 QString JpegError(int code) { return QStringLiteral("JPEG error #%1").arg(code); }
@@ -206,7 +203,7 @@ TEST(PictureDraw, ClipsAWidePictureAtTheRightEdge)
     WriteBmp(dir.file("wide.bmp"), picture);
     QImage canvas = BlackCanvas();
     DrawPictureFile(dir.file("wide.bmp"), canvas);
-    EXPECT_EQ(canvas, picture.copy(0, 0, 1024, 768));
+    EXPECT_TRUE(SamePixels(canvas, picture.copy(0, 0, 1024, 768)));
 }
 
 // A bitmap file written by hand: `bitCount` 24 or 32, a 40-byte header or a
@@ -268,7 +265,7 @@ TEST(PictureDraw, ReadsEveryPlainBitmapLayoutAlike)
         WriteAll(dir.file("layout.bmp"), bytes);
         QImage canvas = BlackCanvas();
         DrawPictureFile(dir.file("layout.bmp"), canvas);
-        EXPECT_EQ(canvas.copy(place), picture);
+        EXPECT_TRUE(SamePixels(canvas.copy(place), picture));
         QImage outside = canvas;
         QPainter(&outside).fillRect(place, Qt::black);
         EXPECT_EQ(outside, BlackCanvas());
@@ -348,7 +345,7 @@ TEST(PictureDraw, ChoosesTheDecoderByTheNamesExtension)
         if (c.error.isEmpty())
             EXPECT_LE(ChannelDistance(canvas.pixel(512, 384), qRgb(0, 255, 0)), 2);
         else
-            EXPECT_EQ(canvas, BlackCanvas());
+            EXPECT_TRUE(SamePixels(canvas, BlackCanvas()));
     }
 }
 

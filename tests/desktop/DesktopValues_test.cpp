@@ -21,14 +21,9 @@ protected:
     }
     void TearDown() override { qputenv("XDG_CONFIG_HOME", saved_); }
 
-    QString ErrorOf(int style)
+    static QString ErrorOf(int style)
     {
-        try {
-            WriteDesktopValues(style);
-        } catch (const QuilletError& error) {
-            return error.text();
-        }
-        return {};
+        return ::ErrorOf([style] { WriteDesktopValues(style); });
     }
 
     ScratchDir scratch_;

@@ -66,12 +66,7 @@ TEST(DetectDesktop, RealWorldSessions)
 
 QString ErrorOf(const QString& output, int style, const QProcessEnvironment& environment)
 {
-    try {
-        SetDesktopWallpaper(output, style, environment);
-    } catch (const QuilletError& error) {
-        return error.text();
-    }
-    return {};
+    return ::ErrorOf([&] { SetDesktopWallpaper(output, style, environment); });
 }
 
 TEST(SetDesktopWallpaper, NoDesktopIsAnErrorNamingThePicture)

@@ -70,12 +70,7 @@ protected:
 
     QString ErrorOf(const QString& output)
     {
-        try {
-            SetDesktopWallpaper(output, 0, Environment());
-        } catch (const QuilletError& error) {
-            return error.text();
-        }
-        return {};
+        return ::ErrorOf([&] { SetDesktopWallpaper(output, 0, Environment()); });
     }
 
     std::unique_ptr<PrivateSessionBus> bus_;

@@ -67,3 +67,5 @@ QString TestDataDir(const QString& sub)
     const QString dir = QStringLiteral(QUILLET_TESTDATA_DIR) + QLatin1Char('/') + sub;
     return QDir(dir).exists() ? dir : QString();
 }
+
+bool TestDataRequired() { return !qEnvironmentVariableIsEmpty("QUILLET_REQUIRE_TESTDATA"); }

@@ -5,6 +5,9 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include "support/Checks.h"
+#include "support/QtPrinters.h"
+
 // A fresh directory per test, removed afterwards; paths end without "/".
 class ScratchDir {
 public:
@@ -27,3 +30,7 @@ void WriteBmp(const QString& path, const QImage& image);
 
 // The folder of hostile test pictures, empty when it is not there.
 QString TestDataDir(const QString& sub);
+
+// Whether a missing folder of hostile test pictures fails the tests that read
+// it instead of skipping them: CI sets QUILLET_REQUIRE_TESTDATA.
+bool TestDataRequired();

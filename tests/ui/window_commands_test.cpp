@@ -10,6 +10,7 @@
 
 #include "WindowFixture.h"
 #include "compose/DisplayLines.h"
+#include "compose/NoteFontDrawing.h"
 #include "persist/NoteFile.h"
 #include "ui/MailLinks.h"
 #include "ui/NoteBox.h"
@@ -461,7 +462,7 @@ TEST_F(WindowTest, NoteBoxWrapsExactlyLikeTheWallpaper)
             form.Memo1->setPlainText(note);
             QCoreApplication::processEvents();
             const QStringList shown = form.Memo1->shownLines();
-            EXPECT_EQ(shown, DisplayLines(note, ToQFont(font), NoteBoxTextWidth));
+            EXPECT_EQ(shown, DisplayLines(note, ToQFont(font, 96), NoteBoxTextWidth));
             EXPECT_EQ(shown, form.Memo1->displayLines());
             EXPECT_GT(shown.size(),
                       note.count(QLatin1Char('\n')) + 1 - (note.endsWith('\n') ? 1 : 0));

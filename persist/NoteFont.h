@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QFont>
 #include <QString>
 
 #include <cstdint>
@@ -8,9 +7,9 @@
 // The note font as the settings file and the font dialog know it.
 struct NoteFont {
     QString name = QStringLiteral("Tahoma");
-    int size = 9;          // points
-    int height = -12;      // pixels, signed: negative = character height, positive = cell height
-    int charset = 1;       // 0..255: 0 ANSI, 1 default, 134 GB2312, ...
+    int size = 9;             // points
+    int height = -12;         // pixels, signed: negative = character height, positive = cell height
+    int charset = 1;          // 0..255: 0 ANSI, 1 default, 134 GB2312, ...
     std::uint32_t color = 0;  // 0x00BBGGRR
     bool bold = false;
     bool italic = false;
@@ -25,18 +24,8 @@ struct NoteFont {
     }
 };
 
-// The primary screen's logical pixels per inch, 96 without a screen.
-int PixelsPerInch();
-
 // Height that setting a point size gives: -(size * ppi / 72), rounded.
 int HeightForSize(int points, int pixelsPerInch);
 
 // Sets the size and the height that goes with it.
 void SetNoteFontSize(NoteFont& font, int points, int pixelsPerInch);
-
-// The QFont that draws like the note font: a negative height is the pixel
-// size of the characters, a positive one the whole cell (ascent + descent).
-QFont ToQFont(const NoteFont& font);
-
-// The text colour of the note font.
-QColor NoteFontColor(const NoteFont& font);

@@ -1,4 +1,4 @@
-#include "util/HeadlessPlatform.h"
+#include "app/common/HeadlessPlatform.h"
 
 #include <QByteArray>
 #include <QtGlobal>

@@ -1,34 +1,10 @@
-#include "compose/NoteFont.h"
+#include "compose/NoteFontDrawing.h"
 
 #include <QColor>
 #include <QFontDatabase>
 #include <QFontMetrics>
-#include <QGuiApplication>
-#include <QScreen>
 
-#include <cmath>
-
-int PixelsPerInch()
-{
-    const QScreen* screen = qobject_cast<QGuiApplication*>(QCoreApplication::instance())
-                                ? QGuiApplication::primaryScreen()
-                                : nullptr;
-    if (screen == nullptr)
-        return 96;
-    const int ppi = static_cast<int>(std::lround(screen->logicalDotsPerInch()));
-    return ppi > 0 ? ppi : 96;
-}
-
-int HeightForSize(int points, int pixelsPerInch)
-{
-    return -static_cast<int>(std::lround(static_cast<double>(points) * pixelsPerInch / 72.0));
-}
-
-void SetNoteFontSize(NoteFont& font, int points, int pixelsPerInch)
-{
-    font.size = points;
-    font.height = HeightForSize(points, pixelsPerInch);
-}
+#include <algorithm>
 
 namespace {
 
@@ -77,7 +53,7 @@ int CellHeight(const QFont& font)
 
 }  // namespace
 
-QFont ToQFont(const NoteFont& font)
+QFont ToQFont(const NoteFont& font, int pixelsPerInch)
 {
     QFont qfont;
     qfont.setFamilies(FamiliesFor(font));
@@ -104,14 +80,20 @@ QFont ToQFont(const NoteFont& font)
             ++pixels;
         }
     } else {
-        qfont.setPixelSize(std::max(1, -HeightForSize(font.size, PixelsPerInch())));
+        qfont.setPixelSize(std::max(1, -HeightForSize(font.size, pixelsPerInch)));
     }
     return qfont;
 }
 
-QColor NoteFontColor(const NoteFont& font)
+QColor ColorFromBgr(std::uint32_t bgr)
 {
-    const std::uint32_t c = font.color;
-    return QColor(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF),
-                  static_cast<int>((c >> 16) & 0xFF));
+    return QColor(static_cast<int>(bgr & 0xFF), static_cast<int>((bgr >> 8) & 0xFF),
+                  static_cast<int>((bgr >> 16) & 0xFF));
+}
+
+std::uint32_t BgrFromColor(const QColor& color)
+{
+    return static_cast<std::uint32_t>(color.red()) |
+           (static_cast<std::uint32_t>(color.green()) << 8) |
+           (static_cast<std::uint32_t>(color.blue()) << 16);
 }
