@@ -6,8 +6,8 @@
 #include <algorithm>
 
 #include "compose/BmpWriter.h"
-#include "compose/NoteFontDrawing.h"
 #include "compose/LargeBlock.h"
+#include "compose/NoteFontDrawing.h"
 #include "compose/NoteSheet.h"
 #include "compose/PictureDraw.h"
 #include "compose/PlacePicture.h"
@@ -40,7 +40,8 @@ public:
     void DrawText(int x, int y, const QString& text)
     {
         // Lines wholly off the canvas cost nothing to skip and can be many.
-        if (text.isEmpty() || x >= WallCanvasWidth || y >= WallCanvasHeight || y + CellHeight() <= 0)
+        if (text.isEmpty() || x >= WallCanvasWidth || y >= WallCanvasHeight ||
+            y + CellHeight() <= 0)
             return;
         painter_.drawText(QPoint(x, y + metrics_.ascent()), text);
     }
@@ -81,8 +82,7 @@ QString DrawNoteAndWrite(QImage& canvas, const CompositionInputs& inputs)
         const int x = inputs.noteX;
         const int y = inputs.noteY;
         overlay.DrawSheet(x, y);
-        overlay.DrawText(x + TextLeft, y + DateTop,
-                         DateText(inputs.today));
+        overlay.DrawText(x + TextLeft, y + DateTop, DateText(inputs.today));
         // Heights are signed: a negative character height makes the advance
         // the spacing plus the character height.
         const int advance = inputs.spacing - inputs.font.height;

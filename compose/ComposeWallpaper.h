@@ -17,7 +17,7 @@ struct CompositionInputs {
     std::int16_t spacing = 0;
     NoteFont font;
     int pixelsPerInch = 96;  // what a font without a height is sized at
-    QStringList noteLines;  // display lines, already wrapped
+    QStringList noteLines;   // display lines, already wrapped
     QDate today;
     QString outputPath;  // normally AppPath + "OutTest.BMP"
 };

@@ -3,6 +3,7 @@
 #include <QTextLayout>
 #include <QTextOption>
 #include <algorithm>
+
 #include "util/LineBreaks.h"
 
 namespace {

@@ -3,7 +3,6 @@
 #include <QColor>
 #include <QFontDatabase>
 #include <QFontMetrics>
-
 #include <algorithm>
 
 namespace {
@@ -12,19 +11,32 @@ namespace {
 QFontDatabase::WritingSystem WritingSystemFor(int charset)
 {
     switch (charset) {
-    case 128: return QFontDatabase::Japanese;
-    case 129: return QFontDatabase::Korean;
-    case 134: return QFontDatabase::SimplifiedChinese;
-    case 136: return QFontDatabase::TraditionalChinese;
-    case 161: return QFontDatabase::Greek;
-    case 162: return QFontDatabase::Latin;  // Turkish
-    case 177: return QFontDatabase::Hebrew;
-    case 178: return QFontDatabase::Arabic;
-    case 186: return QFontDatabase::Latin;  // Baltic
-    case 204: return QFontDatabase::Cyrillic;
-    case 222: return QFontDatabase::Thai;
-    case 163: return QFontDatabase::Vietnamese;
-    default: return QFontDatabase::Any;
+        case 128:
+            return QFontDatabase::Japanese;
+        case 129:
+            return QFontDatabase::Korean;
+        case 134:
+            return QFontDatabase::SimplifiedChinese;
+        case 136:
+            return QFontDatabase::TraditionalChinese;
+        case 161:
+            return QFontDatabase::Greek;
+        case 162:
+            return QFontDatabase::Latin;  // Turkish
+        case 177:
+            return QFontDatabase::Hebrew;
+        case 178:
+            return QFontDatabase::Arabic;
+        case 186:
+            return QFontDatabase::Latin;  // Baltic
+        case 204:
+            return QFontDatabase::Cyrillic;
+        case 222:
+            return QFontDatabase::Thai;
+        case 163:
+            return QFontDatabase::Vietnamese;
+        default:
+            return QFontDatabase::Any;
     }
 }
 
@@ -34,14 +46,11 @@ QStringList FamiliesFor(const NoteFont& font)
 {
     QStringList families{font.name};
     const QFontDatabase::WritingSystem system = WritingSystemFor(font.charset);
-    if (system == QFontDatabase::Any || system == QFontDatabase::Latin)
-        return families;
+    if (system == QFontDatabase::Any || system == QFontDatabase::Latin) return families;
     const QList<QFontDatabase::WritingSystem> named = QFontDatabase::writingSystems(font.name);
-    if (named.contains(system))
-        return families;
+    if (named.contains(system)) return families;
     const QStringList candidates = QFontDatabase::families(system);
-    if (!candidates.isEmpty())
-        families.append(candidates.first());
+    if (!candidates.isEmpty()) families.append(candidates.first());
     return families;
 }
 
@@ -69,13 +78,11 @@ QFont ToQFont(const NoteFont& font, int pixelsPerInch)
         // ascent plus descent comes closest without exceeding it.
         int pixels = std::max(1, font.height * 3 / 4);
         qfont.setPixelSize(pixels);
-        while (pixels > 1 && CellHeight(qfont) > font.height)
-            qfont.setPixelSize(--pixels);
+        while (pixels > 1 && CellHeight(qfont) > font.height) qfont.setPixelSize(--pixels);
         while (true) {
             QFont larger = qfont;
             larger.setPixelSize(pixels + 1);
-            if (CellHeight(larger) > font.height)
-                break;
+            if (CellHeight(larger) > font.height) break;
             qfont = larger;
             ++pixels;
         }

@@ -2,7 +2,6 @@
 
 #include <QColor>
 #include <QFont>
-
 #include <cstdint>
 
 #include "persist/NoteFont.h"

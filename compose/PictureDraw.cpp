@@ -1,7 +1,5 @@
 #include "compose/PictureDraw.h"
 
-#include "compose/LargeBlock.h"
-
 #include <QFileInfo>
 #include <exception>
 #include <thread>
@@ -9,6 +7,7 @@
 
 #include "compose/BmpPicture.h"
 #include "compose/JpegPicture.h"
+#include "compose/LargeBlock.h"
 #include "compose/PlacePicture.h"
 
 namespace {

@@ -1,5 +1,4 @@
 #include "desktop/GSettingsWallpaper.h"
-#include "persist/WallSettings.h"
 
 #include <gio/gio.h>
 
@@ -7,6 +6,8 @@
 #include <QUrl>
 #include <cstring>
 #include <memory>
+
+#include "persist/WallSettings.h"
 
 namespace {
 

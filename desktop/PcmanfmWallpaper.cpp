@@ -1,9 +1,10 @@
 #include "desktop/PcmanfmWallpaper.h"
-#include "persist/WallSettings.h"
 
 #include <QDir>
 #include <QProcess>
 #include <QStandardPaths>
+
+#include "persist/WallSettings.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 #include "desktop/PlasmaWallpaper.h"
-#include "persist/WallSettings.h"
 
 #include <QDBusMessage>
 #include <QUrl>
 
 #include "desktop/SessionBus.h"
+#include "persist/WallSettings.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 #include "desktop/RootWindowWallpaper.h"
-#include "persist/WallSettings.h"
 
 #include <QPainter>
 #include <QtEndian>
 #include <algorithm>
 
 #include "desktop/XcbConnection.h"
+#include "persist/WallSettings.h"
 
 namespace {
 

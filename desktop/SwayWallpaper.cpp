@@ -1,5 +1,4 @@
 #include "desktop/SwayWallpaper.h"
-#include "persist/WallSettings.h"
 
 #include <QDeadlineTimer>
 #include <QFile>
@@ -9,6 +8,8 @@
 #include <QLocalSocket>
 #include <cctype>
 #include <cstring>
+
+#include "persist/WallSettings.h"
 
 namespace {
 

@@ -1,5 +1,4 @@
 #include "desktop/XfconfWallpaper.h"
-#include "persist/WallSettings.h"
 
 #include <QDBusArgument>
 #include <QDBusMessage>
@@ -8,6 +7,7 @@
 #include <QVariantMap>
 
 #include "desktop/SessionBus.h"
+#include "persist/WallSettings.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "persist/WallSettings.h"
-
 #include <QString>
+
+#include "persist/WallSettings.h"
 
 // Reads the settings file the way the window applies it at start-up: every
 // key but "Height", missing ones giving their defaults. `current` supplies the

@@ -1,10 +1,9 @@
 #pragma once
 
-#include "persist/NoteFont.h"
-
 #include <QString>
-
 #include <cstdint>
+
+#include "persist/NoteFont.h"
 
 // Display style index of the style list: 0 Center, 1 Tile, 2 Stretch, -1 none.
 constexpr int CenterDisplay = 0;
@@ -18,9 +17,9 @@ struct WallSettings {
     int top = 100;
     int left = 100;
     bool maximized = false;
-    std::int16_t noteX = 828;    // 0..1024
-    std::int16_t noteY = 50;     // 0..768
-    std::int16_t spacing = 3;    // 0..50
+    std::int16_t noteX = 828;  // 0..1024
+    std::int16_t noteY = 50;   // 0..768
+    std::int16_t spacing = 3;  // 0..50
     int styleIndex = CenterDisplay;
     NoteFont font;
     QString picturePath;

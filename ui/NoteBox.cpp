@@ -88,8 +88,7 @@ void NoteBox::keyPressEvent(QKeyEvent* event)
 
 void NoteBox::insertFromMimeData(const QMimeData* source)
 {
-    if (!source->hasText())
-        return;
+    if (!source->hasText()) return;
     const QString text = UnifyLineBreaks(source->text());
     textCursor().insertText(text.left(std::max(0, room())));
 }

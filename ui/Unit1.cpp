@@ -20,10 +20,10 @@
 #include <exception>
 
 #include "compose/ComposeWallpaper.h"
-#include "desktop/SaveWallpaper.h"
 #include "compose/NoteFontDrawing.h"
-#include "desktop/PixelsPerInch.h"
 #include "compose/NoteSheet.h"
+#include "desktop/PixelsPerInch.h"
+#include "desktop/SaveWallpaper.h"
 #include "persist/NoteFile.h"
 #include "persist/SettingsFile.h"
 #include "ui/Looks.h"

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-
 #include <cstdio>
 
 // Writes `text` and a line break to a standard stream in the locale's

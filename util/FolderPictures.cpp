@@ -1,14 +1,13 @@
 #include "util/FolderPictures.h"
 
+#include <random>
+
 #include "util/QuilletError.h"
 #include "util/myapi.h"
 
-#include <random>
-
 QString JoinFolder(const QString& folder, const QString& name)
 {
-    if (folder.endsWith(QLatin1Char('/')))
-        return folder + name;
+    if (folder.endsWith(QLatin1Char('/'))) return folder + name;
     return folder + QLatin1Char('/') + name;
 }
 

@@ -2,7 +2,6 @@
 
 #include <QString>
 #include <QStringList>
-
 #include <cstdint>
 
 // The picture names of a wallpaper folder, as the folder automation chooses

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-
 #include <exception>
 #include <optional>
 #include <stdexcept>
@@ -10,8 +9,9 @@
 // application object shows its text in an error box.
 class QuilletError : public std::runtime_error {
 public:
-    explicit QuilletError(const QString& text)
-        : std::runtime_error(text.toStdString()), text_(text) {}
+    explicit QuilletError(const QString& text) : std::runtime_error(text.toStdString()), text_(text)
+    {
+    }
 
     const QString& text() const noexcept { return text_; }
 

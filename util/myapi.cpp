@@ -1,12 +1,11 @@
 #include "util/myapi.h"
 
+#include <unistd.h>
+
 #include <QCollator>
 #include <QDir>
 #include <QFileInfo>
-
 #include <algorithm>
-
-#include <unistd.h>
 
 #include "util/UserFolder.h"
 
@@ -19,8 +18,7 @@ namespace {
 
 QString WithSlash(QString dir)
 {
-    if (!dir.endsWith(QLatin1Char('/')))
-        dir += QLatin1Char('/');
+    if (!dir.endsWith(QLatin1Char('/'))) dir += QLatin1Char('/');
     return dir;
 }
 
@@ -29,17 +27,13 @@ QString WithSlash(QString dir)
 QString AppPathFor(const QString& programDirectory)
 {
     const QString dir = WithSlash(programDirectory);
-    if (::access(QFile::encodeName(dir).constData(), W_OK | X_OK) == 0)
-        return dir;
+    if (::access(QFile::encodeName(dir).constData(), W_OK | X_OK) == 0) return dir;
     const QString perUser = UserFolder();
     QDir().mkpath(perUser);
     return perUser;
 }
 
-QString GetAppPath()
-{
-    return AppPathFor(QFileInfo(ProgramFilePath()).absolutePath());
-}
+QString GetAppPath() { return AppPathFor(QFileInfo(ProgramFilePath()).absolutePath()); }
 
 QString SettingsPathFor(const QString& appPath, const QString& programFile)
 {

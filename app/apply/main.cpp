@@ -10,10 +10,10 @@
 #include <QGuiApplication>
 #include <cstdio>
 
+#include "app/common/HeadlessPlatform.h"
 #include "desktop/DesktopValues.h"
 #include "desktop/DesktopWallpaper.h"
 #include "util/ConsoleLine.h"
-#include "app/common/HeadlessPlatform.h"
 #include "util/QuilletError.h"
 
 int main(int argc, char** argv)

@@ -1,14 +1,13 @@
 #include "app/instance/InstanceDirectory.h"
 
-#include "util/QuilletError.h"
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
-
 #include <cerrno>
 
-#include <sys/stat.h>
-#include <unistd.h>
+#include "util/QuilletError.h"
 
 QString PrivateDirectory(const QString& path)
 {

@@ -8,7 +8,6 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QTimer>
-
 #include <algorithm>
 #include <utility>
 
@@ -43,10 +42,7 @@ InstanceListener::InstanceListener(const QString& directory, std::function<bool(
     connect(server_, &QLocalServer::newConnection, this, &InstanceListener::acceptClient);
 }
 
-InstanceListener::~InstanceListener()
-{
-    server_->close();
-}
+InstanceListener::~InstanceListener() { server_->close(); }
 
 bool InstanceListener::listen()
 {
@@ -67,8 +63,7 @@ void InstanceListener::acceptClient()
 void InstanceListener::readRequest(QLocalSocket* client)
 {
     if (!client->canReadLine()) {
-        if (client->bytesAvailable() > MaxRequestBytes)
-            client->abort();
+        if (client->bytesAvailable() > MaxRequestBytes) client->abort();
         return;
     }
     const QByteArray line = client->readLine(MaxRequestBytes + 1).trimmed();
@@ -98,8 +93,7 @@ QStringList InstanceSocketsNewestFirst(const QString& directory)
                                       QDir::System | QDir::Files | QDir::Hidden, QDir::Name);
     std::reverse(names.begin(), names.end());
     QStringList paths;
-    for (const QString& name : names)
-        paths.append(dir.filePath(name));
+    for (const QString& name : names) paths.append(dir.filePath(name));
     return paths;
 }
 
@@ -119,8 +113,7 @@ QuitResult QuitRunningInstance(const QString& directory, int timeoutMs)
         QLocalSocket socket;
         socket.connectToServer(path);
         if (!socket.waitForConnected(1000)) {
-            if (IsStale(socket.error()))
-                QFile::remove(path);
+            if (IsStale(socket.error())) QFile::remove(path);
             continue;
         }
         socket.write(QuitRequest + '\n');
@@ -128,8 +121,7 @@ QuitResult QuitRunningInstance(const QString& directory, int timeoutMs)
         QByteArray answer;
         while (!answer.contains('\n') && clock.elapsed() < timeoutMs) {
             const int left = static_cast<int>(timeoutMs - clock.elapsed());
-            if (!socket.waitForReadyRead(std::max(1, left)))
-                break;
+            if (!socket.waitForReadyRead(std::max(1, left))) break;
             answer += socket.read(MaxRequestBytes);
         }
         return answer.startsWith(ClosedAnswer) ? QuitResult::Closed : QuitResult::NoAnswer;

@@ -1,14 +1,12 @@
-#include "QuilletApplication.h"
+#include <QCoreApplication>
+#include <cstring>
 
+#include "QuilletApplication.h"
 #include "app/instance/InstanceDirectory.h"
 #include "app/instance/RunningInstances.h"
 #include "ui/Unit1.h"
 #include "util/ConsoleLine.h"
 #include "util/QuilletError.h"
-
-#include <QCoreApplication>
-
-#include <cstring>
 
 namespace {
 
@@ -44,7 +42,6 @@ int RunWindow(int argc, char** argv)
 int main(int argc, char** argv)
 {
     // Only the first argument is looked at, and "/quit" only in this spelling.
-    if (argc > 1 && std::strcmp(argv[1], "/quit") == 0)
-        return QuitRunningQuillet(argc, argv);
+    if (argc > 1 && std::strcmp(argv[1], "/quit") == 0) return QuitRunningQuillet(argc, argv);
     return RunWindow(argc, argv);
 }

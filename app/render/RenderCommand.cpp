@@ -90,8 +90,7 @@ QString RenderJob::finish()
     const QString note = LoadNoteOrDesignText(
         !options_.notePath.isEmpty() ? options_.notePath : appPath() + NoteFileName);
     const CompositionInputs inputs = CompositionInputsFrom(
-        settings_,
-        DisplayLines(note, ToQFont(settings_.font, pixelsPerInch), NoteBoxTextWidth),
+        settings_, DisplayLines(note, ToQFont(settings_.font, pixelsPerInch), NoteBoxTextWidth),
         options_.date.isValid() ? options_.date : QDate::currentDate(),
         !options_.outputPath.isEmpty() ? options_.outputPath : OutputPathFor(appPath()),
         pixelsPerInch);

@@ -5,10 +5,10 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "app/common/HeadlessPlatform.h"
 #include "app/render/RenderCommand.h"
 #include "app/render/RenderOptions.h"
 #include "util/ConsoleLine.h"
-#include "app/common/HeadlessPlatform.h"
 #include "util/QuilletError.h"
 
 namespace {

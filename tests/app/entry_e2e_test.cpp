@@ -1,7 +1,7 @@
 // The real quillet program, offscreen: "/quit" closing running instances and
 // an unattended "change" run.
 
-#include "support/TestFiles.h"
+#include <gtest/gtest.h>
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -10,11 +10,10 @@
 #include <QLocalSocket>
 #include <QProcess>
 #include <QThread>
-
-#include <gtest/gtest.h>
-
 #include <functional>
 #include <memory>
+
+#include "support/TestFiles.h"
 
 namespace {
 
@@ -22,9 +21,11 @@ class EntryTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(QFile::exists(QStringLiteral(QUILLET_BINARY_DIR "/quillet"))) << "build quillet first";
+        ASSERT_TRUE(QFile::exists(QStringLiteral(QUILLET_BINARY_DIR "/quillet")))
+            << "build quillet first";
         ASSERT_TRUE(QDir().mkpath(scratch_.file("run")));
-        QFile::setPermissions(scratch_.file("run"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QFile::setPermissions(scratch_.file("run"),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         ASSERT_TRUE(QDir().mkpath(scratch_.file("config")));
     }
 
@@ -71,7 +72,8 @@ protected:
     }
 
     // Starts an instance and waits until it listens.
-    std::unique_ptr<QProcess> StartInstance(const QString& program, const QStringList& arguments = {})
+    std::unique_ptr<QProcess> StartInstance(const QString& program,
+                                            const QStringList& arguments = {})
     {
         const int before = Sockets().size();
         auto process = Start(program, arguments);

@@ -1,8 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <ostream>
-
 #include <QFileInfo>
+#include <ostream>
 
 #include "support/TestFiles.h"
 #include "util/myapi.h"

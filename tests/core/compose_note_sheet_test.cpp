@@ -1,8 +1,8 @@
-#include "compose/NoteSheet.h"
+#include <gtest/gtest.h>
 
 #include <QFile>
 
-#include <gtest/gtest.h>
+#include "compose/NoteSheet.h"
 
 namespace {
 
@@ -13,8 +13,8 @@ TEST(NoteSheet, MatchesTheBitmapAsQtReadsIt)
     const QImage sheet = NoteSheet();
     ASSERT_EQ(sheet.size(), QSize(NoteSheetWidth, NoteSheetHeight));
     EXPECT_EQ(sheet.format(), QImage::Format_RGB32);
-    const QImage viaQt =
-        QImage(QStringLiteral(":/quillet/NoteSheet.bmp"), "BMP").convertToFormat(QImage::Format_RGB32);
+    const QImage viaQt = QImage(QStringLiteral(":/quillet/NoteSheet.bmp"), "BMP")
+                             .convertToFormat(QImage::Format_RGB32);
     EXPECT_EQ(sheet, viaQt);
 }
 

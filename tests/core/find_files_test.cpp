@@ -1,12 +1,10 @@
-#include "util/myapi.h"
-
-#include "support/TestFiles.h"
+#include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QDir>
 
-#include <gtest/gtest.h>
-
-#include <sys/stat.h>
+#include "support/TestFiles.h"
+#include "util/myapi.h"
 
 namespace {
 
@@ -21,8 +19,8 @@ QStringList PicturesIn(const QString& folder)
 TEST(FindFilesToList, FindsEveryMaskSortedWithoutRegardToCase)
 {
     ScratchDir scratch;
-    for (const char* name : {"c.jpeg", "B.bmp", "a.jpg", "IMG_0001.JPG", ".hidden.jpg", "note.txt",
-                             "photo.jpg.png"})
+    for (const char* name :
+         {"c.jpeg", "B.bmp", "a.jpg", "IMG_0001.JPG", ".hidden.jpg", "note.txt", "photo.jpg.png"})
         WriteAll(scratch.file(name), "x");
     ASSERT_TRUE(QDir().mkpath(scratch.file("folder.jpg")));
     ASSERT_EQ(::mkfifo(QFile::encodeName(scratch.file("pipe.jpg")).constData(), 0600), 0);

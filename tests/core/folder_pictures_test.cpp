@@ -1,11 +1,10 @@
-#include "util/FolderPictures.h"
-#include "util/QuilletError.h"
-
-#include "support/TestFiles.h"
+#include <gtest/gtest.h>
 
 #include <QSet>
 
-#include <gtest/gtest.h>
+#include "support/TestFiles.h"
+#include "util/FolderPictures.h"
+#include "util/QuilletError.h"
 
 namespace {
 

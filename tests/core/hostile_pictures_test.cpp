@@ -70,7 +70,8 @@ TEST(HostilePictures, DamagedJpegsAreDrawnOrRefusedCleanly)
 {
     const QString dir = TestDataDir(QStringLiteral("badjpeg"));
     if (dir.isEmpty()) {
-        ASSERT_FALSE(TestDataRequired()) << "no damaged JPEG test pictures in " QUILLET_TESTDATA_DIR;
+        ASSERT_FALSE(TestDataRequired())
+            << "no damaged JPEG test pictures in " QUILLET_TESTDATA_DIR;
         GTEST_SKIP() << "no damaged JPEG test pictures";
     }
     const QStringList files = FilesIn(dir, QStringLiteral("*.jpg"));

@@ -1,27 +1,24 @@
-#include "app/instance/InstanceDirectory.h"
-#include "app/instance/RunningInstances.h"
-#include "util/QuilletError.h"
-
-#include "support/TestFiles.h"
-
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QSemaphore>
-#include <QEventLoop>
-#include <QLocalServer>
-#include <QLocalSocket>
-#include <QProcess>
-#include <QThread>
-
 #include <gtest/gtest.h>
-
-#include <cstring>
-
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
+
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QProcess>
+#include <QSemaphore>
+#include <QThread>
+#include <cstring>
+
+#include "app/instance/InstanceDirectory.h"
+#include "app/instance/RunningInstances.h"
+#include "support/TestFiles.h"
+#include "util/QuilletError.h"
 
 namespace {
 
@@ -30,7 +27,9 @@ namespace {
 class ListenerThread : public QThread {
 public:
     ListenerThread(QString directory, QString marker)
-        : directory_(std::move(directory)), marker_(std::move(marker)) {}
+        : directory_(std::move(directory)), marker_(std::move(marker))
+    {
+    }
 
     void run() override
     {
@@ -43,8 +42,7 @@ public:
         });
         listening_ = listener.listen();
         ready_.release();
-        if (listening_)
-            loop.exec();
+        if (listening_) loop.exec();
         // Let the answer leave before the listener goes away.
         QThread::msleep(50);
     }
@@ -121,9 +119,10 @@ TEST(InstanceChannel, GarbageOnTheSocketIsIgnored)
     instance.start();
     ASSERT_TRUE(instance.waitListening());
 
-    const QString socketPath = QDir(dir).entryInfoList({"instance-*.sock"}, QDir::System).value(0).filePath();
-    for (const QByteArray& garbage :
-         {QByteArray("hello\n"), QByteArray(4096, 'x'), QByteArray("QUIT\n"), QByteArray("\0\0\n", 3)}) {
+    const QString socketPath =
+        QDir(dir).entryInfoList({"instance-*.sock"}, QDir::System).value(0).filePath();
+    for (const QByteArray& garbage : {QByteArray("hello\n"), QByteArray(4096, 'x'),
+                                      QByteArray("QUIT\n"), QByteArray("\0\0\n", 3)}) {
         QLocalSocket socket;
         socket.connectToServer(socketPath);
         ASSERT_TRUE(socket.waitForConnected(1000));

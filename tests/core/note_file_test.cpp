@@ -1,9 +1,8 @@
 #include <gtest/gtest.h>
 
-#include <ostream>
-
 #include <QFileInfo>
 #include <functional>
+#include <ostream>
 
 #include "persist/NoteFile.h"
 #include "support/TestFiles.h"

@@ -1,8 +1,8 @@
-#include "compose/PlacePicture.h"
-
 #include <gtest/gtest.h>
 
 #include <ostream>
+
+#include "compose/PlacePicture.h"
 
 namespace {
 

@@ -1,9 +1,8 @@
 #include <gtest/gtest.h>
 
-#include <ostream>
-
 #include <QDir>
 #include <QFileInfo>
+#include <ostream>
 
 #include "persist/ProfileStrings.h"
 #include "support/TestFiles.h"

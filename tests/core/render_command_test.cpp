@@ -5,8 +5,8 @@
 #include <QProcess>
 
 #include "compose/ComposeWallpaper.h"
-#include "compose/NoteFontDrawing.h"
 #include "compose/DisplayLines.h"
+#include "compose/NoteFontDrawing.h"
 #include "compose/PlacePicture.h"
 #include "support/TestFiles.h"
 
@@ -65,7 +65,8 @@ protected:
         SetNoteFontSize(inputs.font, 12, 96);
         inputs.font.color = 255;
         inputs.font.bold = true;
-        inputs.noteLines = DisplayLines(note, ToQFont(inputs.font, inputs.pixelsPerInch), NoteBoxTextWidth);
+        inputs.noteLines =
+            DisplayLines(note, ToQFont(inputs.font, inputs.pixelsPerInch), NoteBoxTextWidth);
         inputs.today = date;
         inputs.outputPath = scratch.file(QStringLiteral("expected.bmp"));
         return ReadAll(ComposeWallpaper(inputs));

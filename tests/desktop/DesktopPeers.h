@@ -132,4 +132,3 @@ private:
     QProcess daemon_;
     QString address_;
 };
-

@@ -4,12 +4,11 @@
 // process), and read the keys back with the gsettings program.
 #include <gtest/gtest.h>
 
-#include <ostream>
-
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QUrl>
+#include <ostream>
 
 #include "DesktopPeers.h"
 

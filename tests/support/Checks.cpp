@@ -28,9 +28,10 @@ namespace {
 QString SavedPicturePath()
 {
     const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    QString name = test != nullptr ? QStringLiteral("%1.%2").arg(QLatin1String(test->test_suite_name()),
-                                                                QLatin1String(test->name()))
-                                   : QStringLiteral("picture");
+    QString name = test != nullptr
+                       ? QStringLiteral("%1.%2").arg(QLatin1String(test->test_suite_name()),
+                                                     QLatin1String(test->name()))
+                       : QStringLiteral("picture");
     name.replace(QLatin1Char('/'), QLatin1Char('_'));
     const QString folder = QStringLiteral(QUILLET_BINARY_DIR "/Testing/Temporary");
     QDir().mkpath(folder);

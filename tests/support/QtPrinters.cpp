@@ -9,12 +9,23 @@ namespace {
 void PrintEscaped(std::ostream& out, char32_t c, bool bytes)
 {
     switch (c) {
-        case '\r': out << "\\r"; return;
-        case '\n': out << "\\n"; return;
-        case '\t': out << "\\t"; return;
-        case '"': out << "\\\""; return;
-        case '\\': out << "\\\\"; return;
-        default: break;
+        case '\r':
+            out << "\\r";
+            return;
+        case '\n':
+            out << "\\n";
+            return;
+        case '\t':
+            out << "\\t";
+            return;
+        case '"':
+            out << "\\\"";
+            return;
+        case '\\':
+            out << "\\\\";
+            return;
+        default:
+            break;
     }
     if (c >= 0x20 && c < 0x7F) {
         out << static_cast<char>(c);

@@ -1,26 +1,20 @@
 #include "support/TestFiles.h"
 
+#include <gtest/gtest.h>
+#include <jpeglib.h>
+
 #include <QDir>
 #include <QFile>
-
-#include <gtest/gtest.h>
-
 #include <cstdio>
 #include <memory>
 #include <vector>
 
-#include <jpeglib.h>
-
-ScratchDir::ScratchDir()
-{
-    EXPECT_TRUE(dir_.isValid());
-}
+ScratchDir::ScratchDir() { EXPECT_TRUE(dir_.isValid()); }
 
 QByteArray ReadAll(const QString& path)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
+    if (!file.open(QIODevice::ReadOnly)) return {};
     return file.readAll();
 }
 
@@ -50,7 +44,8 @@ void WriteJpeg(const QString& path, const QImage& image, int quality)
     jpeg_set_quality(&cinfo, quality, TRUE);
     jpeg_start_compress(&cinfo, TRUE);
     while (cinfo.next_scanline < cinfo.image_height) {
-        JSAMPROW row = const_cast<JSAMPROW>(rgb.constScanLine(static_cast<int>(cinfo.next_scanline)));
+        JSAMPROW row =
+            const_cast<JSAMPROW>(rgb.constScanLine(static_cast<int>(cinfo.next_scanline)));
         jpeg_write_scanlines(&cinfo, &row, 1);
     }
     jpeg_finish_compress(&cinfo);
@@ -59,7 +54,8 @@ void WriteJpeg(const QString& path, const QImage& image, int quality)
 
 void WriteBmp(const QString& path, const QImage& image)
 {
-    ASSERT_TRUE(image.convertToFormat(QImage::Format_RGB32).save(path, "BMP")) << path.toStdString();
+    ASSERT_TRUE(image.convertToFormat(QImage::Format_RGB32).save(path, "BMP"))
+        << path.toStdString();
 }
 
 QString TestDataDir(const QString& sub)

@@ -1,8 +1,8 @@
-#include "WindowFixture.h"
-
 #include <QCoreApplication>
 #include <QDir>
 #include <QImage>
+
+#include "WindowFixture.h"
 
 namespace {
 
@@ -70,7 +70,8 @@ TEST_F(FolderAutomationTest, FolderWithoutPicturesIsAnErrorAndNothingIsWritten)
 {
     const QString folder = MakeFolder({});
     WriteAll(folder + QStringLiteral("/notes.txt"), "no pictures here");
-    const QByteArray settingsBefore = QStringLiteral("[Option]\r\nWallPath=%1/\r\n").arg(folder).toUtf8();
+    const QByteArray settingsBefore =
+        QStringLiteral("[Option]\r\nWallPath=%1/\r\n").arg(folder).toUtf8();
     TForm1& form = RunChange(folder + QLatin1Char('/'));
 
     EXPECT_EQ(log.errors, QStringList{QStringLiteral("No picture found in %1/").arg(folder)});

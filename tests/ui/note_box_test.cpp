@@ -1,11 +1,11 @@
-#include "persist/NoteFile.h"
-#include "ui/NoteBox.h"
+#include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QClipboard>
 #include <QTest>
 
-#include <gtest/gtest.h>
+#include "persist/NoteFile.h"
+#include "ui/NoteBox.h"
 
 namespace {
 
