@@ -1,5 +1,7 @@
 #include "compose/NoteFont.h"
 
+#include "compose/CharacterSets.h"
+
 #include <QColor>
 #include <QFontDatabase>
 #include <QFontMetrics>
@@ -31,26 +33,6 @@ void SetNoteFontSize(NoteFont& font, int points, int pixelsPerInch)
 }
 
 namespace {
-
-// The writing system a character set asks for, where Qt knows one.
-QFontDatabase::WritingSystem WritingSystemFor(int charset)
-{
-    switch (charset) {
-    case 128: return QFontDatabase::Japanese;
-    case 129: return QFontDatabase::Korean;
-    case 134: return QFontDatabase::SimplifiedChinese;
-    case 136: return QFontDatabase::TraditionalChinese;
-    case 161: return QFontDatabase::Greek;
-    case 162: return QFontDatabase::Latin;  // Turkish
-    case 177: return QFontDatabase::Hebrew;
-    case 178: return QFontDatabase::Arabic;
-    case 186: return QFontDatabase::Latin;  // Baltic
-    case 204: return QFontDatabase::Cyrillic;
-    case 222: return QFontDatabase::Thai;
-    case 163: return QFontDatabase::Vietnamese;
-    default: return QFontDatabase::Any;
-    }
-}
 
 // A face that can write the character set's script when the named face
 // cannot, so a GB2312 note in a Latin-only face still shows its characters.
