@@ -9,11 +9,13 @@
 #include "app/render/RenderCommand.h"
 #include "app/render/RenderOptions.h"
 #include "util/ConsoleLine.h"
+#include "util/FileSizeLimit.h"
 #include "util/HeadlessPlatform.h"
 #include "util/QuilletError.h"
 
 int main(int argc, char** argv)
 {
+    ReportFileSizeLimitAsFailedWrite();
     UseOffscreenWithoutDisplay();
 
     QStringList arguments;
