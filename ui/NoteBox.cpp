@@ -37,6 +37,13 @@ void NoteBox::setNoteFont(const NoteFont& font)
     setPalette(p);
 }
 
+QString NoteBox::noteText() const
+{
+    QString text = document()->toRawText();
+    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    return text;
+}
+
 QStringList NoteBox::displayLines() const
 {
     return DisplayLines(toPlainText(), font(), NoteBoxTextWidth);
@@ -80,13 +87,21 @@ void NoteBox::keyPressEvent(QKeyEvent* event)
         event->accept();
         return;
     }
+    // Shift+Return breaks the line like Return: a line separator of its own
+    // would be saved as a character that no other program takes as a break.
+    if (event->matches(QKeySequence::InsertLineSeparator)) {
+        QKeyEvent plain(event->type(), event->key(), event->modifiers() & ~Qt::ShiftModifier,
+                        event->text(), event->isAutoRepeat(), event->count());
+        QPlainTextEdit::keyPressEvent(&plain);
+        event->setAccepted(plain.isAccepted());
+        return;
+    }
     QPlainTextEdit::keyPressEvent(event);
 }
 
 void NoteBox::insertFromMimeData(const QMimeData* source)
 {
-    if (!source->hasText())
-        return;
+    if (!source->hasText()) return;
     QString text = source->text();
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));

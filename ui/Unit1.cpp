@@ -15,9 +15,12 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QWindow>
 #include <cstdint>
 #include <exception>
+#include <functional>
+#include <optional>
 
 #include "compose/ComposeWallpaper.h"
 #include "compose/NoteFont.h"
@@ -74,6 +77,19 @@ NoteFont DesignNoteFont()
     font.charset = 134;
     SetNoteFontSize(font, 9, PixelsPerInch());
     return font;
+}
+
+// The text of the error `step` raises, or nothing when it runs to its end.
+std::optional<QString> FailureOf(const std::function<void()>& step)
+{
+    try {
+        step();
+    } catch (const QuilletError& error) {
+        return error.text();
+    } catch (const std::exception& error) {
+        return QString::fromLocal8Bit(error.what());
+    }
+    return std::nullopt;
 }
 
 // Whether the first argument asks for the folder automation: "change" with
@@ -324,15 +340,9 @@ auto TForm1::Handler(void (TForm1::*handler)())
 template <typename Step>
 bool TForm1::RunShowingErrors(Step&& step)
 {
-    try {
-        step();
-        return true;
-    } catch (const QuilletError& error) {
-        services_->showError(this, error.text());
-    } catch (const std::exception& error) {
-        services_->showError(this, QString::fromLocal8Bit(error.what()));
-    }
-    return false;
+    const std::optional<QString> failure = FailureOf(std::forward<Step>(step));
+    if (failure) services_->showError(this, *failure);
+    return !failure;
 }
 
 void TForm1::ConnectHandlers()
@@ -365,10 +375,19 @@ void TForm1::showEvent(QShowEvent* event)
 
 void TForm1::closeEvent(QCloseEvent* event)
 {
-    // The window closes only when both files were saved; after an error it
-    // stays open with the note, so nothing typed is lost.
-    event->ignore();
-    if (RunShowingErrors([this] { FormClose(); })) event->accept();
+    if (closingAnyway_) {
+        event->accept();
+        return;
+    }
+    // The window closes when both files were saved; after an error it stays
+    // open with the note, so nothing typed is lost, unless the user chooses
+    // to close without saving.
+    const std::optional<QString> failure = FailureOf([this] { FormClose(); });
+    // An end that came while the box was open closes all the same.
+    if (!failure || services_->askCloseWithoutSaving(this, *failure) || closingAnyway_)
+        event->accept();
+    else
+        event->ignore();
 }
 
 void TForm1::mousePressEvent(QMouseEvent* event)
@@ -422,7 +441,9 @@ void TForm1::FormShow()
     const QString notePath = AppPath + NoteFileName;
     if (QFileInfo::exists(notePath)) {
         noteLoaded_ = false;
-        Memo1->setPlainText(LoadNote(notePath));
+        const LoadedNote note = LoadNoteFile(notePath);
+        Memo1->setPlainText(note.text);
+        noteEncoding_ = note.encoding;
         noteLoaded_ = true;
     }
 
@@ -444,8 +465,35 @@ void TForm1::FormClose()
     // Before start-up set the program directory nothing was loaded, so there
     // is nothing of the user's to save.
     if (AppPath.isEmpty()) return;
-    if (noteLoaded_) SaveNote(AppPath + NoteFileName, Memo1->toPlainText());
+    SaveNoteText();
     SaveIni();
+}
+
+void TForm1::SaveNoteText()
+{
+    if (noteLoaded_ && !unattended_)
+        SaveNote(AppPath + NoteFileName, Memo1->noteText(), noteEncoding_);
+}
+
+QStringList TForm1::SaveWhatCanBeSaved()
+{
+    QStringList failures;
+    if (AppPath.isEmpty()) return failures;
+    for (const auto save : {&TForm1::SaveNoteText, &TForm1::SaveIni}) {
+        if (const std::optional<QString> failure = FailureOf([this, save] { (this->*save)(); }))
+            failures.append(*failure);
+    }
+    return failures;
+}
+
+QStringList TForm1::CloseAnyway()
+{
+    // A window already closed saved its files on the way.
+    if (!isVisible()) return {};
+    const QStringList failures = SaveWhatCanBeSaved();
+    closingAnyway_ = true;
+    close();
+    return failures;
 }
 
 QString TForm1::settingsPath() const { return SettingsPathFor(AppPath, programFile_); }
@@ -453,9 +501,13 @@ QString TForm1::settingsPath() const { return SettingsPathFor(AppPath, programFi
 void TForm1::LoadIni()
 {
     ApplySettings(::LoadIni(settingsPath(), ReadSettings(), PixelsPerInch()));
+    settingsLoaded_ = true;
 }
 
-void TForm1::SaveIni() { ::SaveIni(settingsPath(), ReadSettings()); }
+void TForm1::SaveIni()
+{
+    if (settingsLoaded_) ::SaveIni(settingsPath(), ReadSettings());
+}
 
 WallSettings TForm1::ReadSettings() const
 {
@@ -577,8 +629,13 @@ void TForm1::RunFolderAutomation()
 {
     if (WallPath->text().isEmpty()) SelectWallPathClick();
     if (WallPath->text().isEmpty()) return;
+    // Nobody edited the note: the run writes the settings only, also when
+    // its end closes the window. A run that fails goes on interactively.
+    unattended_ = true;
+    auto interactiveAgain = qScopeGuard([this] { unattended_ = false; });
     ChangeWallRandom(WallPath->text());
     SaveIni();
+    interactiveAgain.dismiss();
     services_->endProgram();
 }
 

@@ -23,6 +23,12 @@ bool QuilletApplication::notify(QObject* receiver, QEvent* event)
     return false;
 }
 
+bool QuilletApplication::event(QEvent* event)
+{
+    if (event->type() == QEvent::Quit && ending_) ending_();
+    return QApplication::event(event);
+}
+
 void QuilletApplication::ShowError(const QString& text)
 {
     QMessageBox box(QMessageBox::Critical, QStringLiteral("Quillet"), text, QMessageBox::Ok);
