@@ -5,40 +5,9 @@
 #include <QFontMetrics>
 #include <algorithm>
 
-namespace {
+#include "compose/CharacterSets.h"
 
-// The writing system a character set asks for, where Qt knows one.
-QFontDatabase::WritingSystem WritingSystemFor(int charset)
-{
-    switch (charset) {
-        case 128:
-            return QFontDatabase::Japanese;
-        case 129:
-            return QFontDatabase::Korean;
-        case 134:
-            return QFontDatabase::SimplifiedChinese;
-        case 136:
-            return QFontDatabase::TraditionalChinese;
-        case 161:
-            return QFontDatabase::Greek;
-        case 162:
-            return QFontDatabase::Latin;  // Turkish
-        case 177:
-            return QFontDatabase::Hebrew;
-        case 178:
-            return QFontDatabase::Arabic;
-        case 186:
-            return QFontDatabase::Latin;  // Baltic
-        case 204:
-            return QFontDatabase::Cyrillic;
-        case 222:
-            return QFontDatabase::Thai;
-        case 163:
-            return QFontDatabase::Vietnamese;
-        default:
-            return QFontDatabase::Any;
-    }
-}
+namespace {
 
 // A face that can write the character set's script when the named face
 // cannot, so a GB2312 note in a Latin-only face still shows its characters.

@@ -2,7 +2,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QStringDecoder>
 
 #include "util/AtomicFile.h"
 #include "util/LineBreaks.h"
@@ -17,17 +16,17 @@ constexpr qint64 MaxNoteBytes = static_cast<qint64>(NoteCapacity) * 3 + 2;
 // A note written by another program in a one-byte code page is not lost to
 // replacement characters: when the bytes are not UTF-8 each one is taken as
 // its Latin-1 character.
-QString DecodeNote(const QByteArray& bytes)
+DecodedText DecodeNote(const QByteArray& bytes)
 {
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    QString text = utf8.decode(bytes);
-    if (utf8.hasError()) return QString::fromLatin1(bytes);
-    return text;
+    DecodedText decoded = DecodeText(bytes);
+    if (decoded.encoding == TextEncoding::Utf8 && decoded.text.startsWith(QChar::ByteOrderMark))
+        decoded.text.remove(0, 1);
+    return decoded;
 }
 
 }  // namespace
 
-QString LoadNote(const QString& path)
+LoadedNote LoadNoteFile(const QString& path)
 {
     const QString cannotOpen = QStringLiteral("Cannot open file %1").arg(path);
     // Only a regular file: a directory cannot be read and a pipe or device
@@ -40,11 +39,14 @@ QString LoadNote(const QString& path)
         throw QuilletError(QStringLiteral("Text exceeds memo capacity"));
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError) throw QuilletError(cannotOpen);
-    QString note = UnifyLineBreaks(DecodeNote(bytes));
+    const DecodedText decoded = DecodeNote(bytes);
+    QString note = UnifyLineBreaks(decoded.text);
     if (note.size() > NoteCapacity)
         throw QuilletError(QStringLiteral("Text exceeds memo capacity"));
-    return note;
+    return {std::move(note), decoded.encoding};
 }
+
+QString LoadNote(const QString& path) { return LoadNoteFile(path).text; }
 
 QString LoadNoteOrDesignText(const QString& path)
 {
@@ -52,10 +54,10 @@ QString LoadNoteOrDesignText(const QString& path)
     return LoadNote(path);
 }
 
-void SaveNote(const QString& path, const QString& note)
+void SaveNote(const QString& path, const QString& note, TextEncoding encoding)
 {
     QString text = UnifyLineBreaks(note);
     text.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
-    if (!WriteFileAtomically(path, text.toUtf8()))
+    if (!WriteFileAtomically(path, EncodeText(text, encoding)))
         throw QuilletError(QStringLiteral("Cannot create file %1").arg(path));
 }

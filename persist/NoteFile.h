@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include "persist/TextEncoding.h"
+
 // The note file's name in the program directory.
 inline const QString NoteFileName = QStringLiteral("project.txt");
 
@@ -11,15 +13,27 @@ inline const QString DesignNoteText = QStringLiteral("Edit here...");
 // Longest note the note box accepts, in UTF-16 code units.
 constexpr int NoteCapacity = 65535;
 
-// Whole file as text, every CR, LF and CR LF turned into one "\n".
+// The note as its file holds it, and how the file was encoded, so that a
+// note saved back unchanged keeps its bytes.
+struct LoadedNote {
+    QString text;
+    TextEncoding encoding = TextEncoding::Utf8;
+};
+
+// Whole file as text, every CR, LF and CR LF turned into one "\n"; UTF-8
+// when the file is valid UTF-8 (a byte-order mark dropped), else Latin-1.
 // Throws "Cannot open file %s" (a missing file included: the caller checks
 // that the file exists first), "Text exceeds memo capacity".
+LoadedNote LoadNoteFile(const QString& path);
+
+// LoadNoteFile's text alone.
 QString LoadNote(const QString& path);
 
 // The note at `path`, or the design text when no note was saved there yet.
 // Throws as LoadNote.
 QString LoadNoteOrDesignText(const QString& path);
 
-// Writes the note with CR LF line breaks, none added at the end, atomically.
+// Writes the note with CR LF line breaks, none added at the end, atomically,
+// in `encoding` where the note fits it (else UTF-8).
 // Throws "Cannot create file %s".
-void SaveNote(const QString& path, const QString& note);
+void SaveNote(const QString& path, const QString& note, TextEncoding encoding = TextEncoding::Utf8);

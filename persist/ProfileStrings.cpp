@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include "persist/TextEncoding.h"
 #include "util/AtomicFile.h"
 
 namespace {
@@ -54,7 +55,7 @@ ProfileLine ParseLine(const QByteArray& bytes, bool firstLine)
     line.bytes = bytes;
     QByteArray content = bytes;
     if (firstLine && content.startsWith(Utf8Bom)) content.remove(0, Utf8Bom.size());
-    const QString text = TrimBlanks(QString::fromUtf8(content));
+    const QString text = TrimBlanks(DecodeText(content).text);
     if (text.isEmpty() || text.startsWith(QLatin1Char(';'))) return line;
     if (text.startsWith(QLatin1Char('['))) {
         const qsizetype close = text.lastIndexOf(QLatin1Char(']'));
@@ -145,7 +146,7 @@ bool HasLineBreak(const QString& text)
 bool IsBlankLine(const ProfileLine& line)
 {
     return line.kind == ProfileLine::Kind::Other &&
-           TrimBlanks(QString::fromUtf8(line.bytes)).isEmpty();
+           TrimBlanks(DecodeText(line.bytes).text).isEmpty();
 }
 
 // A line that gets another line after it needs a terminator of its own.
@@ -166,6 +167,9 @@ void ApplyWrite(std::vector<ProfileLine>& lines, const ProfileEntry& entry)
     const ProfilePlace place = Find(lines, entry.section, entry.key);
     if (place.key) {
         ProfileLine& line = lines[*place.key];
+        // A value written back as it was read keeps its bytes, whatever
+        // encoding they are in; a changed one is written as UTF-8.
+        if (ReadValue(line.value) == entry.value) return;
         line.bytes = KeyLine(line.name, entry.value);
     } else if (place.section) {
         // After the section's last line that holds anything, so blank lines

@@ -7,8 +7,10 @@
 // The profile-string ("ini") file layer: one value read or written per call.
 // Sections and keys match without regard to letter case; a read value is
 // trimmed of blanks and of one pair of enclosing quotes and cut to 2047
-// characters; a missing file, section or key gives `fallback`. A write
-// replaces a key in place, appends a new key at the end of its section and a
+// characters; a missing file, section or key gives `fallback`. A line that is
+// valid UTF-8 is read as UTF-8, any other as Latin-1. A write leaves a key
+// whose value it does not change as it stands, replaces one in place,
+// appends a new key at the end of its section and a
 // new section at the end of the file, keeps every other line byte for byte,
 // ends lines with CR LF and replaces the file atomically.
 QString ReadProfileString(const QString& path, const QString& section, const QString& key,

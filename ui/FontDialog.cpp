@@ -1,6 +1,7 @@
 #include "ui/FontDialog.h"
 
 #include <QColorDialog>
+#include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFontDialog>
@@ -8,7 +9,9 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <optional>
 
+#include "compose/CharacterSets.h"
 #include "compose/NoteFontDrawing.h"
 #include "desktop/PixelsPerInch.h"
 
@@ -32,6 +35,14 @@ public:
         initial.setUnderline(font.underline);
         initial.setStrikeOut(font.strikeOut);
         fonts_->setCurrentFont(initial);
+        // The dialog's "Writing System" list is its only list box; it opens
+        // on the writing system of the font's character set.
+        writingSystems_ = fonts_->findChild<QComboBox*>();
+        if (writingSystems_ != nullptr) {
+            const int shown = writingSystems_->findText(
+                QFontDatabase::writingSystemName(WritingSystemFor(font.charset)));
+            if (shown >= 0) writingSystems_->setCurrentIndex(shown);
+        }
         // Return and Escape in the embedded dialog answer for the whole one.
         connect(fonts_, &QDialog::accepted, this, &QDialog::accept);
         connect(fonts_, &QDialog::rejected, this, &QDialog::reject);
@@ -64,6 +75,17 @@ public:
     }
 
     QFont chosenFont() const { return fonts_->currentFont(); }
+
+    std::optional<QFontDatabase::WritingSystem> chosenWritingSystem() const
+    {
+        if (writingSystems_ == nullptr) return std::nullopt;
+        for (int i = 0; i < QFontDatabase::WritingSystemsCount; ++i) {
+            const auto system = static_cast<QFontDatabase::WritingSystem>(i);
+            if (QFontDatabase::writingSystemName(system) == writingSystems_->currentText())
+                return system;
+        }
+        return std::nullopt;
+    }
     QColor chosenColor() const { return color_; }
 
 private:
@@ -74,6 +96,7 @@ private:
     }
 
     QFontDialog* fonts_;
+    QComboBox* writingSystems_ = nullptr;
     QPushButton* colorButton_;
     QColor color_;
 };
@@ -93,6 +116,11 @@ public:
         font_.underline = chosen.underline();
         font_.strikeOut = chosen.strikeOut();
         font_.color = BgrFromColor(dialog.chosenColor());
+        // Several character sets share a writing system: one left as it was
+        // shown keeps the character set it came from.
+        const std::optional<QFontDatabase::WritingSystem> system = dialog.chosenWritingSystem();
+        if (system && *system != WritingSystemFor(font_.charset))
+            font_.charset = CharsetFor(*system);
         return true;
     }
 };

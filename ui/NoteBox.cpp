@@ -40,6 +40,13 @@ void NoteBox::setNoteFont(const NoteFont& font)
     setPalette(p);
 }
 
+QString NoteBox::noteText() const
+{
+    QString text = document()->toRawText();
+    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    return text;
+}
+
 QStringList NoteBox::displayLines() const
 {
     return DisplayLines(toPlainText(), font(), NoteBoxTextWidth);
@@ -81,6 +88,15 @@ void NoteBox::keyPressEvent(QKeyEvent* event)
     const bool breaks = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
     if ((inserts || breaks) && room() < 1) {
         event->accept();
+        return;
+    }
+    // Shift+Return breaks the line like Return: a line separator of its own
+    // would be saved as a character that no other program takes as a break.
+    if (event->matches(QKeySequence::InsertLineSeparator)) {
+        QKeyEvent plain(event->type(), event->key(), event->modifiers() & ~Qt::ShiftModifier,
+                        event->text(), event->isAutoRepeat(), event->count());
+        QPlainTextEdit::keyPressEvent(&plain);
+        event->setAccepted(plain.isAccepted());
         return;
     }
     QPlainTextEdit::keyPressEvent(event);

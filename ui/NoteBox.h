@@ -15,6 +15,11 @@ public:
     explicit NoteBox(QWidget* parent = nullptr);
 
     const NoteFont& noteFont() const { return noteFont_; }
+
+    // The note exactly as the box holds it, every paragraph break as "\n".
+    // Unlike toPlainText(), no-break spaces and line separators that came
+    // with a loaded note stay what they are.
+    QString noteText() const;
     void setNoteFont(const NoteFont& font);
 
     // The lines the wallpaper draws: the text wrapped at the box's inner width.

@@ -15,9 +15,12 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QWindow>
 #include <cstdint>
 #include <exception>
+#include <functional>
+#include <optional>
 
 #include "compose/ComposeWallpaper.h"
 #include "compose/NoteFontDrawing.h"
@@ -361,10 +364,19 @@ void TForm1::showEvent(QShowEvent* event)
 
 void TForm1::closeEvent(QCloseEvent* event)
 {
-    // The window closes only when both files were saved; after an error it
-    // stays open with the note, so nothing typed is lost.
-    event->ignore();
-    if (RunShowingErrors([this] { FormClose(); })) event->accept();
+    if (closingAnyway_) {
+        event->accept();
+        return;
+    }
+    // The window closes when both files were saved; after an error it stays
+    // open with the note, so nothing typed is lost, unless the user chooses
+    // to close without saving.
+    const std::optional<QString> failure = CaughtError([this] { FormClose(); });
+    // An end that came while the box was open closes all the same.
+    if (!failure || services_->askCloseWithoutSaving(this, *failure) || closingAnyway_)
+        event->accept();
+    else
+        event->ignore();
 }
 
 void TForm1::mousePressEvent(QMouseEvent* event)
@@ -418,7 +430,9 @@ void TForm1::FormShow()
     const QString notePath = AppPath + NoteFileName;
     if (QFileInfo::exists(notePath)) {
         noteLoaded_ = false;
-        Memo1->setPlainText(LoadNote(notePath));
+        const LoadedNote note = LoadNoteFile(notePath);
+        Memo1->setPlainText(note.text);
+        noteEncoding_ = note.encoding;
         noteLoaded_ = true;
     }
 
@@ -440,8 +454,35 @@ void TForm1::FormClose()
     // Before start-up set the program directory nothing was loaded, so there
     // is nothing of the user's to save.
     if (AppPath.isEmpty()) return;
-    if (noteLoaded_) SaveNote(AppPath + NoteFileName, Memo1->toPlainText());
+    SaveNoteText();
     SaveIni();
+}
+
+void TForm1::SaveNoteText()
+{
+    if (noteLoaded_ && !unattended_)
+        SaveNote(AppPath + NoteFileName, Memo1->noteText(), noteEncoding_);
+}
+
+QStringList TForm1::SaveWhatCanBeSaved()
+{
+    QStringList failures;
+    if (AppPath.isEmpty()) return failures;
+    for (const auto save : {&TForm1::SaveNoteText, &TForm1::SaveIni}) {
+        if (const std::optional<QString> failure = CaughtError([this, save] { (this->*save)(); }))
+            failures.append(*failure);
+    }
+    return failures;
+}
+
+QStringList TForm1::CloseAnyway()
+{
+    // A window already closed saved its files on the way.
+    if (!isVisible()) return {};
+    const QStringList failures = SaveWhatCanBeSaved();
+    closingAnyway_ = true;
+    close();
+    return failures;
 }
 
 QString TForm1::settingsPath() const { return SettingsPathFor(AppPath, programFile_); }
@@ -449,9 +490,13 @@ QString TForm1::settingsPath() const { return SettingsPathFor(AppPath, programFi
 void TForm1::LoadIni()
 {
     ApplySettings(::LoadIni(settingsPath(), ReadSettings(), PixelsPerInch()));
+    settingsLoaded_ = true;
 }
 
-void TForm1::SaveIni() { ::SaveIni(settingsPath(), ReadSettings()); }
+void TForm1::SaveIni()
+{
+    if (settingsLoaded_) ::SaveIni(settingsPath(), ReadSettings());
+}
 
 WallSettings TForm1::ReadSettings() const
 {
@@ -565,8 +610,13 @@ void TForm1::RunFolderAutomation()
 {
     if (WallPath->text().isEmpty()) SelectWallPathClick();
     if (WallPath->text().isEmpty()) return;
+    // Nobody edited the note: the run writes the settings only, also when
+    // its end closes the window. A run that fails goes on interactively.
+    unattended_ = true;
+    auto interactiveAgain = qScopeGuard([this] { unattended_ = false; });
     ChangeWallRandom(WallPath->text());
     SaveIni();
+    interactiveAgain.dismiss();
     services_->endProgram();
 }
 

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 
+#include "persist/TextEncoding.h"
 #include "persist/WallSettings.h"
 #include "ui/FontDialog.h"
 #include "ui/PictureDialog.h"
@@ -48,6 +49,15 @@ public:
     void FormClose();
     void LoadIni();
     void SaveIni();
+
+    // For an end that cannot wait for the user (a quit request, a
+    // termination signal, the session ending): saves the note and the
+    // settings, each as far as it can, and closes even when a save failed.
+    // Returns the texts of the failures.
+    QStringList CloseAnyway();
+    // The same saves without the close, for the session manager's request
+    // to save before the session ends.
+    QStringList SaveWhatCanBeSaved();
 
     // Commands.
     void ChangeWallClick();
@@ -129,6 +139,7 @@ private:
     void ConnectHandlers();
     void StartUpdater();
     void LoadPreview(const QString& path);
+    void SaveNoteText();
 
     // Runs one step the way the message loop runs a handler: an error ends
     // it and is shown in the error box. Returns whether it ran to its end.
@@ -147,6 +158,15 @@ private:
     // False when "project.txt" exists but could not be read, so closing
     // does not write the design text over the user's note.
     bool noteLoaded_ = true;
+    // The note file's encoding, kept so an unchanged note keeps its bytes.
+    TextEncoding noteEncoding_ = TextEncoding::Utf8;
+    // False until the settings file was read, so a start-up that stopped
+    // before it does not write the design values over the user's settings.
+    bool settingsLoaded_ = false;
+    // True while the folder automation runs: it writes the settings only.
+    bool unattended_ = false;
+    // True once CloseAnyway() has saved what it could.
+    bool closingAnyway_ = false;
 };
 
 // The program's main window while it exists.

@@ -4,6 +4,7 @@
 #include <QDesktopServices>
 #include <QMessageBox>
 #include <QProcess>
+#include <QPushButton>
 #include <QUrl>
 #include <QWidget>
 
@@ -47,6 +48,17 @@ public:
     {
         QMessageBox box(QMessageBox::Critical, BoxTitle, text, QMessageBox::Ok, parent);
         box.exec();
+    }
+
+    bool askCloseWithoutSaving(QWidget* parent, const QString& text) override
+    {
+        QMessageBox box(QMessageBox::Critical, BoxTitle, text, QMessageBox::Ok, parent);
+        QPushButton* closeAnyway =
+            box.addButton(QStringLiteral("Close &without saving"), QMessageBox::DestructiveRole);
+        box.setDefaultButton(QMessageBox::Ok);
+        box.setEscapeButton(QMessageBox::Ok);
+        box.exec();
+        return box.clickedButton() == closeAnyway;
     }
 
     void endProgram() override { QCoreApplication::quit(); }

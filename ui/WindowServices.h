@@ -23,6 +23,9 @@ public:
     virtual void showMessage(QWidget* parent, const QString& text) = 0;
     // The plain error box.
     virtual void showError(QWidget* parent, const QString& text) = 0;
+    // The error box of a close whose save failed: true when the user chose
+    // to close without saving, false to keep the window open.
+    virtual bool askCloseWithoutSaving(QWidget* parent, const QString& text) = 0;
     // Ends the message loop.
     virtual void endProgram() = 0;
 };

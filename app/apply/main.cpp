@@ -14,10 +14,12 @@
 #include "desktop/DesktopValues.h"
 #include "desktop/DesktopWallpaper.h"
 #include "util/ConsoleLine.h"
+#include "util/FileSizeLimit.h"
 #include "util/QuilletError.h"
 
 int main(int argc, char** argv)
 {
+    ReportFileSizeLimitAsFailedWrite();
     UseOffscreenWithoutDisplay();
     const QString step = argc == 3 ? QString::fromLocal8Bit(argv[1]) : QString();
     const QString value = argc == 3 ? QString::fromLocal8Bit(argv[2]) : QString();

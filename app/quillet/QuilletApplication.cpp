@@ -18,6 +18,12 @@ bool QuilletApplication::notify(QObject* receiver, QEvent* event)
     return handled;
 }
 
+bool QuilletApplication::event(QEvent* event)
+{
+    if (event->type() == QEvent::Quit && ending_) ending_();
+    return QApplication::event(event);
+}
+
 void QuilletApplication::showError(const QString& text)
 {
     QMessageBox box(QMessageBox::Critical, QStringLiteral("Quillet"), text, QMessageBox::Ok);

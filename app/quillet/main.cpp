@@ -1,11 +1,15 @@
 #include <QCoreApplication>
+#include <QPointer>
+#include <QSessionManager>
 #include <cstring>
 
 #include "QuilletApplication.h"
 #include "app/instance/InstanceDirectory.h"
 #include "app/instance/RunningInstances.h"
+#include "app/quillet/TerminationSignals.h"
 #include "ui/Unit1.h"
 #include "util/ConsoleLine.h"
+#include "util/FileSizeLimit.h"
 #include "util/QuilletError.h"
 
 namespace {
@@ -21,14 +25,32 @@ int QuitRunningQuillet(int argc, char** argv)
     return 0;
 }
 
+// Saves that failed while the program ended without asking: nobody is there
+// to answer an error box, so they go to standard error.
+void ReportFailures(const QStringList& failures)
+{
+    for (const QString& failure : failures) PrintLine(stderr, failure);
+}
+
 int RunWindow(int argc, char** argv)
 {
     QuilletApplication app(argc, argv);
-    const auto error = CaughtError([] {
+    const auto error = CaughtError([&app] {
         WindowSetup setup;
         setup.arguments = QApplication::arguments().mid(1);
         TForm1 form(std::move(setup));
-        InstanceListener listener(InstanceDirectory(), [&form] { return form.close(); });
+        // Every request to end ("/quit", SIGTERM, SIGHUP, the session
+        // manager) saves what can be saved and ends, even when a save fails.
+        app.setEnding([window = QPointer<TForm1>(&form)] {
+            if (window) ReportFailures(window->CloseAnyway());
+        });
+        QObject::connect(&app, &QGuiApplication::commitDataRequest, &form,
+                         [&form](QSessionManager&) { ReportFailures(form.SaveWhatCanBeSaved()); });
+        const TerminationSignals terminationSignals;
+        InstanceListener listener(InstanceDirectory(), [&form] {
+            QCoreApplication::quit();
+            return !form.isVisible();
+        });
         listener.listen();
         form.show();
         QApplication::exec();
@@ -41,6 +63,7 @@ int RunWindow(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
+    ReportFileSizeLimitAsFailedWrite();
     // Only the first argument is looked at, and "/quit" only in this spelling.
     if (argc > 1 && std::strcmp(argv[1], "/quit") == 0) return QuitRunningQuillet(argc, argv);
     return RunWindow(argc, argv);

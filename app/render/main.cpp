@@ -9,6 +9,7 @@
 #include "app/render/RenderCommand.h"
 #include "app/render/RenderOptions.h"
 #include "util/ConsoleLine.h"
+#include "util/FileSizeLimit.h"
 #include "util/QuilletError.h"
 
 namespace {
@@ -28,6 +29,7 @@ void EndWithoutTeardown()
 
 int main(int argc, char** argv)
 {
+    ReportFileSizeLimitAsFailedWrite();
     UseOffscreenWithoutDisplay();
 
     QStringList arguments;

@@ -2,16 +2,20 @@
 // an unattended "change" run.
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QLocalSocket>
 #include <QProcess>
 #include <QThread>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "support/TestFiles.h"
 
@@ -55,10 +59,17 @@ protected:
         return environment;
     }
 
-    std::unique_ptr<QProcess> Start(const QString& program, const QStringList& arguments = {})
+    std::unique_ptr<QProcess> Start(const QString& program, const QStringList& arguments = {},
+                                    std::optional<rlim_t> fileSizeLimit = std::nullopt)
     {
         auto process = std::make_unique<QProcess>();
         process->setProcessEnvironment(Environment());
+        if (fileSizeLimit) {
+            process->setChildProcessModifier([limit = *fileSizeLimit] {
+                const rlimit size{limit, limit};
+                ::setrlimit(RLIMIT_FSIZE, &size);
+            });
+        }
         process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
         process->start(program, arguments);
         EXPECT_TRUE(process->waitForStarted(5000));
@@ -73,10 +84,11 @@ protected:
 
     // Starts an instance and waits until it listens.
     std::unique_ptr<QProcess> StartInstance(const QString& program,
-                                            const QStringList& arguments = {})
+                                            const QStringList& arguments = {},
+                                            std::optional<rlim_t> fileSizeLimit = std::nullopt)
     {
         const int before = Sockets().size();
-        auto process = Start(program, arguments);
+        auto process = Start(program, arguments, fileSizeLimit);
         EXPECT_TRUE(WaitFor([&] { return Sockets().size() > before; }, 15000));
         return process;
     }
@@ -174,6 +186,82 @@ TEST_F(EntryTest, ChangeComposesFromTheFolderAndEndsWithoutInteraction)
         << settings.constData();
     EXPECT_EQ(ReadAll(scratch_.file("auto/project.txt")), "Water the plants");
     EXPECT_TRUE(QFile::exists(scratch_.file("config/quillet/desktop.ini")));
+}
+
+// Logging out, a shutdown or a terminal closing ends the program the way a
+// close does: the note and the settings are saved first. When a file cannot
+// be saved, the rest still is and the program ends all the same.
+TEST_F(EntryTest, TerminationSignalsSaveWhatCanBeSavedAndEnd)
+{
+    const struct {
+        const char* name;
+        int signal;
+        bool settingsWritable;
+    } cases[] = {{"term", SIGTERM, true}, {"hup", SIGHUP, true}, {"term-stuck", SIGTERM, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString name = QString::fromLatin1(c.name);
+        const QString program = InstallCopy(name);
+        const QString settings = scratch_.file(name + "/quillet.INI");
+        if (!c.settingsWritable) {
+            ASSERT_TRUE(QDir().mkdir(settings));
+        }
+        auto instance = StartInstance(program);
+        ASSERT_EQ(::kill(static_cast<pid_t>(instance->processId()), c.signal), 0);
+        ASSERT_TRUE(Ended(*instance));
+        EXPECT_EQ(instance->exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(instance->exitCode(), 0);
+        EXPECT_EQ(ReadAll(scratch_.file(name + "/project.txt")), "Edit here...");
+        if (c.settingsWritable) {
+            EXPECT_TRUE(ReadAll(settings).startsWith("[Form]\r\nTop=100\r\n"));
+        } else {
+            EXPECT_TRUE(QFileInfo(settings).isDir());
+        }
+    }
+    EXPECT_TRUE(Sockets().isEmpty());
+}
+
+TEST_F(EntryTest, QuitEndsAnInstanceWhoseSettingsCannotBeSaved)
+{
+    const QString program = InstallCopy("stuck");
+    ASSERT_TRUE(QDir().mkdir(scratch_.file("stuck/quillet.INI")));
+    auto instance = StartInstance(program);
+    auto quit = Start(QStringLiteral(QUILLET_BINARY_DIR "/quillet"), {QStringLiteral("/quit")});
+    ASSERT_TRUE(quit->waitForFinished(15000));
+    EXPECT_EQ(quit->exitCode(), 0);
+    ASSERT_TRUE(Ended(*instance, 5000)) << "the instance waits on its error box";
+    EXPECT_EQ(instance->exitCode(), 0);
+    EXPECT_EQ(ReadAll(scratch_.file("stuck/project.txt")), "Edit here...");
+}
+
+// A file-size limit makes a save fail like any other write, with its message,
+// instead of killing the program on the spot.
+TEST_F(EntryTest, FileSizeLimitFailsTheSaveWithoutKillingTheProgram)
+{
+    const QString program = InstallCopy("limited");
+    const QByteArray note(4000, 'n');
+    WriteAll(scratch_.file("limited/project.txt"), note);
+    auto instance = StartInstance(program, {}, 1000);
+    EXPECT_EQ(Quit(), 0);
+    ASSERT_TRUE(Ended(*instance));
+    EXPECT_EQ(instance->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(instance->exitCode(), 0);
+    EXPECT_EQ(ReadAll(scratch_.file("limited/project.txt")), note);
+    EXPECT_TRUE(ReadAll(scratch_.file("limited/quillet.INI")).startsWith("[Form]\r\n"));
+}
+
+// "change" with a folder that is not there writes the settings and ends; it
+// never makes up a note file.
+TEST_F(EntryTest, ChangeWithAMissingFolderWritesNoNote)
+{
+    const QString program = InstallCopy("nofolder");
+    WriteAll(scratch_.file("nofolder/quillet.INI"),
+             QStringLiteral("[Option]\r\nWallPath=%1/\r\n").arg(scratch_.file("gone")).toUtf8());
+    auto run = Start(program, {QStringLiteral("change")});
+    ASSERT_TRUE(run->waitForFinished(30000)) << "the automation waited for something";
+    EXPECT_EQ(run->exitCode(), 0);
+    EXPECT_FALSE(QFile::exists(scratch_.file("nofolder/project.txt")));
+    EXPECT_TRUE(ReadAll(scratch_.file("nofolder/quillet.INI")).contains("[Form]\r\nTop=100\r\n"));
 }
 
 }  // namespace

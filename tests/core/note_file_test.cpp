@@ -44,7 +44,12 @@ INSTANTIATE_TEST_SUITE_P(
         LoadCase{"byte-order mark dropped", "\xEF\xBB\xBFnote", "note"},
         // Bytes that are not UTF-8 keep their characters instead of turning
         // into replacement marks that the next save would make permanent.
-        LoadCase{"one-byte code page", "Gr\xFC\xDF\x65", QString::fromUtf8("Grüße")}));
+        LoadCase{"one-byte code page", "Gr\xFC\xDF\x65", QString::fromUtf8("Grüße")},
+        // A last byte that would start a UTF-8 sequence is a letter, not
+        // the beginning of one that never comes.
+        LoadCase{"one-byte code page ending in a lead byte", "caf\xE9", QString::fromUtf8("café")},
+        LoadCase{"UTF-8 cut in the middle of a character", "ok \xE2\x9C",
+                 QString::fromUtf8("ok \xC3\xA2\xC2\x9C")}));
 
 TEST(NoteLoad, UnopenableFileRaises)
 {

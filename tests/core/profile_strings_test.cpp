@@ -64,6 +64,10 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"UTF-8 byte-order mark", "\xEF\xBB\xBF[S]\r\nK=1\r\n", "S", "K", "1"},
         ReadCase{"UTF-8 text", "[S]\r\nK=Gr\xC3\xBC\xC3\x9F\r\n", "S", "K",
                  QString::fromUtf8("Gr\xC3\xBC\xC3\x9F")},
+        ReadCase{"one-byte code page", "[S]\r\nK=/home/jos\xE9/\r\n", "S", "K",
+                 QString::fromUtf8("/home/jos\xC3\xA9/")},
+        ReadCase{"one-byte code page ending in a lead byte", "[S]\r\nK=caf\xE9", "S", "K",
+                 QString::fromUtf8("caf\xC3\xA9")},
         ReadCase{"empty file", "", "S", "K", Fallback}));
 
 TEST(ProfileRead, CutsValuesAt2047Characters)

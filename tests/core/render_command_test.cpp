@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <optional>
 
 #include "compose/ComposeWallpaper.h"
 #include "compose/DisplayLines.h"
@@ -20,9 +22,20 @@ struct RunResult {
     QString err;
 };
 
-RunResult RunProgram(const QString& program, const QStringList& arguments)
+// `fileSizeLimit`, in bytes, as "ulimit -f" sets it for the program.
+RunResult RunProgram(
+    const QString& program, const QStringList& arguments,
+    std::optional<rlim_t> fileSizeLimit = std::nullopt,
+    const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment())
 {
     QProcess process;
+    process.setProcessEnvironment(environment);
+    if (fileSizeLimit) {
+        process.setChildProcessModifier([limit = *fileSizeLimit] {
+            const rlimit size{limit, limit};
+            ::setrlimit(RLIMIT_FSIZE, &size);
+        });
+    }
     process.start(program, arguments);
     EXPECT_TRUE(process.waitForFinished(60'000)) << program.toStdString();
     EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
@@ -157,6 +170,32 @@ TEST_F(RenderCommandTest, RejectsArgumentsItDoesNotKnowWithUsage)
         EXPECT_TRUE(run.err.contains(QStringLiteral("usage: quillet-render")))
             << run.err.toStdString();
     }
+}
+
+// Under a file-size limit a write fails like any other, with its message,
+// instead of the kernel's signal ending the program without a word.
+TEST_F(RenderCommandTest, FileSizeLimitIsReportedAsAFailedWrite)
+{
+    const QString output = scratch.file(QStringLiteral("OutTest.BMP"));
+    WriteAll(output, "previous");
+    const RunResult render = RunProgram(
+        RenderBinary,
+        {QStringLiteral("--settings"), WriteSettings("s.INI", scratch.file("picture.bmp")),
+         QStringLiteral("--output"), output},
+        100000);
+    EXPECT_EQ(render.exitCode, 1);
+    EXPECT_TRUE(render.err.contains(QStringLiteral("Cannot create file ") + output))
+        << render.err.toStdString();
+    EXPECT_EQ(ReadAll(output), QByteArray("previous"));
+
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), scratch.file(QStringLiteral("config")));
+    const RunResult apply =
+        RunProgram(QStringLiteral(QUILLET_BINARY_DIR "/quillet-apply"),
+                   {QStringLiteral("values"), QStringLiteral("1")}, 20, environment);
+    EXPECT_EQ(apply.exitCode, 1);
+    EXPECT_TRUE(apply.err.contains(QStringLiteral("Failed to set data for 'TileWallPaper'")))
+        << apply.err.toStdString();
 }
 
 }  // namespace

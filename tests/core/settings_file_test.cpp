@@ -242,6 +242,36 @@ TEST(SaveIni, KeepsWhatTheUserAdded)
         << after.data();
 }
 
+TEST(SaveIni, ValuesInAnotherEncodingSurviveALoadAndSave)
+{
+    // A Latin-1 folder and a GB2312 face name, as older versions and other
+    // programs wrote them, next to UTF-8 and plain ASCII values.
+    const QByteArray file =
+        "[Form]\r\nTop=100\r\nLeft=100\r\nInitMax=0\r\n"
+        "[Option]\r\nUpDownX=828\r\nUpDownY=50\r\nLineUpDown=3\r\nWallStype=0\r\n"
+        "WallPic=/home/\xC3\xA9l\xC3\xA8ve/Sommer.jpg\r\n"
+        "WallPath=/home/jos\xE9/Bilder/\r\n"
+        "[Font]\r\nCharset=134\r\nHeight=-12\r\nName=\xCB\xCE\xCC\xE5\r\nSize=9\r\n"
+        "Color=0\r\nfsBold=0\r\nfsItalic=0\r\nfsUnderline=0\r\nfsStrikeOut=0\r\n";
+    const ScratchDir dir;
+    const QString path = dir.file(QStringLiteral("quillet.INI"));
+    WriteAll(path, file);
+    const WallSettings loaded = LoadIni(path, WallSettings{}, Ppi);
+    EXPECT_EQ(loaded.wallFolder, QString::fromUtf8("/home/jos\xC3\xA9/Bilder/"));
+    EXPECT_EQ(loaded.picturePath, QString::fromUtf8("/home/\xC3\xA9l\xC3\xA8ve/Sommer.jpg"));
+    EXPECT_FALSE(loaded.font.name.contains(QChar::ReplacementCharacter));
+    SaveIni(path, loaded);
+    EXPECT_EQ(ReadAll(path), file);
+
+    // A value that changed is written as UTF-8 and reads back as it was meant.
+    WallSettings changed = loaded;
+    changed.wallFolder = QString::fromUtf8("/home/jos\xC3\xA9/Fotos/");
+    SaveIni(path, changed);
+    EXPECT_TRUE(ReadAll(path).contains("WallPath=/home/jos\xC3\xA9/Fotos/\r\n"));
+    EXPECT_TRUE(ReadAll(path).contains("Name=\xCB\xCE\xCC\xE5\r\n"));
+    ExpectSame(LoadIni(path, WallSettings{}, Ppi), changed);
+}
+
 TEST(SaveIni, FailedSaveLeavesTheFileAsItWas)
 {
     const ScratchDir dir;

@@ -21,6 +21,8 @@ struct ServiceLog {
     QStringList started;  // "program|arguments|working directory"
     QStringList messages;
     QStringList errors;
+    QStringList closeOffers;          // error boxes that offered to close without saving
+    bool closeWithoutSaving = false;  // the answer to them
     int showDesktop = 0;
     int endProgram = 0;
 };
@@ -40,6 +42,11 @@ public:
     }
     void showMessage(QWidget*, const QString& text) override { log_.messages.append(text); }
     void showError(QWidget*, const QString& text) override { log_.errors.append(text); }
+    bool askCloseWithoutSaving(QWidget*, const QString& text) override
+    {
+        log_.closeOffers.append(text);
+        return log_.closeWithoutSaving;
+    }
     void endProgram() override { ++log_.endProgram; }
 
 private:

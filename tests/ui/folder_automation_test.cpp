@@ -41,6 +41,7 @@ TEST_F(FolderAutomationTest, PicksAPictureComposesSavesAndEnds)
         log = {};
         QFile::remove(outputPath());
         const QString folder = MakeFolder({QStringLiteral("a.jpg"), QStringLiteral("B.bmp")});
+        WriteAll(notePath(), "Water the plants\nFeed the cat");
         TForm1& form = RunChange(folder + QLatin1String(suffix));
 
         EXPECT_TRUE(log.errors.isEmpty()) << log.errors.join(QLatin1Char('\n')).toStdString();
@@ -52,7 +53,8 @@ TEST_F(FolderAutomationTest, PicksAPictureComposesSavesAndEnds)
         EXPECT_FALSE(form.isVisible());
         EXPECT_EQ(log.endProgram, 1);
         EXPECT_TRUE(ReadAll(iniPath()).contains("WallPic=" + form.picturePath().toUtf8()));
-        EXPECT_TRUE(QFile::exists(notePath()));
+        // Only the settings are written: the note file keeps its bytes.
+        EXPECT_EQ(ReadAll(notePath()), QByteArray("Water the plants\nFeed the cat"));
     }
 }
 
@@ -91,6 +93,7 @@ TEST_F(FolderAutomationTest, MissingFolderChangesNothingButSavesSettingsAndEnds)
     EXPECT_EQ(log.endProgram, 1);
     // Settings are written in full, not just the line the test wrote.
     EXPECT_TRUE(ReadAll(iniPath()).contains("[Form]"));
+    EXPECT_FALSE(QFile::exists(notePath()));
     (void)form;
 }
 

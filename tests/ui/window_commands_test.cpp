@@ -1,7 +1,11 @@
+#include <sys/stat.h>
+
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -234,26 +238,142 @@ TEST_F(WindowTest, EveryWayOfClosingSavesNoteAndSettings)
     }
 }
 
-TEST_F(WindowTest, FailedSaveKeepsTheWindowOpen)
+TEST_F(WindowTest, FailedSaveKeepsTheWindowOpenUnlessTheUserClosesWithoutSaving)
 {
     TForm1& form = MakeWindow();
     ASSERT_TRUE(QDir().mkdir(iniPath()));  // the settings file cannot be written
+    const QString failure = QStringLiteral("Unable to write to %1").arg(iniPath());
+    form.suiButton1->click();
+    form.Close1->trigger();
     form.close();
-    ASSERT_EQ(log.errors.size(), 1);
-    EXPECT_EQ(log.errors.first(), QStringLiteral("Unable to write to %1").arg(iniPath()));
+    EXPECT_EQ(log.closeOffers, QStringList(3, failure));
+    EXPECT_TRUE(log.errors.isEmpty());
     EXPECT_TRUE(form.isVisible());
     EXPECT_TRUE(QFile::exists(notePath()));
-}
 
-TEST_F(WindowTest, UnreadableNoteIsNotOverwrittenOnClose)
-{
-    const QByteArray huge(NoteCapacity * 4, 'x');
-    WriteAll(notePath(), huge);
-    TForm1& form = MakeWindow();
-    EXPECT_EQ(log.errors, QStringList{QStringLiteral("Text exceeds memo capacity")});
+    log.closeWithoutSaving = true;
     form.close();
     EXPECT_FALSE(form.isVisible());
-    EXPECT_EQ(ReadAll(notePath()), huge);
+    EXPECT_EQ(log.closeOffers.size(), 4);
+}
+
+TEST_F(WindowTest, CloseAnywaySavesWhatItCanAndCloses)
+{
+    const struct {
+        const char* what;
+        bool noteBlocked;
+        bool settingsBlocked;
+    } cases[] = {{"both saved", false, false},
+                 {"note blocked", true, false},
+                 {"settings blocked", false, true},
+                 {"both blocked", true, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        log = {};
+        for (const QString& path : {notePath(), iniPath()}) {
+            QFile::remove(path);
+            QDir().rmdir(path);
+        }
+        TForm1& form = MakeWindow();
+        form.Memo1->setPlainText(QStringLiteral("typed just now"));
+        form.UpDownY->setPosition(222);
+        QStringList expected;
+        if (c.noteBlocked) {
+            ASSERT_TRUE(QDir().mkdir(notePath()));
+            expected << QStringLiteral("Cannot create file %1").arg(notePath());
+        }
+        if (c.settingsBlocked) {
+            ASSERT_TRUE(QDir().mkdir(iniPath()));
+            expected << QStringLiteral("Unable to write to %1").arg(iniPath());
+        }
+        EXPECT_EQ(form.CloseAnyway(), expected);
+        EXPECT_FALSE(form.isVisible());
+        EXPECT_TRUE(log.closeOffers.isEmpty());
+        EXPECT_TRUE(log.errors.isEmpty());
+        if (!c.noteBlocked) {
+            EXPECT_EQ(ReadAll(notePath()), QByteArray("typed just now"));
+        }
+        if (!c.settingsBlocked) {
+            EXPECT_TRUE(ReadAll(iniPath()).contains("UpDownY=222\r\n"));
+        }
+        // Once closed, a second request finds nothing left to do.
+        EXPECT_TRUE(form.CloseAnyway().isEmpty());
+    }
+}
+
+TEST_F(WindowTest, NoteThatCannotBeLoadedLeavesNoteAndSettingsAlone)
+{
+    const QByteArray settings =
+        "[Option]\r\nWallPic=/pictures/sea.jpg\r\nWallPath=/pictures/\r\n"
+        "[Font]\r\nName=DejaVu Serif\r\nSize=14\r\n";
+    const QByteArray huge(NoteCapacity * 4, 'x');
+    const struct {
+        const char* what;
+        std::function<void(const QString&)> make;
+        QString error;
+    } notes[] = {
+        {"over the capacity", [&](const QString& path) { WriteAll(path, huge); },
+         QStringLiteral("Text exceeds memo capacity")},
+        {"a directory", [](const QString& path) { QDir().mkdir(path); },
+         QStringLiteral("Cannot open file %1").arg(notePath())},
+        {"a named pipe",
+         [](const QString& path) { ::mkfifo(QFile::encodeName(path).constData(), 0600); },
+         QStringLiteral("Cannot open file %1").arg(notePath())},
+    };
+    for (const auto& note : notes) {
+        SCOPED_TRACE(note.what);
+        log = {};
+        QFile::remove(notePath());
+        QDir().rmdir(notePath());
+        note.make(notePath());
+        WriteAll(iniPath(), settings);
+        TForm1& form = MakeWindow();
+        EXPECT_EQ(log.errors, QStringList{note.error});
+        form.close();
+        EXPECT_FALSE(form.isVisible());
+        EXPECT_EQ(ReadAll(iniPath()), settings);
+        if (QFileInfo(notePath()).isFile()) {
+            EXPECT_EQ(ReadAll(notePath()), huge);
+        }
+    }
+}
+
+TEST_F(WindowTest, OpeningAndClosingKeepsEveryCharacterOfTheNote)
+{
+    const QByteArray notes[] = {
+        "no\xC2\xA0"
+        "break\xC2\xA0space",
+        "line\xE2\x80\xA8separator and\r\nline break",
+        "caf\xE9",  // Latin-1, ending in what could start UTF-8
+        "\xA0Latin-1 no-break\xA0",
+        "\ttabs\t and  spaces  \r\n\r\n",
+    };
+    for (const QByteArray& note : notes) {
+        SCOPED_TRACE(note.toStdString());
+        WriteAll(notePath(), note);
+        TForm1& form = MakeWindow();
+        form.close();
+        EXPECT_FALSE(form.isVisible());
+        EXPECT_EQ(ReadAll(notePath()), note);
+    }
+}
+
+TEST_F(WindowTest, TypedLineBreaksAreSavedAsLineBreaks)
+{
+    TForm1& form = MakeWindow();
+    form.Memo1->clear();
+    QTest::keyClicks(form.Memo1, QStringLiteral("one"));
+    QTest::keyClick(form.Memo1, Qt::Key_Return);
+    QTest::keyClicks(form.Memo1, QStringLiteral("two"));
+    QTest::keyClick(form.Memo1, Qt::Key_Return, Qt::ShiftModifier);
+    QTest::keyClicks(form.Memo1, QStringLiteral("three"));
+    QTest::keyClick(form.Memo1, Qt::Key_Enter, Qt::ShiftModifier | Qt::KeypadModifier);
+    QTest::keyClicks(form.Memo1, QStringLiteral("four"));
+    form.close();
+    EXPECT_EQ(ReadAll(notePath()), QByteArray("one\r\ntwo\r\nthree\r\nfour"));
+    EXPECT_EQ(form.Memo1->displayLines(),
+              (QStringList{QStringLiteral("one"), QStringLiteral("two"), QStringLiteral("three"),
+                           QStringLiteral("four")}));
 }
 
 // ---- Save and close -----------------------------------------------------------

@@ -1,0 +1,5 @@
+#include "util/FileSizeLimit.h"
+
+#include <csignal>
+
+void ReportFileSizeLimitAsFailedWrite() { std::signal(SIGXFSZ, SIG_IGN); }
