@@ -2,7 +2,12 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QDir>
 #include <QProcess>
+
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 #include "compose/ComposeWallpaper.h"
 #include "compose/DisplayLines.h"
@@ -19,9 +24,12 @@ struct RunResult {
     QString err;
 };
 
-RunResult RunProgram(const QString& program, const QStringList& arguments)
+RunResult RunProgram(
+    const QString& program, const QStringList& arguments,
+    const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment())
 {
     QProcess process;
+    process.setProcessEnvironment(environment);
     process.start(program, arguments);
     EXPECT_TRUE(process.waitForFinished(60'000)) << program.toStdString();
     EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
@@ -138,6 +146,33 @@ TEST_F(RenderCommandTest, AnErrorLeavesThePreviousOutputAndExitsWithOne)
         EXPECT_TRUE(run.err.contains(c.message)) << run.err.toStdString();
         EXPECT_EQ(run.out, QString());
         EXPECT_EQ(ReadAll(output), QByteArray("previous"));
+    }
+}
+
+TEST_F(RenderCommandTest, AnOutputThatIsNotAFileIsLeftAlone)
+{
+    const QString settings = WriteSettings(QStringLiteral("s.INI"), scratch.file("picture.bmp"));
+    const QString pipe = scratch.file(QStringLiteral("pipe.bmp"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    QStringList targets{pipe};
+    // The null device's numbers: what "--output /dev/null" meets, in a scratch folder.
+    const QString device = scratch.file(QStringLiteral("null.bmp"));
+    if (::mknod(QFile::encodeName(device).constData(), S_IFCHR | 0666, makedev(1, 3)) == 0)
+        targets.append(device);
+
+    for (const QString& target : targets) {
+        SCOPED_TRACE(target.toStdString());
+        struct stat before {};
+        ASSERT_EQ(::lstat(QFile::encodeName(target).constData(), &before), 0);
+        const RunResult run = RunProgram(RenderBinary, {QStringLiteral("--settings"), settings,
+                                                        QStringLiteral("--output"), target});
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_TRUE(run.err.contains(QStringLiteral("Cannot create file ") + target))
+            << run.err.toStdString();
+        struct stat after {};
+        ASSERT_EQ(::lstat(QFile::encodeName(target).constData(), &after), 0);
+        EXPECT_EQ(after.st_mode, before.st_mode);
+        EXPECT_EQ(after.st_rdev, before.st_rdev);
     }
 }
 
