@@ -30,6 +30,7 @@
 #include "ui/PreviewPicture.h"
 #include "ui/UpDown.h"
 #include "util/FolderPictures.h"
+#include "util/Ownership.h"
 #include "util/QuilletError.h"
 #include "util/myapi.h"
 
@@ -408,7 +409,7 @@ void TForm1::StartUpdater()
 {
     const QString programDirectory = QFileInfo(programFile_).absolutePath();
     const QFileInfo updater(programDirectory + QLatin1Char('/') + UpdaterName);
-    if (updater.isFile() && updater.isExecutable())
+    if (updater.isFile() && updater.isExecutable() && IsTrustedProgram(updater.absoluteFilePath()))
         services_->startProgram(updater.absoluteFilePath(), {QStringLiteral("/SilentCheck")},
                                 programDirectory);
 }

@@ -1,5 +1,7 @@
 #include "util/myapi.h"
 
+#include "util/Ownership.h"
+
 #include <QCollator>
 #include <QDir>
 #include <QFileInfo>
@@ -36,7 +38,9 @@ QString PerUserDirectory()
 QString AppPathFor(const QString& programDirectory)
 {
     const QString dir = WithSlash(programDirectory);
-    if (::access(QFile::encodeName(dir).constData(), W_OK | X_OK) == 0)
+    // A folder someone else can write to would let them plant links or
+    // programs among the user's files.
+    if (OnlyUserCanChange(dir) && ::access(QFile::encodeName(dir).constData(), W_OK | X_OK) == 0)
         return dir;
     const QString perUser = PerUserDirectory();
     QDir().mkpath(perUser);

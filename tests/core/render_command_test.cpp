@@ -12,6 +12,7 @@
 #include "compose/ComposeWallpaper.h"
 #include "compose/DisplayLines.h"
 #include "compose/PlacePicture.h"
+#include "support/OtherUser.h"
 #include "support/TestFiles.h"
 
 namespace {
@@ -174,6 +175,34 @@ TEST_F(RenderCommandTest, AnOutputThatIsNotAFileIsLeftAlone)
         EXPECT_EQ(after.st_mode, before.st_mode);
         EXPECT_EQ(after.st_rdev, before.st_rdev);
     }
+}
+
+// Another user plants "OutTest.BMP" as a link to a file of the user's in a
+// program folder everyone may write to; the render must not go through it.
+TEST_F(RenderCommandTest, AProgramFolderOthersCanWriteKeepsTheUsersFilesElsewhere)
+{
+    if (!CanActAsOtherUser()) GTEST_SKIP() << "needs root and setpriv";
+    ASSERT_EQ(::chmod(QFile::encodeName(scratch.path()).constData(), 0711), 0);
+    const QString shared = scratch.file(QStringLiteral("shared"));
+    ASSERT_TRUE(QDir().mkdir(shared));
+    ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 01777), 0);
+    const QString program = shared + QStringLiteral("/quillet-render");
+    ASSERT_TRUE(QFile::copy(RenderBinary, program));
+    const QString victim = scratch.file(QStringLiteral("victim.txt"));
+    WriteAll(victim, "keep");
+    ASSERT_TRUE(RunAsOtherUser({"ln", "-s", victim, shared + "/OutTest.BMP"}));
+    ASSERT_TRUE(QDir().mkpath(scratch.file(QStringLiteral("config/quillet"))));
+    WriteSettings(QStringLiteral("config/quillet/quillet.INI"), scratch.file("picture.bmp"));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), scratch.file(QStringLiteral("config")));
+
+    const RunResult run = RunProgram(program, {}, environment);
+
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(run.out,
+              scratch.file(QStringLiteral("config/quillet/OutTest.BMP")) + QLatin1Char('\n'));
+    EXPECT_EQ(ReadAll(victim), QByteArray("keep"));
+    EXPECT_TRUE(QFileInfo(shared + QStringLiteral("/OutTest.BMP")).isSymLink());
 }
 
 TEST_F(RenderCommandTest, RejectsArgumentsItDoesNotKnowWithUsage)
