@@ -33,8 +33,10 @@
 #include "ui/MailLinks.h"
 #include "ui/NoteBox.h"
 #include "ui/PreviewPicture.h"
+#include "ui/StartArguments.h"
 #include "ui/UpDown.h"
 #include "util/FolderPictures.h"
+#include "util/Ownership.h"
 #include "util/QuilletError.h"
 #include "util/myapi.h"
 
@@ -79,22 +81,6 @@ NoteFont DesignNoteFont()
     font.charset = 134;
     SetNoteFontSize(font, 9, PixelsPerInch());
     return font;
-}
-
-// Whether the first argument asks for the folder automation: "change" with
-// its ASCII letters in any case.
-bool AsksForFolderAutomation(const QStringList& arguments)
-{
-    if (arguments.isEmpty()) return false;
-    const QString& first = arguments.first();
-    const QLatin1String word("change");
-    if (first.size() != word.size()) return false;
-    for (int i = 0; i < first.size(); ++i) {
-        QChar c = first.at(i);
-        if (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) c = QChar(c.unicode() + ('a' - 'A'));
-        if (c != QLatin1Char(word.at(i))) return false;
-    }
-    return true;
 }
 
 QLabel* MakeLabel(QWidget* parent, const char* name, const QRect& place, const QString& text)
@@ -416,7 +402,7 @@ void TForm1::StartUpdater()
 {
     const QString programDirectory = QFileInfo(programFile_).absolutePath();
     const QFileInfo updater(programDirectory + QLatin1Char('/') + UpdaterName);
-    if (updater.isFile() && updater.isExecutable())
+    if (updater.isFile() && updater.isExecutable() && IsTrustedProgram(updater.absoluteFilePath()))
         services_->startProgram(updater.absoluteFilePath(), {QStringLiteral("/SilentCheck")},
                                 programDirectory);
 }

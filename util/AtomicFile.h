@@ -5,5 +5,8 @@
 
 // Replaces the file at `path` with `bytes` through a temporary file beside it
 // and a rename, so readers never see a half-written file and a failure leaves
-// the previous content untouched. Returns false when any step fails.
+// the previous content untouched. A replaced file keeps its permissions.
+// Only a regular file is replaced: anything else at `path` (a link, a pipe, a
+// device, a directory) is left alone and the write fails, as it does for a
+// file the user cannot write. Returns false when any step fails.
 [[nodiscard]] bool WriteFileAtomically(const QString& path, const QByteArray& bytes);

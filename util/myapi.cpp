@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <algorithm>
 
+#include "util/Ownership.h"
 #include "util/UserFolder.h"
 
 QString ProgramFilePath()
@@ -27,7 +28,10 @@ QString WithSlash(QString dir)
 QString AppPathFor(const QString& programDirectory)
 {
     const QString dir = WithSlash(programDirectory);
-    if (::access(QFile::encodeName(dir).constData(), W_OK | X_OK) == 0) return dir;
+    // A folder someone else can write to would let them plant links or
+    // programs among the user's files.
+    if (OnlyUserCanChange(dir) && ::access(QFile::encodeName(dir).constData(), W_OK | X_OK) == 0)
+        return dir;
     const QString perUser = UserFolder();
     QDir().mkpath(perUser);
     return perUser;

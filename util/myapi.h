@@ -9,7 +9,8 @@ QString ProgramFilePath();
 
 // The directory that holds the note, the settings and the output picture,
 // ending with "/". Normally the program file's directory; when the user cannot
-// write there (a system-wide install) it is the per-user directory
+// write there (a system-wide install), or it is not theirs alone (a folder
+// others can write to), it is the per-user directory
 // $XDG_CONFIG_HOME/quillet/ (default ~/.config/quillet/), created on demand.
 QString GetAppPath();
 

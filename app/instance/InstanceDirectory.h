@@ -3,11 +3,13 @@
 #include <QString>
 
 // The per-user directory where running instances publish their sockets:
-// $XDG_RUNTIME_DIR/quillet/, or a private /tmp/quillet-<uid>/ without one.
-// Created with mode 0700; a directory that is a symbolic link, belongs to
-// someone else or is writable by others is refused (another user could
-// otherwise plant a socket that impersonates an instance).
-// Returns the path ending with "/"; throws QuilletError when refused.
+// $XDG_RUNTIME_DIR/quillet/ when the runtime directory is the user's own,
+// else $XDG_CACHE_HOME/quillet/ (default ~/.cache/quillet/), a place no other
+// user can create first. The directory is created with mode 0700; one that is
+// a symbolic link, belongs to someone else or is writable by others is passed
+// over (another user could otherwise plant a socket that impersonates an
+// instance). Returns the path ending with "/"; throws QuilletError when
+// neither place can be used.
 QString InstanceDirectory();
 
 // The same check for a given directory, created when missing.

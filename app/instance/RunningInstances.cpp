@@ -2,19 +2,22 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QTimer>
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 namespace {
 
 const QByteArray QuitRequest = QByteArrayLiteral("quit");
 const QByteArray ClosedAnswer = QByteArrayLiteral("closed\n");
+const QByteArray ShowRequest = QByteArrayLiteral("show");
+const QByteArray ShownAnswer = QByteArrayLiteral("shown\n");
 
 // Longest line worth reading; anything longer is not ours.
 constexpr qint64 MaxRequestBytes = 64;
@@ -33,10 +36,11 @@ QString SocketNameForNow()
 }  // namespace
 
 InstanceListener::InstanceListener(const QString& directory, std::function<bool()> closeWindow,
-                                   QObject* parent)
+                                   std::function<bool()> bringToFront, QObject* parent)
     : QObject(parent),
       directory_(directory),
       closeWindow_(std::move(closeWindow)),
+      bringToFront_(std::move(bringToFront)),
       server_(new QLocalServer(this))
 {
     connect(server_, &QLocalServer::newConnection, this, &InstanceListener::acceptClient);
@@ -67,22 +71,29 @@ void InstanceListener::readRequest(QLocalSocket* client)
         return;
     }
     const QByteArray line = client->readLine(MaxRequestBytes + 1).trimmed();
-    if (line != QuitRequest || closing_) {
+    const bool done = line == QuitRequest   ? handleQuit()
+                      : line == ShowRequest ? handleShow()
+                                            : false;
+    if (!done) {
         client->abort();
         return;
     }
-    closing_ = true;
-    if (!closeWindow_()) {
-        // The close failed and the user was told; this instance lives on.
-        closing_ = false;
-        client->abort();
-        return;
-    }
-    client->write(ClosedAnswer);
+    client->write(line == QuitRequest ? ClosedAnswer : ShownAnswer);
     client->flush();
     client->waitForBytesWritten(1000);
     client->disconnectFromServer();
 }
+
+bool InstanceListener::handleQuit()
+{
+    if (closing_) return false;
+    closing_ = true;
+    // A failed close was shown to the user; this instance lives on.
+    closing_ = closeWindow_();
+    return closing_;
+}
+
+bool InstanceListener::handleShow() { return !closing_ && bringToFront_(); }
 
 namespace {
 
@@ -103,28 +114,49 @@ bool IsStale(QLocalSocket::LocalSocketError error)
            error == QLocalSocket::ServerNotFoundError;
 }
 
+// The answer of the instance at `path` to `request`, read until a whole line
+// came or `deadline` passed (empty when it gave none); nothing when no
+// instance could be reached there. A socket nobody listens on any more is
+// removed.
+std::optional<QByteArray> Ask(const QString& path, const QByteArray& request,
+                              const QDeadlineTimer& deadline)
+{
+    QLocalSocket socket;
+    socket.connectToServer(path);
+    if (!socket.waitForConnected(1000)) {
+        if (IsStale(socket.error())) QFile::remove(path);
+        return std::nullopt;
+    }
+    socket.write(request + '\n');
+    socket.flush();
+    QByteArray answer;
+    while (!answer.contains('\n') && !deadline.hasExpired()) {
+        if (!socket.waitForReadyRead(
+                static_cast<int>(std::max<qint64>(1, deadline.remainingTime()))))
+            break;
+        answer += socket.read(MaxRequestBytes);
+    }
+    return answer;
+}
+
 }  // namespace
 
 QuitResult QuitRunningInstance(const QString& directory, int timeoutMs)
 {
-    QElapsedTimer clock;
-    clock.start();
+    const QDeadlineTimer deadline(timeoutMs);
     for (const QString& path : InstanceSocketsNewestFirst(directory)) {
-        QLocalSocket socket;
-        socket.connectToServer(path);
-        if (!socket.waitForConnected(1000)) {
-            if (IsStale(socket.error())) QFile::remove(path);
-            continue;
-        }
-        socket.write(QuitRequest + '\n');
-        socket.flush();
-        QByteArray answer;
-        while (!answer.contains('\n') && clock.elapsed() < timeoutMs) {
-            const int left = static_cast<int>(timeoutMs - clock.elapsed());
-            if (!socket.waitForReadyRead(std::max(1, left))) break;
-            answer += socket.read(MaxRequestBytes);
-        }
-        return answer.startsWith(ClosedAnswer) ? QuitResult::Closed : QuitResult::NoAnswer;
+        const std::optional<QByteArray> answer = Ask(path, QuitRequest, deadline);
+        if (answer)
+            return answer->startsWith(ClosedAnswer) ? QuitResult::Closed : QuitResult::NoAnswer;
     }
     return QuitResult::NoInstance;
+}
+
+ShowResult ShowRunningInstance(const QString& directory, int timeoutMs)
+{
+    for (const QString& path : InstanceSocketsNewestFirst(directory)) {
+        const std::optional<QByteArray> answer = Ask(path, ShowRequest, QDeadlineTimer(timeoutMs));
+        if (answer && answer->startsWith(ShownAnswer)) return ShowResult::Shown;
+    }
+    return ShowResult::NoInstance;
 }

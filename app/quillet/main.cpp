@@ -2,11 +2,14 @@
 #include <QPointer>
 #include <QSessionManager>
 #include <cstring>
+#include <memory>
 
 #include "QuilletApplication.h"
 #include "app/instance/InstanceDirectory.h"
 #include "app/instance/RunningInstances.h"
 #include "app/quillet/TerminationSignals.h"
+#include "ui/BringToFront.h"
+#include "ui/StartArguments.h"
 #include "ui/Unit1.h"
 #include "util/ConsoleLine.h"
 #include "util/FileSizeLimit.h"
@@ -32,12 +35,30 @@ void ReportFailures(const QStringList& failures)
     for (const QString& failure : failures) PrintLine(stderr, failure);
 }
 
+// The instance directory, or an empty string when no safe one can be had:
+// the window then runs all the same, only other starts cannot reach it.
+QString ReachableInstanceDirectory()
+{
+    QString directory;
+    if (const auto error = CaughtError([&directory] { directory = InstanceDirectory(); }))
+        PrintLine(stderr, *error + QStringLiteral("; \"quillet /quit\" cannot reach this window"));
+    return directory;
+}
+
 int RunWindow(int argc, char** argv)
 {
     QuilletApplication app(argc, argv);
     const auto error = CaughtError([&app] {
         WindowSetup setup;
         setup.arguments = QApplication::arguments().mid(1);
+        const bool automation = AsksForFolderAutomation(setup.arguments);
+        const QString instances = ReachableInstanceDirectory();
+        // A second window on the same note would overwrite the first one's
+        // words when it closes: a plain start hands over to the running one.
+        if (!automation && !instances.isEmpty() &&
+            ShowRunningInstance(instances) == ShowResult::Shown)
+            return;
+
         TForm1 form(std::move(setup));
         // Every request to end ("/quit", SIGTERM, SIGHUP, the session
         // manager) saves what can be saved and ends, even when a save fails.
@@ -47,12 +68,29 @@ int RunWindow(int argc, char** argv)
         QObject::connect(&app, &QGuiApplication::commitDataRequest, &form,
                          [&form](QSessionManager&) { ReportFailures(form.SaveWhatCanBeSaved()); });
         const TerminationSignals terminationSignals;
-        InstanceListener listener(InstanceDirectory(), [&form] {
-            QCoreApplication::quit();
-            return !form.isVisible();
-        });
-        listener.listen();
+        bool interactive = false;
+        std::unique_ptr<InstanceListener> listener;
+        if (!instances.isEmpty()) {
+            listener = std::make_unique<InstanceListener>(
+                instances,
+                [&form] {
+                    QCoreApplication::quit();
+                    return !form.isVisible();
+                },
+                [&form, &interactive] {
+                    if (interactive) BringToFront(form);
+                    return interactive;
+                });
+            if (!listener->listen())
+                PrintLine(stderr, QStringLiteral("Cannot listen in %1; \"quillet /quit\" cannot "
+                                                 "reach this window")
+                                      .arg(instances));
+        }
         form.show();
+        // Queued behind the automation that showing a "change" run queues: a
+        // window still there afterwards is one the user works in.
+        QMetaObject::invokeMethod(
+            &app, [&interactive] { interactive = true; }, Qt::QueuedConnection);
         QApplication::exec();
     });
     if (error) QuilletApplication::showError(*error);

@@ -1,9 +1,11 @@
-// The real quillet program, offscreen: "/quit" closing running instances and
-// an unattended "change" run.
+// The real quillet program, offscreen: "/quit" closing running instances, a
+// plain start handing over to the running window, and an unattended "change"
+// run.
 
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -17,6 +19,7 @@
 #include <memory>
 #include <optional>
 
+#include "support/OtherUser.h"
 #include "support/TestFiles.h"
 
 namespace {
@@ -46,11 +49,12 @@ protected:
 
     QProcessEnvironment Environment() const
     {
-        QProcessEnvironment environment;
+        QProcessEnvironment environment = extraEnvironment_;
         environment.insert("HOME", scratch_.path());
         environment.insert("PATH", qEnvironmentVariable("PATH"));
         environment.insert("QT_QPA_PLATFORM", "offscreen");
-        environment.insert("XDG_RUNTIME_DIR", scratch_.file("run"));
+        if (!extraEnvironment_.contains("XDG_RUNTIME_DIR"))
+            environment.insert("XDG_RUNTIME_DIR", scratch_.file("run"));
         environment.insert("XDG_CONFIG_HOME", scratch_.file("config"));
         // GNOME's settings in a file of the scratch folder: the wallpaper
         // step then succeeds without any desktop running.
@@ -70,7 +74,8 @@ protected:
                 ::setrlimit(RLIMIT_FSIZE, &size);
             });
         }
-        process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process->setProcessChannelMode(captureErrors_ ? QProcess::SeparateChannels
+                                                      : QProcess::ForwardedErrorChannel);
         process->start(program, arguments);
         EXPECT_TRUE(process->waitForStarted(5000));
         return process;
@@ -78,8 +83,7 @@ protected:
 
     QStringList Sockets() const
     {
-        return QDir(scratch_.file("run/quillet"))
-            .entryList({QStringLiteral("instance-*.sock")}, QDir::System);
+        return QDir(socketFolder_).entryList({QStringLiteral("instance-*.sock")}, QDir::System);
     }
 
     // Starts an instance and waits until it listens.
@@ -105,29 +109,35 @@ protected:
         return process.state() == QProcess::NotRunning || process.waitForFinished(milliseconds);
     }
 
+    // Lets another user make folders in the scratch folder's `name`, as
+    // anyone may in /tmp.
+    QString SharedFolder(const QString& name)
+    {
+        const QString shared = scratch_.file(name);
+        EXPECT_EQ(::chmod(QFile::encodeName(scratch_.path()).constData(), 0711), 0);
+        EXPECT_TRUE(QDir().mkpath(shared));
+        EXPECT_EQ(::chmod(QFile::encodeName(shared).constData(), 01777), 0);
+        return shared;
+    }
+
     ScratchDir scratch_;
+    QProcessEnvironment extraEnvironment_;
+    bool captureErrors_ = false;
+    // Where the instances publish their sockets: the runtime directory's by default.
+    QString socketFolder_ = scratch_.file("run/quillet");
 };
 
-TEST_F(EntryTest, QuitClosesTheNewestInstanceAfterItSavedItsFiles)
+// Which of several instances goes first is the channel's own test; a plain
+// start no longer opens a second window to try it with.
+TEST_F(EntryTest, QuitClosesTheRunningInstanceAfterItSavedItsFiles)
 {
-    const QString first = InstallCopy("first");
-    const QString second = InstallCopy("second");
-    auto older = StartInstance(first);
-    QThread::msleep(20);
-    auto newer = StartInstance(second);
+    auto instance = StartInstance(InstallCopy("running"));
 
     EXPECT_EQ(Quit(), 0);
-    ASSERT_TRUE(Ended(*newer));
-    EXPECT_EQ(newer->exitCode(), 0);
-    EXPECT_EQ(ReadAll(scratch_.file("second/project.txt")), "Edit here...");
-    EXPECT_TRUE(ReadAll(scratch_.file("second/quillet.INI")).startsWith("[Form]\r\nTop=100\r\n"));
-    EXPECT_EQ(older->state(), QProcess::Running);
-    EXPECT_FALSE(QFile::exists(scratch_.file("first/project.txt")));
-
-    EXPECT_EQ(Quit(), 0);
-    ASSERT_TRUE(Ended(*older));
-    EXPECT_TRUE(QFile::exists(scratch_.file("first/project.txt")));
-    EXPECT_TRUE(QFile::exists(scratch_.file("first/quillet.INI")));
+    ASSERT_TRUE(Ended(*instance));
+    EXPECT_EQ(instance->exitCode(), 0);
+    EXPECT_EQ(ReadAll(scratch_.file("running/project.txt")), "Edit here...");
+    EXPECT_TRUE(ReadAll(scratch_.file("running/quillet.INI")).startsWith("[Form]\r\nTop=100\r\n"));
     EXPECT_TRUE(Sockets().isEmpty());
 }
 
@@ -164,6 +174,8 @@ TEST_F(EntryTest, OtherSpellingsStartAWindowThatIgnoresGarbage)
 
 TEST_F(EntryTest, ChangeComposesFromTheFolderAndEndsWithoutInteraction)
 {
+    // A window the user works in does not take the unattended run over.
+    auto window = StartInstance(InstallCopy("window"));
     const QString program = InstallCopy("auto");
     const QString folder = scratch_.file("pictures");
     ASSERT_TRUE(QDir().mkpath(folder));
@@ -186,6 +198,90 @@ TEST_F(EntryTest, ChangeComposesFromTheFolderAndEndsWithoutInteraction)
         << settings.constData();
     EXPECT_EQ(ReadAll(scratch_.file("auto/project.txt")), "Water the plants");
     EXPECT_TRUE(QFile::exists(scratch_.file("config/quillet/desktop.ini")));
+
+    EXPECT_EQ(window->state(), QProcess::Running);
+    EXPECT_EQ(Quit(), 0);
+    EXPECT_TRUE(Ended(*window));
+}
+
+TEST_F(EntryTest, PlainStartBringsTheRunningWindowForwardAndEnds)
+{
+    const QString program = InstallCopy("one");
+    auto first = StartInstance(program);
+
+    const struct {
+        QString program;
+        QStringList arguments;
+    } starts[] = {{program, {}}, {InstallCopy("other"), {QStringLiteral("/QUIT")}}};
+    for (const auto& start : starts) {
+        auto second = Start(start.program, start.arguments);
+        ASSERT_TRUE(second->waitForFinished(15000)) << "a second window opened";
+        EXPECT_EQ(second->exitCode(), 0);
+    }
+    EXPECT_EQ(Sockets().size(), 1);
+    EXPECT_EQ(QDir(scratch_.file("other")).entryList(QDir::Files), QStringList{"quillet"});
+    EXPECT_EQ(first->state(), QProcess::Running);
+    EXPECT_FALSE(QFile::exists(scratch_.file("one/project.txt"))) << "nothing was closed";
+
+    EXPECT_EQ(Quit(), 0);
+    ASSERT_TRUE(Ended(*first));
+    EXPECT_EQ(ReadAll(scratch_.file("one/project.txt")), "Edit here...");
+}
+
+TEST_F(EntryTest, WithoutRuntimeDirectoryTheChannelLivesInTheHomeCache)
+{
+    extraEnvironment_.insert("XDG_RUNTIME_DIR", "");
+    socketFolder_ = scratch_.file(".cache/quillet");
+    auto instance = StartInstance(InstallCopy("ssh"));
+
+    EXPECT_EQ(Quit(), 0);
+    EXPECT_TRUE(Ended(*instance));
+    EXPECT_TRUE(QFile::exists(scratch_.file("ssh/project.txt")));
+}
+
+TEST_F(EntryTest, AnotherUsersFolderInTheRuntimeDirectoryDoesNotStopAStart)
+{
+    if (!CanActAsOtherUser()) GTEST_SKIP() << "needs root and setpriv";
+    // Left by someone else (root through su, say): the runtime directory's
+    // "quillet" is not ours.
+    const QString run = SharedFolder("run");
+    ASSERT_TRUE(RunAsOtherUser({"mkdir", "-m", "755", run + "/quillet"}));
+    ASSERT_EQ(::chmod(QFile::encodeName(run).constData(), 0700), 0);
+    socketFolder_ = scratch_.file(".cache/quillet");
+
+    auto instance = StartInstance(InstallCopy("su"));
+    ASSERT_EQ(Sockets().size(), 1);
+    EXPECT_EQ(Quit(), 0);
+    EXPECT_TRUE(Ended(*instance));
+    EXPECT_TRUE(QFile::exists(scratch_.file("su/project.txt")));
+}
+
+TEST_F(EntryTest, WithNoSafeChannelTheWindowRunsAndSaysSo)
+{
+    if (!CanActAsOtherUser()) GTEST_SKIP() << "needs root and setpriv";
+    const QString shared = SharedFolder("shared");
+    ASSERT_TRUE(RunAsOtherUser({"mkdir", "-m", "755", shared + "/run"}));
+    ASSERT_TRUE(RunAsOtherUser({"mkdir", "-m", "755", shared + "/cache"}));
+    ASSERT_TRUE(RunAsOtherUser({"mkdir", "-m", "755", shared + "/cache/quillet"}));
+    extraEnvironment_.insert("XDG_RUNTIME_DIR", shared + "/run");
+    extraEnvironment_.insert("XDG_CACHE_HOME", shared + "/cache");
+
+    captureErrors_ = true;
+    auto instance = Start(InstallCopy("locked"));
+    QByteArray said;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            instance->waitForReadyRead(50);
+            said += instance->readAllStandardError();
+            return said.contains("\"quillet /quit\" cannot reach this window");
+        },
+        15000))
+        << said.constData();
+    EXPECT_TRUE(said.contains("Refusing to use")) << said.constData();
+    QThread::msleep(300);
+    EXPECT_EQ(instance->state(), QProcess::Running) << "the window runs all the same";
+    instance->kill();
+    instance->waitForFinished(5000);
 }
 
 // Logging out, a shutdown or a terminal closing ends the program the way a

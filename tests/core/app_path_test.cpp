@@ -1,36 +1,17 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <QDir>
 #include <QFileInfo>
 #include <ostream>
 
+#include "support/OtherUser.h"
+#include "support/ScopedEnv.h"
 #include "support/TestFiles.h"
 #include "util/myapi.h"
 
 namespace {
-
-// Sets an environment variable for one test and puts the old value back.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const QByteArray& value)
-        : name_(name), had_(qEnvironmentVariableIsSet(name)), old_(qgetenv(name))
-    {
-        qputenv(name, value);
-    }
-    ~ScopedEnv()
-    {
-        if (had_)
-            qputenv(name_, old_);
-        else
-            qunsetenv(name_);
-    }
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
-
-private:
-    const char* name_;
-    bool had_;
-    QByteArray old_;
-};
 
 TEST(AppPath, WritableProgramDirectoryIsUsed)
 {
@@ -63,6 +44,46 @@ TEST(AppPath, UnwritableProgramDirectoryFallsBackToPerUserDirectory)
         EXPECT_TRUE(QFileInfo(perUser).isDir());
     }
 }
+
+// A program folder the user can write to but that is not theirs alone:
+// another user could plant a link named like one of the user's files there.
+struct SharedFolderCase {
+    const char* what;
+    bool needsOtherUser;
+    mode_t mode;
+    bool ownedByOtherUser;
+};
+
+void PrintTo(const SharedFolderCase& c, std::ostream* out) { *out << c.what; }
+
+class SharedProgramFolder : public ::testing::TestWithParam<SharedFolderCase> {};
+
+TEST_P(SharedProgramFolder, SendsTheUsersFilesToTheirOwnFolder)
+{
+    const SharedFolderCase& c = GetParam();
+    if (c.needsOtherUser && !CanActAsOtherUser()) GTEST_SKIP() << "needs root and setpriv";
+    const ScratchDir dir;
+    const QString program = dir.file(QStringLiteral("bin"));
+    ASSERT_TRUE(QDir().mkdir(program));
+    ASSERT_EQ(::chmod(QFile::encodeName(program).constData(), c.mode), 0);
+    if (c.ownedByOtherUser) {
+        ASSERT_EQ(::chown(QFile::encodeName(program).constData(), 65534, 65534), 0);
+    }
+    ASSERT_EQ(::access(QFile::encodeName(program).constData(), W_OK | X_OK), 0)
+        << "the user can write there";
+
+    const ScopedEnv config("XDG_CONFIG_HOME", QFile::encodeName(dir.file(QStringLiteral("cfg"))));
+    EXPECT_EQ(AppPathFor(program), dir.file(QStringLiteral("cfg/quillet/")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SharedProgramFolder,
+    ::testing::Values(SharedFolderCase{"writable by the group", false, 0775, false},
+                      SharedFolderCase{"writable by all, sticky like /tmp", false, 01777, false},
+                      SharedFolderCase{"writable by all", false, 0777, false},
+                      SharedFolderCase{"another user's, writable by all", true, 01777, true},
+                      // root may write anywhere; the folder still is not theirs
+                      SharedFolderCase{"another user's, closed", true, 0755, true}));
 
 TEST(AppPath, ProgramDirectoryEndsWithSlash)
 {

@@ -14,32 +14,44 @@
 #include <QSemaphore>
 #include <QThread>
 #include <cstring>
+#include <functional>
+#include <ostream>
 
 #include "app/instance/InstanceDirectory.h"
 #include "app/instance/RunningInstances.h"
+#include "support/OtherUser.h"
+#include "support/ScopedEnv.h"
 #include "support/TestFiles.h"
 #include "util/QuilletError.h"
 
 namespace {
 
 // Runs a listener on a thread of its own, as another instance would: the
-// /quit side blocks while it waits for the answer.
+// asking side blocks while it waits for the answer.
 class ListenerThread : public QThread {
 public:
-    ListenerThread(QString directory, QString marker)
-        : directory_(std::move(directory)), marker_(std::move(marker))
+    // `interactive`: whether it stands for a window the user works in, which
+    // comes to the front when asked.
+    ListenerThread(QString directory, QString marker, bool interactive = true)
+        : directory_(std::move(directory)), marker_(std::move(marker)), interactive_(interactive)
     {
     }
 
     void run() override
     {
         QEventLoop loop;
-        InstanceListener listener(directory_, [this, &loop] {
-            // Stands for the window's close: it writes its files before answering.
-            WriteAll(marker_, "saved");
-            loop.quit();
-            return true;
-        });
+        InstanceListener listener(
+            directory_,
+            [this, &loop] {
+                // Stands for the window's close: it writes its files before answering.
+                WriteAll(marker_, "saved");
+                loop.quit();
+                return true;
+            },
+            [this] {
+                if (interactive_) WriteAll(marker_ + QStringLiteral("-shown"), "shown");
+                return interactive_;
+            });
         listening_ = listener.listen();
         ready_.release();
         if (listening_) loop.exec();
@@ -56,6 +68,7 @@ public:
 private:
     QString directory_;
     QString marker_;
+    bool interactive_;
     QSemaphore ready_;
     bool listening_ = false;
 };
@@ -153,6 +166,129 @@ TEST(InstanceChannel, DirectoryOthersCanWriteIsRefused)
     struct stat info {};
     ASSERT_EQ(::stat(QFile::encodeName(mine).constData(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0700u);
+}
+
+TEST(InstanceChannel, ShowReachesTheNewestInstanceTheUserWorksIn)
+{
+    ScratchDir scratch;
+    const QString dir = PrivateDirectory(scratch.file("run"));
+    EXPECT_EQ(ShowRunningInstance(dir, 2000), ShowResult::NoInstance);
+
+    ListenerThread working(dir, scratch.file("working"));
+    working.start();
+    ASSERT_TRUE(working.waitListening());
+    QThread::msleep(5);
+    // Started later, but busy with its unattended run.
+    ListenerThread unattended(dir, scratch.file("unattended"), false);
+    unattended.start();
+    ASSERT_TRUE(unattended.waitListening());
+    LeaveStaleSocket(QDir(dir).filePath("instance-9999999999999999-1.sock"));
+
+    EXPECT_EQ(ShowRunningInstance(dir, 2000), ShowResult::Shown);
+    EXPECT_TRUE(QFile::exists(scratch.file("working-shown")));
+    EXPECT_FALSE(QFile::exists(scratch.file("unattended-shown")));
+    EXPECT_FALSE(QFile::exists(scratch.file("working"))) << "showing is not closing";
+    EXPECT_FALSE(QFileInfo::exists(QDir(dir).filePath("instance-9999999999999999-1.sock")));
+
+    EXPECT_EQ(QuitRunningInstance(dir, 5000), QuitResult::Closed);
+    EXPECT_TRUE(unattended.wait(5000));
+    EXPECT_EQ(QuitRunningInstance(dir, 5000), QuitResult::Closed);
+    EXPECT_TRUE(working.wait(5000));
+    EXPECT_EQ(ShowRunningInstance(dir, 2000), ShowResult::NoInstance);
+}
+
+// Where the instance directory ends up when the runtime directory is missing
+// or not safe. `prepare` sets up the scratch folder `root` and returns the
+// runtime directory to announce (empty for none).
+struct InstancePlaceCase {
+    const char* what;
+    bool needsOtherUser;
+    std::function<QString(const QString& root)> prepare;
+    bool fallsBack;  // else: the runtime directory's "quillet"
+};
+
+void PrintTo(const InstancePlaceCase& c, std::ostream* out) { *out << c.what; }
+
+// A folder everyone may create things in, as /tmp is.
+QString SharedFolder(const QString& root)
+{
+    const QString shared = root + QStringLiteral("/shared");
+    QDir().mkpath(shared);
+    ::chmod(QFile::encodeName(shared).constData(), 01777);
+    return shared;
+}
+
+// Makes `path` as the other user; its parent has to let them.
+bool OtherUserMakes(const QString& path)
+{
+    return RunAsOtherUser(
+        {QStringLiteral("mkdir"), QStringLiteral("-m"), QStringLiteral("700"), path});
+}
+
+class InstancePlace : public ::testing::TestWithParam<InstancePlaceCase> {};
+
+TEST_P(InstancePlace, IsOneNoOtherUserControls)
+{
+    const InstancePlaceCase& c = GetParam();
+    if (c.needsOtherUser && !CanActAsOtherUser()) GTEST_SKIP() << "needs root and setpriv";
+    ScratchDir scratch;
+    // The other user has to reach the folders inside.
+    ASSERT_EQ(::chmod(QFile::encodeName(scratch.path()).constData(), 0711), 0);
+    const QString runtime = c.prepare(scratch.path());
+    const ScopedEnv runtimeDir("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
+    const ScopedEnv cache("XDG_CACHE_HOME", QFile::encodeName(scratch.file("cache")));
+
+    const QString expected = c.fallsBack ? scratch.file("cache/quillet/") : runtime + "/quillet/";
+    EXPECT_EQ(InstanceDirectory(), expected);
+    struct stat info {};
+    ASSERT_EQ(::lstat(QFile::encodeName(expected).constData(), &info), 0);
+    EXPECT_EQ(info.st_uid, ::geteuid());
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, InstancePlace,
+    ::testing::Values(InstancePlaceCase{"own runtime directory", false,
+                                        [](const QString& root) {
+                                            return PrivateDirectory(root + "/run").chopped(1);
+                                        },
+                                        false},
+                      InstancePlaceCase{"no runtime directory (su, ssh, cron)", false,
+                                        [](const QString&) { return QString(); }, true},
+                      InstancePlaceCase{"relative runtime directory", false,
+                                        [](const QString&) { return QStringLiteral("run"); }, true},
+                      InstancePlaceCase{"runtime directory of another user", true,
+                                        [](const QString& root) {
+                                            const QString theirs = SharedFolder(root) + "/run";
+                                            EXPECT_TRUE(OtherUserMakes(theirs));
+                                            return theirs;
+                                        },
+                                        true},
+                      InstancePlaceCase{"quillet folder another user made in ours", true,
+                                        [](const QString& root) {
+                                            const QString run = root + "/run";
+                                            QDir().mkpath(run);
+                                            ::chmod(QFile::encodeName(run).constData(), 0777);
+                                            EXPECT_TRUE(OtherUserMakes(run + "/quillet"));
+                                            ::chmod(QFile::encodeName(run).constData(), 0700);
+                                            return run;
+                                        },
+                                        true}));
+
+TEST(InstanceChannel, NoSafePlaceAtAllIsAnErrorNotAnotherUsersFolder)
+{
+    if (!CanActAsOtherUser()) GTEST_SKIP() << "needs root and setpriv";
+    ScratchDir scratch;
+    ASSERT_EQ(::chmod(QFile::encodeName(scratch.path()).constData(), 0711), 0);
+    const QString shared = SharedFolder(scratch.path());
+    ASSERT_TRUE(OtherUserMakes(shared + "/run"));
+    ASSERT_TRUE(QDir().mkpath(shared + "/cache"));
+    ::chmod(QFile::encodeName(shared + "/cache").constData(), 0777);
+    ASSERT_TRUE(OtherUserMakes(shared + "/cache/quillet"));
+    const ScopedEnv runtimeDir("XDG_RUNTIME_DIR", QFile::encodeName(shared + "/run"));
+    const ScopedEnv cache("XDG_CACHE_HOME", QFile::encodeName(shared + "/cache"));
+
+    EXPECT_THROW(InstanceDirectory(), QuilletError);
 }
 
 }  // namespace

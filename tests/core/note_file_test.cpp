@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QFileInfo>
 #include <functional>
@@ -127,6 +128,14 @@ TEST(NoteSave, UncreatableFileRaisesAndKeepsWhatWasThere)
     const QString underFile = dir.file(QStringLiteral("file/") + NoteFileName);
     EXPECT_EQ(ErrorOf([&] { SaveNote(underFile, QStringLiteral("note")); }),
               QStringLiteral("Cannot create file %1").arg(underFile));
+
+    const QString pipe = dir.file(QStringLiteral("pipe.txt"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    EXPECT_EQ(ErrorOf([&] { SaveNote(pipe, QStringLiteral("note")); }),
+              QStringLiteral("Cannot create file %1").arg(pipe));
+    struct stat info {};
+    ASSERT_EQ(::lstat(QFile::encodeName(pipe).constData(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode)) << "the pipe stays a pipe";
 
     // Even root cannot create the temporary file beside one in /proc.
     const QString readOnly = QStringLiteral("/proc/version");

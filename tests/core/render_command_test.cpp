@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -10,6 +14,7 @@
 #include "compose/DisplayLines.h"
 #include "compose/NoteFontDrawing.h"
 #include "compose/PlacePicture.h"
+#include "support/OtherUser.h"
 #include "support/TestFiles.h"
 
 namespace {
@@ -154,6 +159,61 @@ TEST_F(RenderCommandTest, AnErrorLeavesThePreviousOutputAndExitsWithOne)
         EXPECT_EQ(run.out, QString());
         EXPECT_EQ(ReadAll(output), QByteArray("previous"));
     }
+}
+
+TEST_F(RenderCommandTest, AnOutputThatIsNotAFileIsLeftAlone)
+{
+    const QString settings = WriteSettings(QStringLiteral("s.INI"), scratch.file("picture.bmp"));
+    const QString pipe = scratch.file(QStringLiteral("pipe.bmp"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    QStringList targets{pipe};
+    // The null device's numbers: what "--output /dev/null" meets, in a scratch folder.
+    const QString device = scratch.file(QStringLiteral("null.bmp"));
+    if (::mknod(QFile::encodeName(device).constData(), S_IFCHR | 0666, makedev(1, 3)) == 0)
+        targets.append(device);
+
+    for (const QString& target : targets) {
+        SCOPED_TRACE(target.toStdString());
+        struct stat before {};
+        ASSERT_EQ(::lstat(QFile::encodeName(target).constData(), &before), 0);
+        const RunResult run = RunProgram(RenderBinary, {QStringLiteral("--settings"), settings,
+                                                        QStringLiteral("--output"), target});
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_TRUE(run.err.contains(QStringLiteral("Cannot create file ") + target))
+            << run.err.toStdString();
+        struct stat after {};
+        ASSERT_EQ(::lstat(QFile::encodeName(target).constData(), &after), 0);
+        EXPECT_EQ(after.st_mode, before.st_mode);
+        EXPECT_EQ(after.st_rdev, before.st_rdev);
+    }
+}
+
+// Another user plants "OutTest.BMP" as a link to a file of the user's in a
+// program folder everyone may write to; the render must not go through it.
+TEST_F(RenderCommandTest, AProgramFolderOthersCanWriteKeepsTheUsersFilesElsewhere)
+{
+    if (!CanActAsOtherUser()) GTEST_SKIP() << "needs root and setpriv";
+    ASSERT_EQ(::chmod(QFile::encodeName(scratch.path()).constData(), 0711), 0);
+    const QString shared = scratch.file(QStringLiteral("shared"));
+    ASSERT_TRUE(QDir().mkdir(shared));
+    ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 01777), 0);
+    const QString program = shared + QStringLiteral("/quillet-render");
+    ASSERT_TRUE(QFile::copy(RenderBinary, program));
+    const QString victim = scratch.file(QStringLiteral("victim.txt"));
+    WriteAll(victim, "keep");
+    ASSERT_TRUE(RunAsOtherUser({"ln", "-s", victim, shared + "/OutTest.BMP"}));
+    ASSERT_TRUE(QDir().mkpath(scratch.file(QStringLiteral("config/quillet"))));
+    WriteSettings(QStringLiteral("config/quillet/quillet.INI"), scratch.file("picture.bmp"));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), scratch.file(QStringLiteral("config")));
+
+    const RunResult run = RunProgram(program, {}, std::nullopt, environment);
+
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(run.out,
+              scratch.file(QStringLiteral("config/quillet/OutTest.BMP")) + QLatin1Char('\n'));
+    EXPECT_EQ(ReadAll(victim), QByteArray("keep"));
+    EXPECT_TRUE(QFileInfo(shared + QStringLiteral("/OutTest.BMP")).isSymLink());
 }
 
 TEST_F(RenderCommandTest, RejectsArgumentsItDoesNotKnowWithUsage)

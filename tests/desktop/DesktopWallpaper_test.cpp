@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QThread>
 
 #include "DesktopPeers.h"
 #include "desktop/DesktopDetect.h"
@@ -81,7 +85,8 @@ TEST(SetDesktopWallpaper, NoDesktopIsAnErrorNamingThePicture)
 }
 
 // pcmanfm and pcmanfm-qt only work inside their running desktop; these
-// stand-in scripts on the session's PATH record what they are given.
+// stand-in scripts on the session's PATH record what they are given and, as
+// the real ones do, write the picture into their configuration.
 class PcmanfmTest : public ::testing::Test {
 protected:
     void WriteStandIn(const QString& name, const QByteArray& body)
@@ -90,26 +95,42 @@ protected:
         WriteAll(path, "#!/bin/sh\n" + body);
         QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
+    // Records the arguments, then takes the picture as the desktop would.
+    void WriteTakingStandIns()
+    {
+        const QByteArray record = "printf '%s\\n' \"$@\" > '" + QFile::encodeName(Record()) + "'\n";
+        const QByteArray picture = "picture=${1#--set-wallpaper=}\n";
+        WriteStandIn("pcmanfm-qt", record + picture +
+                                       "mkdir -p \"$XDG_CONFIG_HOME/pcmanfm-qt/lxqt\"\n"
+                                       "printf '[Desktop]\\nWallpaper=%s\\n' \"$picture\" > "
+                                       "\"$XDG_CONFIG_HOME/pcmanfm-qt/lxqt/settings.conf\"\n");
+        WriteStandIn("pcmanfm", record + picture +
+                                    "mkdir -p \"$XDG_CONFIG_HOME/pcmanfm/LXDE\"\n"
+                                    "printf '[*]\\nwallpaper_mode=stretch\\nwallpaper=%s\\n' "
+                                    "\"$picture\" > "
+                                    "\"$XDG_CONFIG_HOME/pcmanfm/LXDE/desktop-items-0.conf\"\n");
+    }
     QProcessEnvironment Lxqt(const char* desktop = "LXQt") const
     {
         QProcessEnvironment environment = BareEnvironment();
         environment.insert("XDG_CURRENT_DESKTOP", desktop);
         environment.insert("DISPLAY", ":0");
         environment.insert("PATH", bin_.path() + ":/usr/bin:/bin");
+        environment.insert("HOME", home_.path());
+        environment.insert("XDG_CONFIG_HOME", home_.file(".config"));
         return environment;
     }
     QString Record() const { return bin_.file("record"); }
 
     ScratchDir bin_;
+    ScratchDir home_;
     ScratchDir pictures_;
 };
 
 TEST_F(PcmanfmTest, PassesPathAndAlwaysAMode)
 {
     if (!HaveProgram("sh")) GTEST_SKIP() << "no sh for the stand-in";
-    const QByteArray record = "printf '%s\\n' \"$@\" > '" + QFile::encodeName(Record()) + "'\n";
-    WriteStandIn("pcmanfm-qt", record);
-    WriteStandIn("pcmanfm", record);
+    WriteTakingStandIns();
     const QString output = WriteOutputPicture(pictures_.path());
     const struct {
         const char* desktop;
@@ -124,6 +145,28 @@ TEST_F(PcmanfmTest, PassesPathAndAlwaysAMode)
         const QString copy = SetDesktopWallpaper(output, c.style, Lxqt(c.desktop));
         EXPECT_EQ(ReadAll(Record()), "--set-wallpaper=" + QFile::encodeName(copy) +
                                          "\n--wallpaper-mode=" + c.mode + "\n");
+        EXPECT_EQ(WallpaperCopies(pictures_.path()), QStringList{QFileInfo(copy).fileName()});
+    }
+}
+
+// Without its desktop running, pcmanfm shows "Desktop manager is not active"
+// and ends with 0 once that is dismissed, taking nothing.
+TEST_F(PcmanfmTest, ARefusalIsAnErrorAndKeepsTheCopyTheDesktopNames)
+{
+    if (!HaveProgram("sh")) GTEST_SKIP() << "no sh for the stand-in";
+    const QString output = WriteOutputPicture(pictures_.path());
+    for (const char* desktop : {"LXDE", "LXQt"}) {
+        SCOPED_TRACE(desktop);
+        const QString program = QString::fromLatin1(desktop) == "LXDE" ? "pcmanfm" : "pcmanfm-qt";
+        WriteTakingStandIns();
+        const QString taken = SetDesktopWallpaper(output, 2, Lxqt(desktop));
+
+        WriteStandIn(program, "exit 0\n");
+        EXPECT_EQ(ErrorOf(output, 2, Lxqt(desktop)),
+                  "Could not set the desktop wallpaper (" + program +
+                      " did not take the picture; is its desktop running?); the picture is at " +
+                      output);
+        EXPECT_EQ(WallpaperCopies(pictures_.path()), QStringList{QFileInfo(taken).fileName()});
     }
 }
 
@@ -140,6 +183,46 @@ TEST_F(PcmanfmTest, FailureAndHangAreErrors)
     WriteStandIn("pcmanfm-qt", "exec sleep 60\n");
     EXPECT_EQ(ErrorOf(output, 0, Lxqt()), prefix + "pcmanfm-qt did not finish in time" + suffix);
     EXPECT_TRUE(WallpaperCopies(pictures_.path()).isEmpty()) << "a copy nobody took is removed";
+}
+
+// The real pcmanfm where it is installed, its desktop on a headless X server.
+TEST(RealPcmanfm, TakesThePictureOnlyWhileItsDesktopRuns)
+{
+    if (!HaveProgram("pcmanfm") || !HaveProgram("Xvfb")) GTEST_SKIP() << "needs pcmanfm and Xvfb";
+    const VirtualDisplay display;
+    ASSERT_FALSE(display.display().isEmpty());
+    ScratchDir home;
+    ScratchDir pictures;
+    QProcessEnvironment session = BareEnvironment();
+    session.insert("XDG_CURRENT_DESKTOP", "LXDE");
+    session.insert("DISPLAY", display.display());
+    session.insert("HOME", home.path());
+    session.insert("XDG_CONFIG_HOME", home.file(".config"));
+    session.insert("XDG_RUNTIME_DIR", home.path());
+
+    QProcess desktop;
+    desktop.setProcessEnvironment(session);
+    desktop.setStandardOutputFile(QProcess::nullDevice());
+    desktop.setStandardErrorFile(QProcess::nullDevice());
+    desktop.start("pcmanfm", {"--desktop"});
+    ASSERT_TRUE(desktop.waitForStarted(5000));
+    // It answers other pcmanfm runs once its socket is there.
+    const QDeadlineTimer started(20000);
+    while (QDir(home.path()).entryList({"pcmanfm-socket-*"}, QDir::System).isEmpty() &&
+           !started.hasExpired())
+        QThread::msleep(50);
+
+    const QString output = WriteOutputPicture(pictures.path());
+    SetDesktopWallpaper(output, 2, session);
+    const QString taken = SetDesktopWallpaper(output, 0, session);
+    EXPECT_EQ(WallpaperCopies(pictures.path()), QStringList{QFileInfo(taken).fileName()});
+
+    desktop.kill();
+    desktop.waitForFinished(5000);
+    EXPECT_TRUE(
+        ErrorOf(output, 2, session).startsWith("Could not set the desktop wallpaper (pcmanfm"));
+    EXPECT_EQ(WallpaperCopies(pictures.path()), QStringList{QFileInfo(taken).fileName()})
+        << "the copy its configuration names stays";
 }
 
 }  // namespace

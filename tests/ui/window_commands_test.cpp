@@ -135,6 +135,18 @@ TEST_F(WindowTest, UpdaterStartsOnlyWhenAnExecutableIsThere)
     EXPECT_TRUE(log.errors.isEmpty());
 }
 
+TEST_F(WindowTest, UpdaterInAFolderOthersCanWriteIsNotStarted)
+{
+    const QString updater = dir.file(QStringLiteral("update"));
+    WriteAll(updater, "#!/bin/sh\n");
+    QFile::setPermissions(updater, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                          QFile::ReadOther | QFile::WriteOther | QFile::ExeOther);
+    MakeWindow();
+    EXPECT_TRUE(log.started.isEmpty());
+    EXPECT_TRUE(log.errors.isEmpty());
+}
+
 TEST_F(WindowTest, StartUpRestoresNoteSettingsAndPreview)
 {
     const QString picture = dir.file(QStringLiteral("hills.jpg"));

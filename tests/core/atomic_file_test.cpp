@@ -1,0 +1,122 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <functional>
+#include <ostream>
+
+#include "support/TestFiles.h"
+#include "util/AtomicFile.h"
+
+namespace {
+
+QByteArray Native(const QString& path) { return QFile::encodeName(path); }
+
+mode_t TypeOf(const QString& path)
+{
+    struct stat info {};
+    if (::lstat(Native(path).constData(), &info) != 0) return 0;
+    return info.st_mode & S_IFMT;
+}
+
+mode_t PermissionsOf(const QString& path)
+{
+    struct stat info {};
+    if (::lstat(Native(path).constData(), &info) != 0) return 0;
+    return info.st_mode & 07777;
+}
+
+// Something already at the target that is not a plain file of its own.
+struct PlantedCase {
+    const char* what;
+    mode_t type;
+    // Makes it at `target`; `dir` is the scratch folder for anything it needs.
+    // Returns false when this machine does not allow it (a device without root).
+    std::function<bool(const QString& target, const QString& dir)> plant;
+};
+
+void PrintTo(const PlantedCase& c, std::ostream* out) { *out << c.what; }
+
+class PlantedTarget : public ::testing::TestWithParam<PlantedCase> {};
+
+TEST_P(PlantedTarget, IsRefusedAndLeftAlone)
+{
+    const PlantedCase& c = GetParam();
+    const ScratchDir dir;
+    const QString target = dir.file(QStringLiteral("OutTest.BMP"));
+    if (!c.plant(target, dir.path())) GTEST_SKIP() << "cannot make one here";
+    const QStringList before =
+        QDir(dir.path())
+            .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+
+    EXPECT_FALSE(WriteFileAtomically(target, QByteArray(4096, 'w')));
+
+    EXPECT_EQ(TypeOf(target), c.type);
+    EXPECT_EQ(QDir(dir.path())
+                  .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System),
+              before)
+        << "nothing is left beside it";
+    if (c.type == S_IFLNK) {
+        EXPECT_EQ(ReadAll(dir.file(QStringLiteral("victim"))), QByteArray("keep"));
+        EXPECT_FALSE(QFile::exists(dir.file(QStringLiteral("missing"))));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    NotARegularFile, PlantedTarget,
+    ::testing::Values(
+        PlantedCase{"named pipe", S_IFIFO,
+                    [](const QString& target, const QString&) {
+                        return ::mkfifo(Native(target).constData(), 0600) == 0;
+                    }},
+        PlantedCase{"character device", S_IFCHR,
+                    [](const QString& target, const QString&) {
+                        // The numbers of the null device.
+                        return ::mknod(Native(target).constData(), S_IFCHR | 0666, makedev(1, 3)) ==
+                               0;
+                    }},
+        PlantedCase{"directory", S_IFDIR,
+                    [](const QString& target, const QString&) { return QDir().mkdir(target); }},
+        PlantedCase{"link to a file", S_IFLNK,
+                    [](const QString& target, const QString& dir) {
+                        WriteAll(dir + QStringLiteral("/victim"), "keep");
+                        return QFile::link(dir + QStringLiteral("/victim"), target);
+                    }},
+        PlantedCase{"link to nothing yet", S_IFLNK, [](const QString& target, const QString& dir) {
+                        WriteAll(dir + QStringLiteral("/victim"), "keep");
+                        return QFile::link(dir + QStringLiteral("/missing"), target);
+                    }}));
+
+TEST(AtomicFile, ReplacesARegularFileAndKeepsItsPermissions)
+{
+    const ScratchDir dir;
+    const QString target = dir.file(QStringLiteral("project.txt"));
+    WriteAll(target, "old");
+    ASSERT_EQ(::chmod(Native(target).constData(), 0640), 0);
+
+    ASSERT_TRUE(WriteFileAtomically(target, "new"));
+
+    EXPECT_EQ(ReadAll(target), QByteArray("new"));
+    EXPECT_EQ(TypeOf(target), static_cast<mode_t>(S_IFREG));
+    EXPECT_EQ(PermissionsOf(target), 0640u);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"project.txt"});
+}
+
+TEST(AtomicFile, NewFileGetsTheUsualPermissions)
+{
+    const ScratchDir dir;
+    const QString target = dir.file(QStringLiteral("quillet.INI"));
+    const mode_t mask = ::umask(022);
+
+    const bool written = WriteFileAtomically(target, "[Form]\r\n");
+
+    ::umask(mask);
+    ASSERT_TRUE(written);
+    EXPECT_EQ(ReadAll(target), QByteArray("[Form]\r\n"));
+    EXPECT_EQ(PermissionsOf(target), 0644u);
+}
+
+}  // namespace

@@ -1,0 +1,11 @@
+#include "ui/BringToFront.h"
+
+#include <QWidget>
+
+void BringToFront(QWidget& window)
+{
+    window.setWindowState((window.windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    window.show();
+    window.raise();
+    window.activateWindow();
+}

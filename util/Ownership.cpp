@@ -1,0 +1,30 @@
+#include "util/Ownership.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+bool ClosedToOthersAndOwnedBy(const QString& path, bool rootToo)
+{
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0) return false;
+    const bool owner = info.st_uid == ::geteuid() || (rootToo && info.st_uid == 0);
+    return owner && (info.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
+}  // namespace
+
+bool OnlyUserCanChange(const QString& path) { return ClosedToOthersAndOwnedBy(path, false); }
+
+bool IsTrustedProgram(const QString& path)
+{
+    const QFileInfo found(path);
+    const QString real = found.canonicalFilePath();
+    return !real.isEmpty() && ClosedToOthersAndOwnedBy(found.absolutePath(), true) &&
+           ClosedToOthersAndOwnedBy(real, true) &&
+           ClosedToOthersAndOwnedBy(QFileInfo(real).absolutePath(), true);
+}
