@@ -6,6 +6,8 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 
 int PixelsPerInch()
@@ -21,7 +23,9 @@ int PixelsPerInch()
 
 int HeightForSize(int points, int pixelsPerInch)
 {
-    return -static_cast<int>(std::lround(static_cast<double>(points) * pixelsPerInch / 72.0));
+    // Held within int, so no size can overflow the height.
+    const double pixels = static_cast<double>(points) * pixelsPerInch / 72.0;
+    return -static_cast<int>(std::lround(std::clamp(pixels, -double{INT_MAX}, double{INT_MAX})));
 }
 
 void SetNoteFontSize(NoteFont& font, int points, int pixelsPerInch)
@@ -75,6 +79,10 @@ int CellHeight(const QFont& font)
     return metrics.ascent() + metrics.descent();
 }
 
+// Beyond this many pixels a character is larger than any wallpaper can show,
+// and a font engine asked for it only spends time and memory.
+constexpr int MostPixelSize = 16384;
+
 }  // namespace
 
 QFont ToQFont(const NoteFont& font)
@@ -87,24 +95,25 @@ QFont ToQFont(const NoteFont& font)
     qfont.setStrikeOut(font.strikeOut);
 
     if (font.height < 0) {
-        qfont.setPixelSize(-font.height);
+        qfont.setPixelSize(font.height < -MostPixelSize ? MostPixelSize : -font.height);
     } else if (font.height > 0) {
-        // A positive height is the whole cell: find the character size whose
-        // ascent plus descent comes closest without exceeding it.
-        int pixels = std::max(1, font.height * 3 / 4);
-        qfont.setPixelSize(pixels);
-        while (pixels > 1 && CellHeight(qfont) > font.height)
-            qfont.setPixelSize(--pixels);
-        while (true) {
-            QFont larger = qfont;
-            larger.setPixelSize(pixels + 1);
-            if (CellHeight(larger) > font.height)
-                break;
-            qfont = larger;
-            ++pixels;
+        // A positive height is the whole cell: the largest character size
+        // whose ascent plus descent does not exceed it (1 when none fits),
+        // found by halving the range, as the cell grows with the size.
+        int fits = 1;
+        int tooLarge = std::min(font.height, MostPixelSize) + 1;
+        while (tooLarge - fits > 1) {
+            const int pixels = fits + (tooLarge - fits) / 2;
+            qfont.setPixelSize(pixels);
+            if (CellHeight(qfont) <= font.height)
+                fits = pixels;
+            else
+                tooLarge = pixels;
         }
+        qfont.setPixelSize(fits);
     } else {
-        qfont.setPixelSize(std::max(1, -HeightForSize(font.size, PixelsPerInch())));
+        qfont.setPixelSize(
+            std::clamp(-HeightForSize(font.size, PixelsPerInch()), 1, MostPixelSize));
     }
     return qfont;
 }
