@@ -22,12 +22,13 @@
 #include "compose/ComposeWallpaper.h"
 #include "compose/NoteFont.h"
 #include "compose/NoteSheet.h"
+#include "compose/PictureFile.h"
+#include "compose/PreviewPicture.h"
 #include "persist/NoteFile.h"
 #include "persist/SettingsFile.h"
 #include "ui/Looks.h"
 #include "ui/MailLinks.h"
 #include "ui/NoteBox.h"
-#include "ui/PreviewPicture.h"
 #include "ui/UpDown.h"
 #include "util/FolderPictures.h"
 #include "util/QuilletError.h"
@@ -585,7 +586,7 @@ void TForm1::RunFolderAutomation()
 void TForm1::ChangeWallRandom(const QString& folder)
 {
     if (!QFileInfo(folder).isDir()) return;
-    const QStringList candidates = FolderPictures(folder);
+    const QStringList candidates = FolderPictures(folder, PictureNameMasks());
     const auto seconds = static_cast<std::uint32_t>(QDateTime::currentSecsSinceEpoch());
     OpenPictureDialog1->setFileName(
         JoinFolder(folder, PickFolderPicture(candidates, seconds, folder)));

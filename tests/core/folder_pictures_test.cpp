@@ -9,13 +9,15 @@
 
 namespace {
 
+const QStringList SpecMasks{"*.jpg", "*.bmp", "*.jpeg"};
+
 TEST(FolderPictures, ListsTheThreeMasksSortedAndEveryOneCanBeChosen)
 {
     ScratchDir scratch;
     for (const char* name : {"c.jpeg", "B.bmp", "a.jpg", "readme.txt"})
         WriteAll(scratch.file(name), "x");
 
-    const QStringList candidates = FolderPictures(scratch.path());
+    const QStringList candidates = FolderPictures(scratch.path(), SpecMasks);
     ASSERT_EQ(candidates, (QStringList{"a.jpg", "B.bmp", "c.jpeg"}));
 
     QSet<QString> chosen;
@@ -42,8 +44,8 @@ TEST(FolderPictures, FolderAndNameAreJoinedWithOneSlash)
 
     ScratchDir scratch;
     WriteAll(scratch.file("IMG_0001.JPG"), "x");
-    EXPECT_EQ(FolderPictures(scratch.path()), QStringList{"IMG_0001.JPG"});
-    EXPECT_EQ(FolderPictures(scratch.path() + "/"), QStringList{"IMG_0001.JPG"});
+    EXPECT_EQ(FolderPictures(scratch.path(), SpecMasks), QStringList{"IMG_0001.JPG"});
+    EXPECT_EQ(FolderPictures(scratch.path() + "/", SpecMasks), QStringList{"IMG_0001.JPG"});
 }
 
 }  // namespace
