@@ -42,6 +42,14 @@ QString NotValid(const QByteArray& format, const QString& reason, const QString&
     return text + QStringLiteral(" (%1)").arg(path);
 }
 
+// The bytes Qt's reader would allocate for the whole decoded picture.
+qint64 DecodedBytes(QImageReader& reader, const QSize& size)
+{
+    const QImage::Format decoded = reader.imageFormat();
+    if (decoded == QImage::Format_Invalid) return 0;
+    return qint64{size.width()} * size.height() * QImage::toPixelFormat(decoded).bitsPerPixel() / 8;
+}
+
 // Copies a picture of the rectangle's own size onto the canvas, clipped.
 void CopyInto(const QImage& picture, const PictureRect& rect, QImage& canvas)
 {
@@ -87,6 +95,16 @@ void DrawQtPicture(const QString& path, const QByteArray& format, QImage& canvas
     bool scaled = false;
     PictureRect rect;
     if (size.isValid() && !size.isEmpty()) {
+        // Qt refuses pictures beyond its allocation limit (even those it
+        // would shrink while decoding); said here, the user learns why.
+        const int limitMegabytes = QImageReader::allocationLimit();
+        if (limitMegabytes > 0 && DecodedBytes(reader, size) > qint64{limitMegabytes} << 20) {
+            const QString reason = QStringLiteral("%1 x %2 pixels need more than %3 MB")
+                                       .arg(size.width())
+                                       .arg(size.height())
+                                       .arg(limitMegabytes);
+            throw QuilletError(NotValid(format, reason, path));
+        }
         rect = PlacePicture(size.width(), size.height());
         scaled = reader.supportsOption(QImageIOHandler::ScaledSize) &&
                  qint64{rect.width} * rect.height <= ScaledReadMostPixels;

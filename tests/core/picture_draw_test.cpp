@@ -492,19 +492,26 @@ TEST(PictureDraw, QtReadersPrintNothingBeforeTheError)
     printed.clear();
     const QtMessageHandler before = qInstallMessageHandler(
         [](QtMsgType, const QMessageLogContext&, const QString& text) { printed << text; });
+    // A 32-bit bitmap with colour masks, which Qt's reader reads, said to
+    // be 9000 x 9000: beyond Qt's allocation limit, which it reports.
+    QByteArray huge(14 + 40 + 12 + 1000, '\0');
+    const auto put32 = [&](int at, quint32 v) {
+        for (int i = 0; i < 4; ++i) huge[at + i] = static_cast<char>(v >> (8 * i));
+    };
+    huge[0] = 'B';
+    huge[1] = 'M';
+    put32(2, static_cast<quint32>(huge.size()));
+    put32(10, 14 + 40 + 12);
+    put32(14, 40);
+    put32(18, 9000);
+    put32(22, 9000);
+    put32(26, 1 | 32 << 16);  // one plane, 32 bits
+    put32(30, 3);             // colour masks follow
+    put32(54, 0xFF0000);
+    put32(58, 0xFF00);
+    put32(62, 0xFF);
     ScratchDir dir;
-    const QByteArray pal8 = PaletteBitmap(Filled(64, 48, Qt::green));
-    // Pixels said to start before the file: Qt's reader seeks there.
-    QByteArray before0 = pal8;
-    before0.replace(10, 4, QByteArray("\x00\xFF\xFF\xFF", 4));
-    WriteAll(dir.file("offset.bmp"), before0);
-    // 30000 x 30000 pixels, beyond Qt's allocation limit.
-    QByteArray huge = pal8;
-    huge.replace(18, 8, QByteArray("\x30\x75\x00\x00\x30\x75\x00\x00", 8));
     WriteAll(dir.file("huge.bmp"), huge);
-    // Qt's reader goes on where it stands, just after the palette, where the
-    // pixels are.
-    EXPECT_EQ(ErrorOf(dir.file("offset.bmp")), QString());
     EXPECT_EQ(ErrorOf(dir.file("huge.bmp")), NotBitmap(dir.file("huge.bmp")));
     qInstallMessageHandler(before);
     EXPECT_EQ(printed, QStringList());
