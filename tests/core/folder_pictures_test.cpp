@@ -1,11 +1,11 @@
-#include "util/FolderPictures.h"
-#include "util/QuilletError.h"
-
-#include "support/TestFiles.h"
+#include <gtest/gtest.h>
 
 #include <QSet>
 
-#include <gtest/gtest.h>
+#include "compose/PictureFile.h"
+#include "support/TestFiles.h"
+#include "util/FolderPictures.h"
+#include "util/QuilletError.h"
 
 namespace {
 
@@ -24,6 +24,23 @@ TEST(FolderPictures, ListsTheThreeMasksSortedAndEveryOneCanBeChosen)
     for (std::uint32_t seed = 0; seed < 200; ++seed)
         chosen.insert(PickFolderPicture(candidates, seed, scratch.path()));
     EXPECT_EQ(chosen, (QSet<QString>{"a.jpg", "B.bmp", "c.jpeg"}));
+}
+
+// After the three masks come the other formats Qt reads here, once each.
+TEST(FolderPictures, TheAutomationsMasksAddTheOtherPictureFormats)
+{
+    QStringList masks = PictureNameMasks();
+    ASSERT_GE(masks.size(), 5);
+    EXPECT_EQ(masks.mid(0, 3), SpecMasks);
+    EXPECT_TRUE(masks.contains("*.png"));
+    EXPECT_TRUE(masks.contains("*.gif"));
+    EXPECT_EQ(masks.removeDuplicates(), 0);
+
+    ScratchDir scratch;
+    for (const char* name : {"c.GIF", "b.png", "a.jpg", "readme.txt"})
+        WriteAll(scratch.file(name), "x");
+    EXPECT_EQ(FolderPictures(scratch.path(), PictureNameMasks()),
+              (QStringList{"a.jpg", "b.png", "c.GIF"}));
 }
 
 TEST(FolderPictures, OnePictureIsAlwaysChosenAndNoneIsAClearError)
