@@ -9,7 +9,7 @@
 
 namespace {
 
-const QStringList SpecMasks{"*.jpg", "*.bmp", "*.jpeg"};
+const QStringList JpegAndBitmapMasks{"*.jpg", "*.bmp", "*.jpeg"};
 
 TEST(FolderPictures, ListsTheThreeMasksSortedAndEveryOneCanBeChosen)
 {
@@ -17,7 +17,7 @@ TEST(FolderPictures, ListsTheThreeMasksSortedAndEveryOneCanBeChosen)
     for (const char* name : {"c.jpeg", "B.bmp", "a.jpg", "readme.txt"})
         WriteAll(scratch.file(name), "x");
 
-    const QStringList candidates = FolderPictures(scratch.path(), SpecMasks);
+    const QStringList candidates = FolderPictures(scratch.path(), JpegAndBitmapMasks);
     ASSERT_EQ(candidates, (QStringList{"a.jpg", "B.bmp", "c.jpeg"}));
 
     QSet<QString> chosen;
@@ -31,7 +31,7 @@ TEST(FolderPictures, TheAutomationsMasksAddTheOtherPictureFormats)
 {
     QStringList masks = PictureNameMasks();
     ASSERT_GE(masks.size(), 5);
-    EXPECT_EQ(masks.mid(0, 3), SpecMasks);
+    EXPECT_EQ(masks.mid(0, 3), JpegAndBitmapMasks);
     EXPECT_TRUE(masks.contains("*.png"));
     EXPECT_TRUE(masks.contains("*.gif"));
     EXPECT_EQ(masks.removeDuplicates(), 0);
@@ -61,8 +61,8 @@ TEST(FolderPictures, FolderAndNameAreJoinedWithOneSlash)
 
     ScratchDir scratch;
     WriteAll(scratch.file("IMG_0001.JPG"), "x");
-    EXPECT_EQ(FolderPictures(scratch.path(), SpecMasks), QStringList{"IMG_0001.JPG"});
-    EXPECT_EQ(FolderPictures(scratch.path() + "/", SpecMasks), QStringList{"IMG_0001.JPG"});
+    EXPECT_EQ(FolderPictures(scratch.path(), JpegAndBitmapMasks), QStringList{"IMG_0001.JPG"});
+    EXPECT_EQ(FolderPictures(scratch.path() + "/", JpegAndBitmapMasks), QStringList{"IMG_0001.JPG"});
 }
 
 }  // namespace
