@@ -1,18 +1,43 @@
 #include "compose/BmpPicture.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QFile>
-#include <QFileInfo>
 #include <QImageReader>
+#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
 
 #include "compose/BandPipeline.h"
 #include "compose/CanvasShrink.h"
+#include "compose/PictureFile.h"
 #include "compose/PlacePicture.h"
+#include "compose/QtPicture.h"
 #include "util/QuilletError.h"
 
 namespace {
+
+QString NotValid(const QString& path)
+{
+    return QStringLiteral("Bitmap image is not valid (%1)").arg(path);
+}
+
+// Reads `count` bytes at `offset`; false when the file holds fewer.
+bool ReadAt(int fd, void* to, qint64 count, qint64 offset)
+{
+    auto* out = static_cast<char*>(to);
+    while (count > 0) {
+        const ssize_t got = ::pread(fd, out, static_cast<std::size_t>(count), offset);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return false;
+        out += got;
+        count -= got;
+        offset += got;
+    }
+    return true;
+}
 
 constexpr int BandRows = 32;
 constexpr int RingSlots = 4;
@@ -40,10 +65,13 @@ struct PlainLayout {
 // blue, green, red rows (with the same header checks), when all their rows
 // are in the file. Anything else, damaged files included, is left to Qt's
 // reader, which holds the whole picture but knows every variant.
-bool ReadPlainLayout(QFile& file, PlainLayout& layout)
+// Reads through the descriptor alone, with no Qt object, so it can run on a
+// second thread before the application object exists.
+bool ReadPlainLayout(int fd, PlainLayout& layout)
 {
     uchar header[54];
-    if (file.read(reinterpret_cast<char*>(header), sizeof header) != sizeof header) return false;
+    struct stat info {};
+    if (!ReadAt(fd, header, sizeof header, 0) || ::fstat(fd, &info) != 0) return false;
     const std::uint32_t dataOffset = Le32(header + 10);                        // bfOffBits
     const std::uint32_t infoSize = Le32(header + 14);                          // biSize
     const std::int32_t width = static_cast<std::int32_t>(Le32(header + 18));   // biWidth
@@ -64,13 +92,13 @@ bool ReadPlainLayout(QFile& file, PlainLayout& layout)
     layout.rowBytes = (qint64{width} * bitCount + 31) / 32 * 4;
     layout.dataOffset = dataOffset;
     return dataOffset >= sizeof header &&
-           layout.dataOffset + layout.rowBytes * layout.height <= file.size();
+           layout.dataOffset + layout.rowBytes * layout.height <= info.st_size;
 }
 
 // Streams the rows from the file into the shrink, a band at a time, the
 // second thread shrinking while this one reads. Bottom-up files are read
 // from their end.
-void DrawPlain(QFile& file, const PlainLayout& layout, QImage& canvas)
+void DrawPlain(const QString& path, int fd, const PlainLayout& layout, QImage& canvas)
 {
     const PictureRect rect = PlacePicture(layout.width, layout.height);
     if (!IsVisible(rect, canvas)) return;
@@ -92,8 +120,7 @@ void DrawPlain(QFile& file, const PlainLayout& layout, QImage& canvas)
             const int firstStored = layout.topDown ? top : layout.height - top - count;
             uchar* band = memory.data() + bandBytes * static_cast<std::size_t>(slot);
             const qint64 bytes = layout.rowBytes * count;
-            if (!file.seek(layout.dataOffset + layout.rowBytes * firstStored) ||
-                file.read(reinterpret_cast<char*>(band), bytes) != bytes) {
+            if (!ReadAt(fd, band, bytes, layout.dataOffset + layout.rowBytes * firstStored)) {
                 readFailed = true;
                 return false;
             }
@@ -110,17 +137,20 @@ void DrawPlain(QFile& file, const PlainLayout& layout, QImage& canvas)
             }
         });
     // The file shrank while it was read.
-    if (readFailed) throw QuilletError(QStringLiteral("Bitmap image is not valid"));
+    if (readFailed) throw QuilletError(NotValid(path));
 }
 
-void DrawThroughQt(QFile& file, QImage& canvas)
+void DrawThroughQt(const QString& path, int fd, QImage& canvas)
 {
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
+        throw QuilletError(QStringLiteral("Cannot open file %1").arg(path));
+    const QtWarningsMuted muted;
     QImageReader reader(&file, QByteArrayLiteral("bmp"));
     reader.setAutoDetectImageFormat(false);
     reader.setDecideFormatFromContent(false);
     QImage picture = reader.read();
-    if (picture.isNull()) throw QuilletError(QStringLiteral("Bitmap image is not valid"));
-    file.close();
+    if (picture.isNull()) throw QuilletError(NotValid(path));
 
     // An alpha channel is ignored, as the desktop's own bitmap drawing does:
     // ARGB32 rows are read as they are, other layouts become RGB32.
@@ -135,17 +165,21 @@ void DrawThroughQt(QFile& file, QImage& canvas)
 
 }  // namespace
 
+bool DrawPlainBmpFile(const QString& path, QImage& canvas)
+{
+    const PictureFileDescriptor file(path);
+    PlainLayout layout;
+    if (!ReadPlainLayout(file.get(), layout)) return false;
+    DrawPlain(path, file.get(), layout, canvas);
+    return true;
+}
+
 void DrawBmpFile(const QString& path, QImage& canvas)
 {
-    QFile file(path);
-    if (QFileInfo(path).isDir() || !file.open(QIODevice::ReadOnly))
-        throw QuilletError(QStringLiteral("Cannot open file %1").arg(path));
-
+    const PictureFileDescriptor file(path);
     PlainLayout layout;
-    if (ReadPlainLayout(file, layout)) {
-        DrawPlain(file, layout, canvas);
-        return;
-    }
-    if (!file.seek(0)) throw QuilletError(QStringLiteral("Bitmap image is not valid"));
-    DrawThroughQt(file, canvas);
+    if (ReadPlainLayout(file.get(), layout))
+        DrawPlain(path, file.get(), layout, canvas);
+    else
+        DrawThroughQt(path, file.get(), canvas);
 }

@@ -4,6 +4,13 @@
 #include <QString>
 
 // Reads the file as a Windows bitmap, whatever its content, and draws it into
-// its place on the canvas (Format_RGB32), shrunk to fit. Throws QuilletError:
-// "Cannot open file %s", "Bitmap image is not valid".
+// its place on the canvas (Format_RGB32), shrunk to fit. Layouts other than
+// plain 24- and 32-bit rows go through Qt's bitmap reader, which needs the
+// application object, on its thread. Throws QuilletError: "Cannot open file
+// %s", "Bitmap image is not valid" followed by the path.
 void DrawBmpFile(const QString& path, QImage& canvas);
+
+// The same for a plain 24- or 32-bit bitmap, streamed from the file without
+// any Qt object: safe on a second thread before the application object
+// exists. Returns false, having drawn nothing, for any other layout.
+bool DrawPlainBmpFile(const QString& path, QImage& canvas);

@@ -4,6 +4,7 @@
 #include <QLocale>
 #include <QPainter>
 #include <algorithm>
+#include <cstdint>
 
 #include "compose/BmpWriter.h"
 #include "compose/LargeBlock.h"
@@ -37,13 +38,14 @@ public:
     int CellHeight() const { return metrics_.ascent() + metrics_.descent(); }
 
     // Draws `text` with the top of its character cell at (x, y).
-    void DrawText(int x, int y, const QString& text)
+    // A long note in a large font runs far past the canvas, hence the wide y.
+    void DrawText(int x, std::int64_t y, const QString& text)
     {
         // Lines wholly off the canvas cost nothing to skip and can be many.
         if (text.isEmpty() || x >= WallCanvasWidth || y >= WallCanvasHeight ||
             y + CellHeight() <= 0)
             return;
-        painter_.drawText(QPoint(x, y + metrics_.ascent()), text);
+        painter_.drawText(QPoint(x, static_cast<int>(y) + metrics_.ascent()), text);
     }
 
 private:
@@ -85,8 +87,8 @@ QString DrawNoteAndWrite(QImage& canvas, const CompositionInputs& inputs)
         overlay.DrawText(x + TextLeft, y + DateTop, DateText(inputs.today));
         // Heights are signed: a negative character height makes the advance
         // the spacing plus the character height.
-        const int advance = inputs.spacing - inputs.font.height;
-        int lineY = y;
+        const std::int64_t advance = std::int64_t{inputs.spacing} - inputs.font.height;
+        std::int64_t lineY = y;
         for (const QString& line : inputs.noteLines) {
             overlay.DrawText(x + TextLeft, lineY + FirstLineTop, line);
             lineY += advance;

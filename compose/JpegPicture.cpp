@@ -45,6 +45,7 @@ void DrawPixels(JpegStream& stream, const PictureRect& rect, QImage& canvas, boo
                 shrink->AddRow(rows[static_cast<std::size_t>(slot) * PixelBandRows +
                                     static_cast<std::size_t>(i)]);
         });
+    stream.Finish();
 }
 
 std::uint8_t ClampToByte(float value)
@@ -152,6 +153,7 @@ void DrawPlanes(JpegStream& stream, const PictureRect& rect, QImage& canvas)
                            reinterpret_cast<QRgb*>(canvas.scanLine(y)) + rect.left + columns.first);
             }
         });
+    stream.Finish();
 }
 
 // The planes route needs every plane to cover a whole number of picture

@@ -13,5 +13,5 @@ enum class JpegRoute {
 
 // Decodes the JPEG file row by row into its place on the canvas
 // (Format_RGB32), shrunk to fit. Throws QuilletError: "Cannot open file %s",
-// "JPEG error #%d".
+// "JPEG error #%d" followed by libjpeg's message and the path.
 void DrawJpegFile(const QString& path, QImage& canvas, JpegRoute route = JpegRoute::Fastest);

@@ -3,15 +3,14 @@
 #include <fcntl.h>
 #include <jerror.h>
 #include <jpeglib.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <QFile>
 #include <cerrno>
 #include <csetjmp>
 #include <cstdio>
 #include <vector>
 
+#include "compose/PictureFile.h"
 #include "util/QuilletError.h"
 
 namespace {
@@ -119,6 +118,8 @@ void ReadScanlinesCall(void* context)
     call->done = jpeg_read_scanlines(call->cinfo, call->rows, call->count);
 }
 
+void FinishCall(void* context) { jpeg_finish_decompress(static_cast<ReadCall*>(context)->cinfo); }
+
 void ReadRawCall(void* context)
 {
     ReadCall* call = static_cast<ReadCall*>(context);
@@ -144,6 +145,7 @@ struct JpegStream::Decoder {
     int fd = -1;
     bool created = false;
     std::vector<std::uint8_t> cmykRow;
+    QString path;
 
     ~Decoder()
     {
@@ -154,19 +156,26 @@ struct JpegStream::Decoder {
     void Run(void (*call)(void*), ReadCall& context)
     {
         context.cinfo = &cinfo;
-        if (!RunGuarded(&err, call, &context))
-            throw QuilletError(QStringLiteral("JPEG error #%1").arg(err.pub.msg_code));
+        if (!RunGuarded(&err, call, &context)) throw QuilletError(FailureText());
+    }
+
+    // libjpeg's number first, then its words and the file, for example
+    // "JPEG error #53: Not a JPEG file: starts with 0x89 0x50 (/pictures/sea.png)".
+    QString FailureText()
+    {
+        char words[JMSG_LENGTH_MAX] = {};
+        err.pub.format_message(reinterpret_cast<j_common_ptr>(&cinfo), words);
+        return QStringLiteral("JPEG error #%1: %2 (%3)")
+            .arg(err.pub.msg_code)
+            .arg(QString::fromLocal8Bit(words), path);
     }
 };
 
 JpegStream::JpegStream(const QString& path) : decoder_(std::make_unique<Decoder>())
 {
     Decoder& d = *decoder_;
-    const QByteArray name = QFile::encodeName(path);
-    d.fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
-    struct stat info {};
-    if (d.fd < 0 || ::fstat(d.fd, &info) != 0 || S_ISDIR(info.st_mode))
-        throw QuilletError(QStringLiteral("Cannot open file %1").arg(path));
+    d.path = path;
+    d.fd = OpenPictureFile(path);
     ::posix_fadvise(d.fd, 0, 0, POSIX_FADV_SEQUENTIAL);
 
     d.cinfo.err = jpeg_std_error(&d.err.pub);
@@ -244,6 +253,12 @@ int JpegStream::ReadPixels(std::uint8_t* const* rows, int count)
         done += static_cast<int>(call.done);
     }
     return done;
+}
+
+void JpegStream::Finish()
+{
+    ReadCall call{};
+    decoder_->Run(FinishCall, call);
 }
 
 std::vector<JpegStream::Plane> JpegStream::PlaneSizes() const

@@ -8,7 +8,8 @@
 // A JPEG file decoded at full size a band of rows at a time, so that the
 // whole picture is never held in memory.
 // Every decoder failure throws QuilletError("JPEG error #%d") with libjpeg's
-// message number; a file that cannot be opened throws "Cannot open file %s".
+// message number, followed by its message and the path; a file that cannot be
+// opened, or is not a regular file, throws "Cannot open file %s".
 class JpegStream {
 public:
     // Opens the file and reads the header. Pictures of more than MaxPixels
@@ -51,6 +52,10 @@ public:
     // Plane::bandRows buffers of Plane::bufferWidth bytes. Rows past the
     // plane's height are padding.
     void ReadPlanes(std::uint8_t** const* bands);
+
+    // After the last row or band: reads the file on to its end marker, as
+    // libjpeg's decoding sequence ends; a fault found there throws too.
+    void Finish();
 
 private:
     struct Decoder;

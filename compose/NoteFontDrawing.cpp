@@ -29,6 +29,10 @@ int CellHeight(const QFont& font)
     return metrics.ascent() + metrics.descent();
 }
 
+// Beyond this many pixels a character is larger than any wallpaper can show,
+// and a font engine asked for it only spends time and memory.
+constexpr int MostPixelSize = 16384;
+
 }  // namespace
 
 QFont ToQFont(const NoteFont& font, int pixelsPerInch)
@@ -41,22 +45,24 @@ QFont ToQFont(const NoteFont& font, int pixelsPerInch)
     qfont.setStrikeOut(font.strikeOut);
 
     if (font.height < 0) {
-        qfont.setPixelSize(-font.height);
+        qfont.setPixelSize(font.height < -MostPixelSize ? MostPixelSize : -font.height);
     } else if (font.height > 0) {
-        // A positive height is the whole cell: find the character size whose
-        // ascent plus descent comes closest without exceeding it.
-        int pixels = std::max(1, font.height * 3 / 4);
-        qfont.setPixelSize(pixels);
-        while (pixels > 1 && CellHeight(qfont) > font.height) qfont.setPixelSize(--pixels);
-        while (true) {
-            QFont larger = qfont;
-            larger.setPixelSize(pixels + 1);
-            if (CellHeight(larger) > font.height) break;
-            qfont = larger;
-            ++pixels;
+        // A positive height is the whole cell: the largest character size
+        // whose ascent plus descent does not exceed it (1 when none fits),
+        // found by halving the range, as the cell grows with the size.
+        int fits = 1;
+        int tooLarge = std::min(font.height, MostPixelSize) + 1;
+        while (tooLarge - fits > 1) {
+            const int pixels = fits + (tooLarge - fits) / 2;
+            qfont.setPixelSize(pixels);
+            if (CellHeight(qfont) <= font.height)
+                fits = pixels;
+            else
+                tooLarge = pixels;
         }
+        qfont.setPixelSize(fits);
     } else {
-        qfont.setPixelSize(std::max(1, -HeightForSize(font.size, pixelsPerInch)));
+        qfont.setPixelSize(std::clamp(-HeightForSize(font.size, pixelsPerInch), 1, MostPixelSize));
     }
     return qfont;
 }

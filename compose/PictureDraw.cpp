@@ -1,6 +1,5 @@
 #include "compose/PictureDraw.h"
 
-#include <QFileInfo>
 #include <exception>
 #include <thread>
 #include <utility>
@@ -8,38 +7,50 @@
 #include "compose/BmpPicture.h"
 #include "compose/JpegPicture.h"
 #include "compose/LargeBlock.h"
+#include "compose/PictureFile.h"
 #include "compose/PlacePicture.h"
+#include "compose/QtPicture.h"
 
 namespace {
 
-// The file name's text from its last "." on, ASCII letters lowered, is
-// ".bmp": only then is the file a bitmap.
-bool HasBitmapExtension(const QString& path)
+// Draws the picture when its reader needs no Qt object: JPEG content and
+// plain bitmaps. Returns false, having drawn nothing, for every other file.
+bool DrawWithoutQtReaders(const QString& path, QImage& canvas)
 {
-    const QString name = QFileInfo(path).fileName();
-    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    if (dot < 0 || name.size() - dot != 4) return false;
-    static const char bitmap[] = ".bmp";
-    for (int i = 0; i < 4; ++i) {
-        char16_t c = name.at(dot + i).unicode();
-        if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
-        if (c != static_cast<char16_t>(bitmap[i])) return false;
+    switch (ReaderByNameAndSignature(path)) {
+        case PictureReader::Bitmap:
+            return DrawPlainBmpFile(path, canvas);
+        case PictureReader::Jpeg:
+            DrawJpegFile(path, canvas);
+            return true;
+        default:
+            return false;
     }
-    return true;
 }
 
 }  // namespace
 
 void DrawPictureFile(const QString& path, QImage& canvas)
 {
-    if (HasBitmapExtension(path))
-        DrawBmpFile(path, canvas);
-    else
-        DrawJpegFile(path, canvas);
+    const PictureKind kind = PictureKindOf(path);
+    switch (kind.reader) {
+        case PictureReader::Bitmap:
+            DrawBmpFile(path, canvas);
+            break;
+        case PictureReader::Qt:
+            DrawQtPicture(path, kind.format, canvas);
+            break;
+        case PictureReader::Jpeg:
+        case PictureReader::Unknown:
+            DrawJpegFile(path, canvas);
+            break;
+    }
 }
 
 struct PictureDrawing::Worker {
+    QString path;
     QImage canvas;
+    bool drawn = false;
     std::exception_ptr failure;
     std::thread thread;
 };
@@ -47,13 +58,14 @@ struct PictureDrawing::Worker {
 PictureDrawing::PictureDrawing(const QString& path) : worker_(std::make_unique<Worker>())
 {
     Worker* worker = worker_.get();
-    worker_->thread = std::thread([worker, path] {
+    worker->path = path;
+    worker->thread = std::thread([worker] {
         try {
             // The canvas is made here too: its first touch costs page faults
             // the caller's thread need not wait for.
             worker->canvas = NewLargeImage(WallCanvasWidth, WallCanvasHeight);
             worker->canvas.fill(Qt::black);
-            DrawPictureFile(path, worker->canvas);
+            worker->drawn = DrawWithoutQtReaders(worker->path, worker->canvas);
         } catch (...) {
             worker->failure = std::current_exception();
         }
@@ -69,5 +81,6 @@ QImage PictureDrawing::Take()
 {
     if (worker_->thread.joinable()) worker_->thread.join();
     if (worker_->failure) std::rethrow_exception(std::exchange(worker_->failure, nullptr));
+    if (!worker_->drawn) DrawPictureFile(worker_->path, worker_->canvas);
     return std::move(worker_->canvas);
 }

@@ -1,10 +1,14 @@
 #include "persist/NoteFont.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 
 int HeightForSize(int points, int pixelsPerInch)
 {
-    return -static_cast<int>(std::lround(static_cast<double>(points) * pixelsPerInch / 72.0));
+    // Held within int, so no size can overflow the height.
+    const double pixels = static_cast<double>(points) * pixelsPerInch / 72.0;
+    return -static_cast<int>(std::lround(std::clamp(pixels, -double{INT_MAX}, double{INT_MAX})));
 }
 
 void SetNoteFontSize(NoteFont& font, int points, int pixelsPerInch)

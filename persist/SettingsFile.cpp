@@ -23,6 +23,14 @@ std::int16_t SpinPosition(int value, int max)
     return static_cast<std::int16_t>(std::clamp<int>(low16, 0, max));
 }
 
+// A size of NoteFontSizeMost points or less either way; any other value
+// cannot be a font's and reads as the default, as text that does not convert
+// does. (A negative size gives a positive height: the cell height.)
+int FontSize(int points)
+{
+    return points >= -NoteFontSizeMost && points <= NoteFontSizeMost ? points : 9;
+}
+
 // The settings file read once; every key is looked up in that one reading.
 class SettingsReader {
 public:
@@ -98,7 +106,8 @@ WallSettings LoadIni(const QString& iniPath, const WallSettings& current, int pi
     // "Height" is written but never read: the size alone decides the height.
     s.font.charset = ini.Integer(FontSection, QStringLiteral("Charset"), 1) & 0xFF;
     s.font.name = ini.String(FontSection, QStringLiteral("Name"), QStringLiteral("Tahoma"));
-    SetNoteFontSize(s.font, ini.Integer(FontSection, QStringLiteral("Size"), 9), pixelsPerInch);
+    SetNoteFontSize(s.font, FontSize(ini.Integer(FontSection, QStringLiteral("Size"), 9)),
+                    pixelsPerInch);
     s.font.color = static_cast<std::uint32_t>(ini.Integer(FontSection, QStringLiteral("Color"), 0));
     // A style that reads false removes nothing: the keys only add to the
     // styles the font already has.

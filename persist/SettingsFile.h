@@ -9,7 +9,8 @@
 // state the file is applied onto: style keys that read true add to the note
 // font's styles, ones that read false remove nothing. Spin positions are
 // taken as signed 16-bit values and held within their ranges; a style index
-// outside 0..2 gives -1; the size sets the height at `pixelsPerInch`.
+// outside 0..2 gives -1; the size sets the height at `pixelsPerInch`, and a
+// size beyond NoteFontSizeMost points either way reads as the default 9.
 // A missing or unreadable file gives every default; nothing is reported.
 WallSettings LoadIni(const QString& iniPath, const WallSettings& current, int pixelsPerInch);
 

@@ -30,3 +30,8 @@ struct WallSettings {
 constexpr int NoteXMax = 1024;
 constexpr int NoteYMax = 768;
 constexpr int SpacingMax = 50;
+
+// The note font's largest size read from the settings, in points either way:
+// 1000 points are 1333 pixels at 96 pixels per inch, taller than the
+// 768-pixel wallpaper, so no larger note could show one whole character.
+constexpr int NoteFontSizeMost = 1000;

@@ -7,6 +7,10 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include "compose/PictureFile.h"
+#include "compose/QtPicture.h"
+#include "util/QuilletError.h"
+
 namespace {
 
 constexpr int PreviewSide = 180;
@@ -34,8 +38,20 @@ public:
     {
         picture_->clear();
         size_->clear();
-        if (!QFileInfo(path).isFile()) return;
-        QImageReader reader(path);
+        // The reader the wallpaper would use, so a picture shown here is one
+        // it draws. Browsing past a folder, a pipe or a file that is no
+        // picture shows nothing: nothing was chosen yet.
+        PictureKind kind;
+        try {
+            kind = PictureKindOf(path);
+        } catch (const QuilletError&) {
+            return;
+        }
+        if (kind.reader == PictureReader::Unknown) return;
+        const QtWarningsMuted muted;
+        QImageReader reader(path, QtFormatOf(kind));
+        reader.setAutoDetectImageFormat(false);
+        reader.setDecideFormatFromContent(false);
         const QSize full = reader.size();
         if (full.isValid()) {
             reader.setScaledSize(
@@ -61,7 +77,8 @@ public:
         dialog.setOption(QFileDialog::DontUseNativeDialog, true);
         dialog.setFileMode(QFileDialog::ExistingFile);
         dialog.setAcceptMode(QFileDialog::AcceptOpen);
-        dialog.setNameFilters({QStringLiteral("All pictures (*.jpg *.jpeg *.bmp)"),
+        const QString masks = PictureNameMasks().join(QLatin1Char(' '));
+        dialog.setNameFilters({QStringLiteral("All pictures (%1)").arg(masks),
                                QStringLiteral("JPEG Image File (*.jpg *.jpeg)"),
                                QStringLiteral("Bitmaps (*.bmp)"), QStringLiteral("All files (*)")});
         if (!fileName_.isEmpty()) {

@@ -21,6 +21,7 @@ protected:
     QString fileName_;
 };
 
-// "Select a picture for wall paper": JPEG and bitmap filters and a preview
+// "Select a picture for wall paper": filters for every picture the wallpaper
+// reads, JPEG files and bitmaps, and a preview
 // pane with the picture and its size in pixels.
 std::unique_ptr<PictureDialog> MakeSystemPictureDialog();

@@ -25,6 +25,8 @@
 #include "compose/ComposeWallpaper.h"
 #include "compose/NoteFontDrawing.h"
 #include "compose/NoteSheet.h"
+#include "compose/PictureFile.h"
+#include "compose/PreviewPicture.h"
 #include "desktop/PixelsPerInch.h"
 #include "desktop/SaveWallpaper.h"
 #include "persist/NoteFile.h"
@@ -32,7 +34,6 @@
 #include "ui/Looks.h"
 #include "ui/MailLinks.h"
 #include "ui/NoteBox.h"
-#include "ui/PreviewPicture.h"
 #include "ui/StartArguments.h"
 #include "ui/UpDown.h"
 #include "util/FolderPictures.h"
@@ -609,7 +610,7 @@ void TForm1::RunFolderAutomation()
 void TForm1::ChangeWallRandom(const QString& folder)
 {
     if (!QFileInfo(folder).isDir()) return;
-    const QStringList candidates = FolderPictures(folder);
+    const QStringList candidates = FolderPictures(folder, PictureNameMasks());
     const auto seconds = static_cast<std::uint32_t>(QDateTime::currentSecsSinceEpoch());
     OpenPictureDialog1->setFileName(
         JoinFolder(folder, PickFolderPicture(candidates, seconds, folder)));

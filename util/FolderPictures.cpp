@@ -11,11 +11,10 @@ QString JoinFolder(const QString& folder, const QString& name)
     return folder + QLatin1Char('/') + name;
 }
 
-QStringList FolderPictures(const QString& folder)
+QStringList FolderPictures(const QString& folder, const QStringList& masks)
 {
     QStringList list;
-    for (const char* mask : {"*.jpg", "*.bmp", "*.jpeg"})
-        FindFilesToList(JoinFolder(folder, QLatin1String(mask)), list);
+    for (const QString& mask : masks) FindFilesToList(JoinFolder(folder, mask), list);
     return list;
 }
 

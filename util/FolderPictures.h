@@ -5,8 +5,9 @@
 #include <cstdint>
 
 // The picture names of a wallpaper folder, as the folder automation chooses
-// from: "*.jpg", "*.bmp" and "*.jpeg", in that order, one sorted list.
-QStringList FolderPictures(const QString& folder);
+// from: the names matching each mask (normally "*.jpg", "*.bmp", "*.jpeg" and
+// then the other picture formats), in that order, one sorted list.
+QStringList FolderPictures(const QString& folder, const QStringList& masks);
 
 // Joins a folder text and a name with exactly one "/", whether or not the
 // folder text ends with one (folders typed into the settings file often don't).

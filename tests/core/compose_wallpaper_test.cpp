@@ -188,7 +188,9 @@ TEST_F(ComposeWallpaperTest, BadPictureKeepsThePreviousOutput)
 {
     const BadPictureCase cases[] = {
         {"missing file", {}, "Cannot open file %1"},
-        {"GIF named .jpg", QByteArray("GIF89a\x01\x00\x01\x00"), "JPEG error #"},
+        // Qt's GIF reader knows the content, whatever the name, and names its format.
+        {"damaged GIF named .jpg", QByteArray("GIF89a\x01\x00\x01\x00"), "GIF image is not valid"},
+        {"text named .jpg", QByteArray("Milk, bread"), "JPEG error #53: Not a JPEG file"},
         {"broken JPEG header", QByteArray("\xFF\xD8\xFF\xC0\x00\x02garbage", 13), "JPEG error #"},
         {"broken bitmap", QByteArray("BM not a bitmap"), "Bitmap image is not valid"},
     };

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 #include <jerror.h>
 #include <jpeglib.h>
+#include <sys/stat.h>
 
+#include <QBuffer>
 #include <QDir>
+#include <QFile>
 #include <QPainter>
 #include <QRandomGenerator>
 #include <cstdio>
@@ -13,7 +16,9 @@
 #include "compose/BandPipeline.h"
 #include "compose/JpegPicture.h"
 #include "compose/PictureDraw.h"
+#include "compose/PictureFile.h"
 #include "compose/PlacePicture.h"
+#include "compose/PreviewPicture.h"
 #include "support/TestFiles.h"
 #include "util/QuilletError.h"
 
@@ -66,6 +71,70 @@ QString ErrorOf(const QString& path)
 }
 
 QString JpegError(int code) { return QStringLiteral("JPEG error #%1").arg(code); }
+
+// libjpeg's words for a file that does not start as a JPEG, after its number.
+QString NotJpeg(const QString& path, int first, int second)
+{
+    return QStringLiteral("JPEG error #%1: Not a JPEG file: starts with 0x%2 0x%3 (%4)")
+        .arg(JERR_NO_SOI)
+        .arg(first, 2, 16, QLatin1Char('0'))
+        .arg(second, 2, 16, QLatin1Char('0'))
+        .arg(path);
+}
+
+QString NotBitmap(const QString& path)
+{
+    return QStringLiteral("Bitmap image is not valid (%1)").arg(path);
+}
+
+// An 8-bit palette bitmap, a layout only Qt's reader knows.
+QByteArray PaletteBitmap(const QImage& image)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    EXPECT_TRUE(image.convertToFormat(QImage::Format_Indexed8).save(&buffer, "BMP"));
+    EXPECT_LE(bytes.at(28), 8);  // bits per pixel
+    return bytes;
+}
+
+QByteArray PngBytes(const QImage& image)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    EXPECT_TRUE(image.save(&buffer, "PNG"));
+    return bytes;
+}
+
+// Writes a uniform JPEG of `components` 1 (greyscale) or 4 (CMYK as Adobe
+// stores it, inverted: 255 is no ink) with the given sample values.
+void WriteUniformJpeg(const QString& path, int components, const std::vector<std::uint8_t>& sample)
+{
+    std::FILE* out = std::fopen(QFile::encodeName(path).constData(), "wb");
+    ASSERT_NE(out, nullptr);
+    jpeg_compress_struct cinfo{};
+    jpeg_error_mgr jerr{};
+    cinfo.err = jpeg_std_error(&jerr);
+    jpeg_create_compress(&cinfo);
+    jpeg_stdio_dest(&cinfo, out);
+    cinfo.image_width = 64;
+    cinfo.image_height = 48;
+    cinfo.input_components = components;
+    cinfo.in_color_space = components == 1 ? JCS_GRAYSCALE : JCS_CMYK;
+    jpeg_set_defaults(&cinfo);
+    jpeg_set_quality(&cinfo, 100, TRUE);
+    jpeg_start_compress(&cinfo, TRUE);
+    std::vector<std::uint8_t> row;
+    for (int x = 0; x < 64; ++x) row.insert(row.end(), sample.begin(), sample.end());
+    while (cinfo.next_scanline < cinfo.image_height) {
+        JSAMPROW rows[1] = {row.data()};
+        jpeg_write_scanlines(&cinfo, rows, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    std::fclose(out);
+}
 
 // Runs an AreaShrink over a single-channel picture given as rows of values.
 std::vector<std::vector<int>> Shrink(const std::vector<std::vector<std::uint8_t>>& rows,
@@ -302,38 +371,40 @@ TEST(PictureDraw, PlanesAndPixelsGiveTheSamePicture)
     }
 }
 
-TEST(PictureDraw, ChoosesTheDecoderByTheNamesExtension)
+TEST(PictureDraw, ChoosesTheDecoderByNameAndContent)
 {
+    // ".bmp" names a bitmap whatever the content; otherwise JPEG content is
+    // JPEG, other formats Qt reads are drawn, and the rest goes to the JPEG
+    // decoder, which names what the file starts with.
     ScratchDir dir;
     const QImage green = Filled(64, 48, Qt::green);
     QDir(dir.path()).mkdir(QStringLiteral("pictures.d"));
     struct Case {
         QString name;
-        const char* content;  // "bmp", "jpeg" or "png"
-        QString error;        // empty: drawn
+        const char* content;  // "bmp", "pal8", "jpeg", "png" or "text"
+        bool drawn;
     };
-    const QString notJpeg = JpegError(JERR_NO_SOI);
-    const QString notBitmap = QStringLiteral("Bitmap image is not valid");
     const Case cases[] = {
-        {"lower.bmp", "bmp", ""},
-        {"upper.BMP", "bmp", ""},
-        {"mixed.bMp", "bmp", ""},
-        {"pictures.d/no-extension", "jpeg", ""},
-        {"bitmap.bmp.jpg", "jpeg", ""},
-        {"jpeg-named.bmp", "jpeg", notBitmap},
-        {"bitmap-named.jpg", "bmp", notJpeg},
-        {"picture.png", "png", notJpeg},
-        {"picture.bmpx", "bmp", notJpeg},
+        {"lower.bmp", "bmp", true},       {"upper.BMP", "bmp", true},
+        {"mixed.bMp", "pal8", true},      {"pictures.d/no-extension", "jpeg", true},
+        {"bitmap.bmp.jpg", "jpeg", true}, {"picture.png", "png", true},
+        {"png-named.jpg", "png", true},   {"jpeg-named.bmp", "jpeg", false},
+        {"png-named.bmp", "png", false},  {"bitmap-named.jpg", "bmp", false},
+        {"picture.bmpx", "bmp", false},   {"notes.txt", "text", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name.toStdString());
         const QString path = dir.file(c.name);
         if (qstrcmp(c.content, "bmp") == 0)
             WriteBmp(path, green);
+        else if (qstrcmp(c.content, "pal8") == 0)
+            WriteAll(path, PaletteBitmap(green));
         else if (qstrcmp(c.content, "jpeg") == 0)
             WriteJpeg(path, green);
+        else if (qstrcmp(c.content, "png") == 0)
+            WriteAll(path, PngBytes(green));
         else
-            ASSERT_TRUE(green.save(path, "PNG"));
+            WriteAll(path, "Milk, bread");
         QImage canvas = BlackCanvas();
         QString error;
         try {
@@ -341,34 +412,156 @@ TEST(PictureDraw, ChoosesTheDecoderByTheNamesExtension)
         } catch (const QuilletError& e) {
             error = e.text();
         }
-        EXPECT_EQ(error, c.error);
-        if (c.error.isEmpty())
+        if (c.drawn) {
+            EXPECT_EQ(error, QString());
             EXPECT_LE(ChannelDistance(canvas.pixel(512, 384), qRgb(0, 255, 0)), 2);
-        else
-            EXPECT_TRUE(SamePixels(canvas, BlackCanvas()));
+            continue;
+        }
+        const QByteArray start = ReadAll(path).left(2);
+        EXPECT_EQ(error, HasBitmapExtension(path) ? NotBitmap(path)
+                                                  : NotJpeg(path, static_cast<uchar>(start[0]),
+                                                            static_cast<uchar>(start[1])));
+        EXPECT_TRUE(SamePixels(canvas, BlackCanvas()));
     }
+}
+
+TEST(PictureDraw, DrawsOtherFormatsShrunkAndLaidOnBlack)
+{
+    // Larger than the canvas: Qt's PNG reader shrinks while it decodes.
+    QImage picture(2048, 1536, QImage::Format_RGB32);
+    QPainter painter(&picture);
+    painter.fillRect(0, 0, 1024, 1536, QColor(200, 30, 30));
+    painter.fillRect(1024, 0, 1024, 1536, QColor(30, 30, 200));
+    painter.end();
+    ScratchDir dir;
+    WriteAll(dir.file("halves.png"), PngBytes(picture));
+    QImage canvas = BlackCanvas();
+    DrawPictureFile(dir.file("halves.png"), canvas);
+    EXPECT_LE(ChannelDistance(canvas.pixel(100, 300), qRgb(200, 30, 30)), 1);
+    EXPECT_LE(ChannelDistance(canvas.pixel(900, 300), qRgb(30, 30, 200)), 1);
+
+    // Half-transparent red shows as half-bright red on the black canvas.
+    QImage glass(40, 30, QImage::Format_ARGB32);
+    glass.fill(QColor(255, 0, 0, 128));
+    WriteAll(dir.file("glass.png"), PngBytes(glass));
+    canvas = BlackCanvas();
+    DrawPictureFile(dir.file("glass.png"), canvas);
+    EXPECT_LE(ChannelDistance(canvas.pixel(512, 384), qRgb(128, 0, 0)), 1);
+    EXPECT_EQ(canvas.pixel(0, 0), qRgb(0, 0, 0));
+
+    // A damaged one names its format, Qt's reason and the file.
+    WriteAll(dir.file("cut.png"), PngBytes(picture).left(200));
+    const QString error = ErrorOf(dir.file("cut.png"));
+    EXPECT_TRUE(error.startsWith(QLatin1String("PNG image is not valid"))) << error.toStdString();
+    EXPECT_TRUE(error.endsWith(QStringLiteral(" (%1)").arg(dir.file("cut.png"))))
+        << error.toStdString();
+}
+
+TEST(PictureDraw, ReadsGreyscaleAndCmykJpegs)
+{
+    ScratchDir dir;
+    struct Case {
+        const char* name;
+        int components;
+        std::vector<std::uint8_t> sample;
+        QRgb expected;
+    };
+    const Case cases[] = {
+        {"grey.jpg", 1, {77}, qRgb(77, 77, 77)},
+        // Inverted CMYK: the first three are red, green and blue under full
+        // "no black"; a black of 128 halves them.
+        {"cmyk.jpg", 4, {200, 100, 50, 255}, qRgb(200, 100, 50)},
+        {"cmyk-dark.jpg", 4, {200, 100, 50, 128}, qRgb(100, 50, 25)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteUniformJpeg(dir.file(c.name), c.components, c.sample);
+        QImage canvas = BlackCanvas();
+        DrawPictureFile(dir.file(c.name), canvas);
+        EXPECT_LE(ChannelDistance(canvas.pixel(512, 384), c.expected), 2);
+        EXPECT_EQ(canvas.pixel(100, 100), qRgb(0, 0, 0));
+    }
+}
+
+TEST(PictureDraw, QtReadersPrintNothingBeforeTheError)
+{
+    static QStringList printed;
+    printed.clear();
+    const QtMessageHandler before = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext&, const QString& text) { printed << text; });
+    // A 32-bit bitmap with colour masks, which Qt's reader reads, said to
+    // be 9000 x 9000: beyond Qt's allocation limit, which it reports.
+    QByteArray huge(14 + 40 + 12 + 1000, '\0');
+    const auto put32 = [&](int at, quint32 v) {
+        for (int i = 0; i < 4; ++i) huge[at + i] = static_cast<char>(v >> (8 * i));
+    };
+    huge[0] = 'B';
+    huge[1] = 'M';
+    put32(2, static_cast<quint32>(huge.size()));
+    put32(10, 14 + 40 + 12);
+    put32(14, 40);
+    put32(18, 9000);
+    put32(22, 9000);
+    put32(26, 1 | 32 << 16);  // one plane, 32 bits
+    put32(30, 3);             // colour masks follow
+    put32(54, 0xFF0000);
+    put32(58, 0xFF00);
+    put32(62, 0xFF);
+    ScratchDir dir;
+    WriteAll(dir.file("huge.bmp"), huge);
+    EXPECT_EQ(ErrorOf(dir.file("huge.bmp")), NotBitmap(dir.file("huge.bmp")));
+    qInstallMessageHandler(before);
+    EXPECT_EQ(printed, QStringList());
 }
 
 TEST(PictureDraw, NamesTheFileItCannotOpen)
 {
+    // Folders, missing files and named pipes: a pipe without a writer must
+    // not block the composition.
     ScratchDir dir;
     QDir(dir.path()).mkdir(QStringLiteral("folder.jpg"));
     QDir(dir.path()).mkdir(QStringLiteral("folder.bmp"));
-    for (const QString& name : {QStringLiteral("missing.jpg"), QStringLiteral("missing.bmp"),
-                                QStringLiteral("folder.jpg"), QStringLiteral("folder.bmp")}) {
+    for (const char* pipe : {"pipe.jpg", "pipe.bmp", "pipe.png"})
+        ASSERT_EQ(::mkfifo(QFile::encodeName(dir.file(pipe)).constData(), 0600), 0);
+    for (const char* name : {"missing.jpg", "missing.bmp", "folder.jpg", "folder.bmp", "pipe.jpg",
+                             "pipe.bmp", "pipe.png"}) {
+        SCOPED_TRACE(name);
         const QString path = dir.file(name);
-        EXPECT_EQ(ErrorOf(path), QStringLiteral("Cannot open file %1").arg(path));
+        const QString cannotOpen = QStringLiteral("Cannot open file %1").arg(path);
+        EXPECT_EQ(ErrorOf(path), cannotOpen);
+        try {
+            LoadPreviewPicture(path, QSize(361, 281));
+            ADD_FAILURE() << "no error";
+        } catch (const QuilletError& e) {
+            EXPECT_EQ(e.text(), cannotOpen);
+        }
+        PictureDrawing drawing(path);
+        try {
+            drawing.Take();
+            ADD_FAILURE() << "no error";
+        } catch (const QuilletError& e) {
+            EXPECT_EQ(e.text(), cannotOpen);
+        }
     }
 }
 
-TEST(PictureDraw, ReportsDamagedJpegsWithTheDecodersMessageNumber)
+TEST(PictureDraw, ReportsDamagedJpegsWithTheDecodersMessageNumberAndWords)
 {
     ScratchDir dir;
+    // Small pictures decode to whole pixels, large ones to planes.
     WriteJpeg(dir.file("good.jpg"), PhotoLike(640, 480));
+    WriteJpeg(dir.file("large.jpg"), PhotoLike(2048, 1536));
     const QByteArray good = ReadAll(dir.file("good.jpg"));
 
+    const auto expectError = [&](const char* name, int code, const char* words) {
+        SCOPED_TRACE(name);
+        const QString path = dir.file(name);
+        EXPECT_EQ(ErrorOf(path),
+                  QStringLiteral("%1: %2 (%3)").arg(JpegError(code), QLatin1String(words), path));
+    };
+
     WriteAll(dir.file("empty.jpg"), QByteArray());
-    EXPECT_EQ(ErrorOf(dir.file("empty.jpg")), JpegError(JERR_INPUT_EMPTY));
+    expectError("empty.jpg", JERR_INPUT_EMPTY, "Empty input file");
 
     // Cut inside the header: libjpeg cannot find the frame.
     WriteAll(dir.file("header-cut.jpg"), good.left(100));
@@ -377,6 +570,17 @@ TEST(PictureDraw, ReportsDamagedJpegsWithTheDecodersMessageNumber)
     // Cut inside the picture data: drawn as far as it goes, like any viewer.
     WriteAll(dir.file("data-cut.jpg"), good.left(good.size() / 2));
     EXPECT_EQ(ErrorOf(dir.file("data-cut.jpg")), QString());
+
+    // A damaged marker after the last row: the decoder reads on to the end
+    // of the file, and what it finds there is reported, on both routes.
+    for (const char* name : {"good.jpg", "large.jpg"}) {
+        QByteArray tail = ReadAll(dir.file(name));
+        ASSERT_TRUE(tail.endsWith("\xFF\xD9"));
+        tail.insert(tail.size() - 2, QByteArray("\xFF\xC4\x00\x01", 4));
+        const QString damaged = QStringLiteral("tail-") + QLatin1String(name);
+        WriteAll(dir.file(damaged), tail);
+        expectError(damaged.toLatin1().constData(), JERR_BAD_LENGTH, "Bogus marker length");
+    }
 
     // A frame declaring 40000 x 40000 pixels is refused before any pixel
     // memory is taken.
@@ -388,7 +592,46 @@ TEST(PictureDraw, ReportsDamagedJpegsWithTheDecodersMessageNumber)
     huge[sof + 7] = static_cast<char>(40000 >> 8);
     huge[sof + 8] = static_cast<char>(40000 & 0xFF);
     WriteAll(dir.file("huge.jpg"), huge);
-    EXPECT_EQ(ErrorOf(dir.file("huge.jpg")), JpegError(JERR_IMAGE_TOO_BIG));
+    EXPECT_TRUE(ErrorOf(dir.file("huge.jpg")).startsWith(JpegError(JERR_IMAGE_TOO_BIG) + ":"));
+}
+
+TEST(PicturePreview, ShowsWhatTheWallpaperDrawsAndFailsAsItFails)
+{
+    ScratchDir dir;
+    const QImage green = Filled(64, 48, Qt::green);
+    WriteJpeg(dir.file("photo.jpg"), green);
+    WriteBmp(dir.file("plain.bmp"), green);
+    WriteAll(dir.file("palette.bmp"), PaletteBitmap(green));
+    WriteAll(dir.file("drawing.png"), PngBytes(green));
+    WriteAll(dir.file("drawing.jpg"), PngBytes(green));
+    WriteBmp(dir.file("bitmap.jpg"), green);
+    WriteJpeg(dir.file("photo.bmp"), green);
+    WriteAll(dir.file("notes.jpg"), "Milk, bread");
+    const QSize box(361, 281);
+    for (const char* name : {"photo.jpg", "plain.bmp", "palette.bmp", "drawing.png", "drawing.jpg",
+                             "bitmap.jpg", "photo.bmp", "notes.jpg"}) {
+        SCOPED_TRACE(name);
+        const QString path = dir.file(name);
+        const QString wallpaperError = ErrorOf(path);
+        try {
+            const QImage preview = LoadPreviewPicture(path, box);
+            EXPECT_EQ(wallpaperError, QString());
+            EXPECT_EQ(preview.size(), box);
+            EXPECT_LE(ChannelDistance(preview.pixel(180, 140), qRgb(0, 255, 0)), 2);
+        } catch (const QuilletError& e) {
+            EXPECT_EQ(e.text(), wallpaperError);
+            EXPECT_NE(wallpaperError, QString());
+        }
+    }
+
+    // Content nothing reads under a name no reader claims.
+    WriteAll(dir.file("notes.txt"), "Milk, bread");
+    try {
+        LoadPreviewPicture(dir.file("notes.txt"), box);
+        ADD_FAILURE() << "no error";
+    } catch (const QuilletError& e) {
+        EXPECT_EQ(e.text(), QStringLiteral("Unknown picture file extension (.txt)"));
+    }
 }
 
 TEST(BandPipeline, HandsOverEveryBandInOrder)
@@ -450,4 +693,14 @@ TEST(PictureDrawing, DrawsOnASecondThreadAndHandsBackTheError)
     }
     // Dropped without taking: waits for the thread and keeps the error to itself.
     PictureDrawing dropped(dir.file("missing.jpg"));
+
+    // Layouts that need Qt's readers are drawn when taken, alike.
+    WriteAll(dir.file("palette.bmp"), PaletteBitmap(PhotoLike(300, 200)));
+    WriteAll(dir.file("drawing.png"), PngBytes(PhotoLike(300, 200)));
+    for (const char* name : {"palette.bmp", "drawing.png"}) {
+        SCOPED_TRACE(name);
+        QImage expected = BlackCanvas();
+        DrawPictureFile(dir.file(name), expected);
+        EXPECT_EQ(PictureDrawing(dir.file(name)).Take(), expected);
+    }
 }

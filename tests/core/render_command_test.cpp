@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <optional>
+#include <utility>
 
 #include "compose/ComposeWallpaper.h"
 #include "compose/DisplayLines.h"
@@ -214,6 +215,56 @@ TEST_F(RenderCommandTest, AProgramFolderOthersCanWriteKeepsTheUsersFilesElsewher
               scratch.file(QStringLiteral("config/quillet/OutTest.BMP")) + QLatin1Char('\n'));
     EXPECT_EQ(ReadAll(victim), QByteArray("keep"));
     EXPECT_TRUE(QFileInfo(shared + QStringLiteral("/OutTest.BMP")).isSymLink());
+}
+
+// The picture starts decoding before the application object exists. Layouts
+// that need Qt's image readers (palette and 16-bit bitmaps, PNG) must wait for
+// it: read off the main thread while it is built they crashed now and then or
+// made Qt complain that the application was not created in the main thread.
+TEST_F(RenderCommandTest, PicturesThatNeedQtsReadersAreSafeFromTheFirstRun)
+{
+    QImage picture(300, 200, QImage::Format_RGB32);
+    picture.fill(QColor(30, 90, 200));
+    QStringList pictures;
+    for (const auto& [name, format] : {std::pair{"palette.bmp", QImage::Format_Indexed8},
+                                       std::pair{"sixteen.bmp", QImage::Format_RGB16},
+                                       std::pair{"drawing.png", QImage::Format_RGB32}}) {
+        pictures << scratch.file(QLatin1String(name));
+        ASSERT_TRUE(picture.convertToFormat(format).save(pictures.last()));
+    }
+    const QString settings = WriteSettings(QStringLiteral("s.INI"), QString());
+    const QString output = scratch.file(QStringLiteral("wall.bmp"));
+    constexpr int Runs = 45;
+    for (int run = 0; run < Runs; ++run) {
+        const QString& path = pictures[run % pictures.size()];
+        SCOPED_TRACE(testing::Message() << "run " << run << ", " << path.toStdString());
+        const RunResult result = RunProgram(
+            RenderBinary, {QStringLiteral("--settings"), settings, QStringLiteral("--picture"),
+                           path, QStringLiteral("--output"), output});
+        ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
+        ASSERT_FALSE(result.err.contains(QLatin1String("main() thread")))
+            << result.err.toStdString();
+    }
+}
+
+// Sizes no font can have read as the default; the extremes once made the
+// size search run for ever and overflowed the line advance.
+TEST_F(RenderCommandTest, AnImpossibleFontSizeFinishes)
+{
+    for (const char* size : {"-30000", "2147483647", "-2147483648", "-1000", "1000"}) {
+        SCOPED_TRACE(size);
+        QByteArray ini =
+            ReadAll(WriteSettings(QStringLiteral("s.INI"), scratch.file("picture.bmp")));
+        ini.replace("Size=12", QByteArray("Size=") + size);
+        WriteAll(scratch.file(QStringLiteral("s.INI")), ini);
+        const QString output = scratch.file(QStringLiteral("wall.bmp"));
+        const RunResult run = RunProgram(
+            RenderBinary, {QStringLiteral("--settings"), scratch.file(QStringLiteral("s.INI")),
+                           QStringLiteral("--note"), scratch.file(QStringLiteral("no-note.txt")),
+                           QStringLiteral("--output"), output});
+        EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+        EXPECT_EQ(run.out, output + QLatin1Char('\n'));
+    }
 }
 
 TEST_F(RenderCommandTest, RejectsArgumentsItDoesNotKnowWithUsage)

@@ -178,6 +178,25 @@ TEST(LoadIni, FontKeys)
     EXPECT_EQ(LoadFrom("[Font]\r\nCharset=-1\r\n").font.charset, 255);
 }
 
+TEST(LoadIni, FontSizeIsHeldToWhatAFontCanBe)
+{
+    // Up to 1000 points either way; a negative size makes a positive (cell)
+    // height. Anything further reads as the default 9 points.
+    struct Case {
+        const char* size;
+        int points;
+        int height;
+    };
+    for (const Case c :
+         {Case{"1000", 1000, -1333}, Case{"-1000", -1000, 1333}, Case{"1001", 9, -12},
+          Case{"-30000", 9, -12}, Case{"2147483647", 9, -12}, Case{"-2147483648", 9, -12}}) {
+        SCOPED_TRACE(c.size);
+        const WallSettings s = LoadFrom(QByteArray("[Font]\r\nSize=") + c.size + "\r\n");
+        EXPECT_EQ(s.font.size, c.points);
+        EXPECT_EQ(s.font.height, c.height);
+    }
+}
+
 WallSettings Changed()
 {
     WallSettings s;

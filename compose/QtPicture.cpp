@@ -1,0 +1,127 @@
+#include "compose/QtPicture.h"
+
+#include <QFile>
+#include <QImageReader>
+#include <QThread>
+#include <cstring>
+#include <mutex>
+
+#include "compose/CanvasShrink.h"
+#include "compose/PictureFile.h"
+#include "compose/PlacePicture.h"
+#include "util/QuilletError.h"
+
+namespace {
+
+std::mutex mutedMutex;
+int mutedCount = 0;
+QtMessageHandler handlerBefore = nullptr;
+thread_local int mutedOnThisThread = 0;
+
+void DropOnMutedThread(QtMsgType type, const QMessageLogContext& context, const QString& text)
+{
+    if (mutedOnThisThread > 0) return;
+    QtMessageHandler next;
+    {
+        const std::lock_guard<std::mutex> lock(mutedMutex);
+        next = handlerBefore;
+    }
+    if (next != nullptr) next(type, context, text);
+}
+
+// A scaled read holds the drawn size only; beyond this many times the
+// canvas (pictures far wider or taller than 4:3) the whole picture is read
+// and shrunk instead, which holds the picture but never more than the canvas.
+constexpr qint64 ScaledReadMostPixels = qint64{4} * WallCanvasWidth * WallCanvasHeight;
+
+QString NotValid(const QByteArray& format, const QString& reason, const QString& path)
+{
+    QString text =
+        QStringLiteral("%1 image is not valid").arg(QString::fromLatin1(format.toUpper()));
+    if (!reason.isEmpty()) text += QStringLiteral(": ") + reason;
+    return text + QStringLiteral(" (%1)").arg(path);
+}
+
+// The bytes Qt's reader would allocate for the whole decoded picture.
+qint64 DecodedBytes(QImageReader& reader, const QSize& size)
+{
+    const QImage::Format decoded = reader.imageFormat();
+    if (decoded == QImage::Format_Invalid) return 0;
+    return qint64{size.width()} * size.height() * QImage::toPixelFormat(decoded).bitsPerPixel() / 8;
+}
+
+// Copies a picture of the rectangle's own size onto the canvas, clipped.
+void CopyInto(const QImage& picture, const PictureRect& rect, QImage& canvas)
+{
+    const VisibleColumns columns = VisibleColumnsOf(rect, canvas);
+    for (int y = 0; y < picture.height(); ++y) {
+        const int canvasY = rect.top + y;
+        if (canvasY < 0 || canvasY >= canvas.height()) continue;
+        const QRgb* from = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
+        QRgb* to = reinterpret_cast<QRgb*>(canvas.scanLine(canvasY)) + rect.left;
+        for (int x = columns.first; x < columns.end; ++x) to[x] = from[x] | 0xFF000000u;
+    }
+}
+
+}  // namespace
+
+QtWarningsMuted::QtWarningsMuted()
+{
+    const std::lock_guard<std::mutex> lock(mutedMutex);
+    ++mutedOnThisThread;
+    if (mutedCount++ == 0) handlerBefore = qInstallMessageHandler(DropOnMutedThread);
+}
+
+QtWarningsMuted::~QtWarningsMuted()
+{
+    const std::lock_guard<std::mutex> lock(mutedMutex);
+    --mutedOnThisThread;
+    if (--mutedCount == 0) qInstallMessageHandler(handlerBefore);
+}
+
+void DrawQtPicture(const QString& path, const QByteArray& format, QImage& canvas)
+{
+    const PictureFileDescriptor descriptor(path);
+    QFile file;
+    if (!file.open(descriptor.get(), QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
+        throw QuilletError(QStringLiteral("Cannot open file %1").arg(path));
+    const QtWarningsMuted muted;
+    QImageReader reader(&file, format);
+    reader.setAutoDetectImageFormat(false);
+    reader.setDecideFormatFromContent(false);
+
+    // Pictures with several frames show their first.
+    const QSize size = reader.size();
+    bool scaled = false;
+    PictureRect rect;
+    if (size.isValid() && !size.isEmpty()) {
+        // Qt refuses pictures beyond its allocation limit (even those it
+        // would shrink while decoding); said here, the user learns why.
+        const int limitMegabytes = QImageReader::allocationLimit();
+        if (limitMegabytes > 0 && DecodedBytes(reader, size) > qint64{limitMegabytes} << 20) {
+            const QString reason = QStringLiteral("%1 x %2 pixels need more than %3 MB")
+                                       .arg(size.width())
+                                       .arg(size.height())
+                                       .arg(limitMegabytes);
+            throw QuilletError(NotValid(format, reason, path));
+        }
+        rect = PlacePicture(size.width(), size.height());
+        scaled = reader.supportsOption(QImageIOHandler::ScaledSize) &&
+                 qint64{rect.width} * rect.height <= ScaledReadMostPixels;
+        if (scaled) reader.setScaledSize(QSize(rect.width, rect.height));
+    }
+    QImage picture = reader.read();
+    if (picture.isNull()) throw QuilletError(NotValid(format, reader.errorString(), path));
+    // Premultiplied pixels are the picture laid on black, with the alpha
+    // byte left over, which the canvas ignores.
+    picture = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+
+    if (!scaled || picture.size() != QSize(rect.width, rect.height)) {
+        rect = PlacePicture(picture.width(), picture.height());
+        if (!IsVisible(rect, canvas)) return;
+        const auto shrink = MakeCanvasShrink(picture.width(), picture.height(), rect, canvas);
+        for (int y = 0; y < picture.height(); ++y) shrink->AddRow(picture.constScanLine(y));
+        return;
+    }
+    if (IsVisible(rect, canvas)) CopyInto(picture, rect, canvas);
+}
