@@ -1,7 +1,6 @@
 #include "ui/Unit1.h"
 
 #include <QAction>
-#include <QBitmap>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -13,9 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMouseEvent>
 #include <QPushButton>
-#include <QWindow>
 #include <cstdint>
 #include <exception>
 
@@ -28,6 +25,7 @@
 #include "ui/MailLinks.h"
 #include "ui/NoteBox.h"
 #include "ui/PreviewPicture.h"
+#include "ui/Skin.h"
 #include "ui/UpDown.h"
 #include "util/FolderPictures.h"
 #include "util/QuilletError.h"
@@ -37,9 +35,6 @@ TForm1* Form1 = nullptr;
 
 namespace {
 
-constexpr int SkinWidth = 543;
-constexpr int SkinHeight = 470;
-const QString SkinResource = QStringLiteral(":/quillet/suiSkinForm1.bmp");
 const QString UpdaterName = QStringLiteral("update");
 
 QFont WindowFont(int points, bool bold = false)
@@ -162,19 +157,7 @@ TForm1::TForm1(WindowSetup setup, QWidget* parent)
     setFixedSize(SkinWidth, SkinHeight);
     move(287, 157);
 
-    const QImage skin = QImage(SkinResource).convertToFormat(QImage::Format_RGB32);
-    if (skin.isNull()) throw QuilletError(QStringLiteral("Cannot open file %1").arg(SkinResource));
-    // White is the see-through colour: the desktop shows around the frame.
-    // (In a bitmap made from an image mask, the matching pixels are the
-    // clear ones.) The window's mask shapes it where the window system cuts
-    // windows (X11); the clear skin on a translucent window does it where
-    // the mask only limits input (Wayland).
-    const QBitmap shape =
-        QBitmap::fromImage(skin.createMaskFromColor(qRgb(255, 255, 255), Qt::MaskInColor));
-    skin_ = QPixmap::fromImage(skin);
-    skin_.setMask(shape);
-    setAttribute(Qt::WA_TranslucentBackground);
-    setMask(shape);
+    skin_ = new Skin(this);
 
     CreateControls();
     CreatePopupMenu();
@@ -193,7 +176,7 @@ void TForm1::CreateControls()
     // Pictures and labels first, in their stacking order; every other
     // control is raised above them afterwards.
     suiSkinForm1 = MakeLabel(this, "suiSkinForm1", {0, 0, SkinWidth, SkinHeight}, QString());
-    suiSkinForm1->setPixmap(skin_);
+    suiSkinForm1->setPixmap(skin_->picture());
 
     Image1 = MakeLabel(this, "Image1", {88, 128, 361, 281}, QString());
     Image1->setScaledContents(true);
@@ -369,31 +352,6 @@ void TForm1::closeEvent(QCloseEvent* event)
     // stays open with the note, so nothing typed is lost.
     event->ignore();
     if (RunShowingErrors([this] { FormClose(); })) event->accept();
-}
-
-void TForm1::mousePressEvent(QMouseEvent* event)
-{
-    if (event->button() != Qt::LeftButton) {
-        QWidget::mousePressEvent(event);
-        return;
-    }
-    event->accept();
-    // Without a window manager that moves windows, the window follows the
-    // mouse itself.
-    if (windowHandle() == nullptr || !windowHandle()->startSystemMove())
-        dragOffset_ = event->globalPosition().toPoint() - pos();
-}
-
-void TForm1::mouseMoveEvent(QMouseEvent* event)
-{
-    if (dragOffset_ && (event->buttons() & Qt::LeftButton))
-        move(event->globalPosition().toPoint() - *dragOffset_);
-}
-
-void TForm1::mouseReleaseEvent(QMouseEvent* event)
-{
-    dragOffset_.reset();
-    QWidget::mouseReleaseEvent(event);
 }
 
 void TForm1::contextMenuEvent(QContextMenuEvent* event)

@@ -1,10 +1,8 @@
 #pragma once
 
-#include <QPixmap>
 #include <QStringList>
 #include <QWidget>
 #include <memory>
-#include <optional>
 
 #include "persist/WallSettings.h"
 #include "ui/FontDialog.h"
@@ -19,6 +17,7 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QPushButton;
+class Skin;
 class UpDown;
 
 // What the window is started with. Empty or null members take the real
@@ -118,9 +117,6 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
@@ -140,10 +136,9 @@ private:
     QString programFile_;
     QString setupAppPath_;
     QStringList arguments_;
-    QPixmap skin_;
+    Skin* skin_;
     QString AppPath;
     bool shown_ = false;
-    std::optional<QPoint> dragOffset_;
     // False when "project.txt" exists but could not be read, so closing
     // does not write the design text over the user's note.
     bool noteLoaded_ = true;
