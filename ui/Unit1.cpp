@@ -21,6 +21,7 @@
 #include "compose/NoteSheet.h"
 #include "persist/NoteFile.h"
 #include "persist/SettingsFile.h"
+#include "ui/FramePosition.h"
 #include "ui/Looks.h"
 #include "ui/MailLinks.h"
 #include "ui/NoteBox.h"
@@ -158,6 +159,7 @@ TForm1::TForm1(WindowSetup setup, QWidget* parent)
     move(287, 157);
 
     skin_ = new Skin(this);
+    framePosition_ = new FramePosition(this, {WallSettings{}.left, WallSettings{}.top});
 
     CreateControls();
     CreatePopupMenu();
@@ -418,8 +420,9 @@ void TForm1::SaveIni() { ::SaveIni(settingsPath(), ReadSettings()); }
 WallSettings TForm1::ReadSettings() const
 {
     WallSettings s;
-    s.top = y();
-    s.left = x();
+    const QPoint place = framePosition_->position();
+    s.top = place.y();
+    s.left = place.x();
     s.maximized = isMaximized();
     s.noteX = UpDownX->position();
     s.noteY = UpDownY->position();

@@ -10,6 +10,7 @@
 #include "ui/WindowServices.h"
 
 class NoteBox;
+class FramePosition;
 class QAction;
 class QCheckBox;
 class QComboBox;
@@ -137,6 +138,7 @@ private:
     QString setupAppPath_;
     QStringList arguments_;
     Skin* skin_;
+    FramePosition* framePosition_;
     QString AppPath;
     bool shown_ = false;
     // False when "project.txt" exists but could not be read, so closing
