@@ -51,7 +51,7 @@ void ApplyProteinLook(QAbstractButton* button)
                        "  background: qlineargradient(x1:0, y1:0, x2:0, y2:1,"
                        "    stop:0 #c9cbd3, stop:0.5 #dcdee4, stop:1 #eef0f3);"
                        "}"
-                       "QPushButton:focus { border-color: rgb(68, 74, 160); }"));
+                       "QPushButton:focus { border: 2px solid rgb(68, 74, 160); }"));
 }
 
 void ApplyProteinLook(QComboBox* list)
@@ -71,6 +71,7 @@ void ApplyProteinLook(QComboBox* list)
         "  border-left: 4px solid rgb(251, 251, 251); border-right: 4px solid rgb(251, 251, 251);"
         "  border-top: 4px solid black;"
         "}"
+        "QComboBox:focus { border: 2px solid rgb(68, 74, 160); }"
         "QComboBox QAbstractItemView {"
         "  color: black; background: white; border: 1px solid black;"
         "  selection-background-color: rgb(68, 74, 160); selection-color: white;"
@@ -85,7 +86,7 @@ void ApplyDeepBlueLook(QLineEdit* field)
                        "  border: 1px solid black; padding: 0px 1px;"
                        "  selection-background-color: rgb(68, 74, 160); selection-color: white;"
                        "}"
-                       "QLineEdit:focus { background: white; }"));
+                       "QLineEdit:focus { background: white; border-color: rgb(68, 74, 160); }"));
 }
 
 DeepBlueStyle::DeepBlueStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
@@ -109,6 +110,16 @@ void DeepBlueStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* 
             painter->save();
             if (element == PE_PanelMenu) painter->fillRect(option->rect, Qt::white);
             painter->setPen(Qt::black);
+            painter->setBrush(Qt::NoBrush);
+            painter->drawRect(option->rect.adjusted(0, 0, -1, -1));
+            painter->restore();
+            return;
+        }
+        case PE_FrameFocusRect: {
+            // Always drawn, not only after a key moved the focus, so a
+            // keyboard user sees where it is from the first key on.
+            painter->save();
+            painter->setPen(MenuSelectedColor);
             painter->setBrush(Qt::NoBrush);
             painter->drawRect(option->rect.adjusted(0, 0, -1, -1));
             painter->restore();

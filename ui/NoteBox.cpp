@@ -22,7 +22,8 @@ NoteBox::NoteBox(QWidget* parent) : QPlainTextEdit(parent)
     setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setTabChangesFocus(false);
+    // Tab leaves the box like any other control; Ctrl+Tab types a tab.
+    setTabChangesFocus(true);
     document()->setDocumentMargin(InnerMargin);
     setViewportMargins(0, 0, 0, 0);
     setNoteFont(noteFont_);
@@ -74,6 +75,11 @@ int NoteBox::room() const
 
 void NoteBox::keyPressEvent(QKeyEvent* event)
 {
+    if (event->key() == Qt::Key_Tab && event->modifiers() == Qt::ControlModifier) {
+        if (room() >= 1) insertPlainText(QStringLiteral("\t"));
+        event->accept();
+        return;
+    }
     const bool inserts = !event->text().isEmpty() && event->text().at(0).isPrint();
     const bool breaks = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
     if ((inserts || breaks) && room() < 1) {
@@ -85,8 +91,7 @@ void NoteBox::keyPressEvent(QKeyEvent* event)
 
 void NoteBox::insertFromMimeData(const QMimeData* source)
 {
-    if (!source->hasText())
-        return;
+    if (!source->hasText()) return;
     QString text = source->text();
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));

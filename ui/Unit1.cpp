@@ -163,6 +163,7 @@ TForm1::TForm1(WindowSetup setup, QWidget* parent)
 
     CreateControls();
     CreatePopupMenu();
+    DescribeControls();
     ConnectHandlers();
     // The note is what the user came for: typing goes there first.
     Memo1->setFocus();
@@ -279,6 +280,72 @@ void TForm1::CreateControls()
         control->raise();
 }
 
+void TForm1::DescribeControls()
+{
+    const auto describe = [](QWidget* control, const QString& name, const QString& description) {
+        control->setAccessibleName(name);
+        control->setAccessibleDescription(description);
+    };
+    describe(suiSkinForm1, QStringLiteral("Frame"),
+             QStringLiteral("Drag the frame to move the window; right click for the menu"));
+    describe(Image1, QStringLiteral("Picture preview"), QStringLiteral("The wallpaper picture"));
+    describe(Image2, QStringLiteral("Note sheet"),
+             QStringLiteral("The sheet the note is written on"));
+    describe(Memo1, QStringLiteral("Note"),
+             QStringLiteral("The note written into the wallpaper; Ctrl+Tab types a tab"));
+    describe(Edit1, QStringLiteral("Left"),
+             QStringLiteral("Left edge of the note sheet on the wallpaper, 0 to 1024 pixels"));
+    describe(Edit2, QStringLiteral("Top"),
+             QStringLiteral("Top edge of the note sheet on the wallpaper, 0 to 768 pixels"));
+    describe(Edit3, QStringLiteral("Space"),
+             QStringLiteral("Extra pixels between the note's lines, 0 to 50"));
+    describe(UpDownX, QStringLiteral("Left up or down"),
+             QStringLiteral("Moves the note sheet one pixel right or left"));
+    describe(UpDownY, QStringLiteral("Top up or down"),
+             QStringLiteral("Moves the note sheet one pixel down or up"));
+    describe(LineUpDown, QStringLiteral("Space up or down"),
+             QStringLiteral("Widens or narrows the line spacing by one pixel"));
+    describe(WallStype, QStringLiteral("Display style"),
+             QStringLiteral("How the desktop shows the wallpaper"));
+    describe(WallPath, QStringLiteral("Wallpaper folder"),
+             QStringLiteral("The folder a random wallpaper is taken from"));
+    describe(OptionCheck, QStringLiteral("Option"),
+             QStringLiteral("Shows the note's position, spacing and font, the picture and the "
+                            "display style"));
+    describe(suiButton1, QStringLiteral("Close"), suiButton1->toolTip());
+    describe(ChangeWall, QStringLiteral("Save & Close"), ChangeWall->toolTip());
+    describe(FontChange, QStringLiteral("Font"),
+             QStringLiteral("Chooses the note's font, then saves and closes"));
+    describe(OpenPcture, QStringLiteral("Select Wallpaper"),
+             QStringLiteral("Chooses the wallpaper picture"));
+    describe(SelectWallPath, QStringLiteral("Select wallpaper folder"),
+             QStringLiteral("Chooses the folder a random wallpaper is taken from"));
+    describe(SuggestionButton, QStringLiteral("Suggestion & Feedback"),
+             QStringLiteral("Writes a feedback mail"));
+    describe(RecommendsButton, QStringLiteral("Recommends to the friend"),
+             QStringLiteral("Writes a mail recommending the program"));
+    Label2->setBuddy(Edit1);
+    Label1->setBuddy(Edit2);
+    Label3->setBuddy(Edit3);
+
+    // Tab follows the controls' list order.
+    const QList<QWidget*> order{suiButton1,
+                                FontChange,
+                                Memo1,
+                                OpenPcture,
+                                ChangeWall,
+                                WallStype,
+                                Edit1,
+                                Edit2,
+                                Edit3,
+                                SelectWallPath,
+                                WallPath,
+                                OptionCheck,
+                                SuggestionButton,
+                                RecommendsButton};
+    for (int i = 1; i < order.size(); ++i) setTabOrder(order[i - 1], order[i]);
+}
+
 void TForm1::CreatePopupMenu()
 {
     suiPopupMenu1 = new QMenu(this);
@@ -358,8 +425,33 @@ void TForm1::closeEvent(QCloseEvent* event)
 
 void TForm1::contextMenuEvent(QContextMenuEvent* event)
 {
+    const QWidget* target = childAt(event->pos());
+    if (target == Memo1 || Memo1->isAncestorOf(target)) AddNoteEditActions();
     suiPopupMenu1->popup(event->globalPos());
     event->accept();
+}
+
+// A right click in the note box shows the window's menu with the note's edit
+// actions (undo, cut, copy, paste, ...) above it, for this one showing.
+void TForm1::AddNoteEditActions()
+{
+    QMenu* edit = Memo1->createStandardContextMenu();
+    QAction* first = suiPopupMenu1->actions().value(0);
+    suiPopupMenu1->insertActions(first, edit->actions());
+    QAction* separator = suiPopupMenu1->insertSeparator(first);
+    // A chosen action runs after the menu hides, so they go once it has run.
+    connect(
+        suiPopupMenu1, &QMenu::aboutToHide, edit,
+        [edit, separator] {
+            QMetaObject::invokeMethod(
+                edit,
+                [edit, separator] {
+                    delete separator;
+                    delete edit;
+                },
+                Qt::QueuedConnection);
+        },
+        Qt::SingleShotConnection);
 }
 
 // ---- Start-up and close ----------------------------------------------------

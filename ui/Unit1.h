@@ -123,6 +123,8 @@ protected:
 private:
     void CreateControls();
     void CreatePopupMenu();
+    void DescribeControls();
+    void AddNoteEditActions();
     void ConnectHandlers();
     void StartUpdater();
     void LoadPreview(const QString& path);
