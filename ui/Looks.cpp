@@ -3,11 +3,15 @@
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPainter>
 #include <QPointer>
 #include <QStyleFactory>
 #include <QStyleOptionMenuItem>
+#include <algorithm>
 
 namespace {
 
@@ -83,10 +87,37 @@ void ApplyDeepBlueLook(QLineEdit* field)
     field->setStyleSheet(
         QStringLiteral("QLineEdit {"
                        "  color: black; background: rgb(232, 238, 252);"
-                       "  border: 1px solid black; padding: 0px 1px;"
+                       "  border: 1px solid black; padding: 0px;"
                        "  selection-background-color: rgb(68, 74, 160); selection-color: white;"
                        "}"
                        "QLineEdit:focus { background: white; border-color: rgb(68, 74, 160); }"));
+}
+
+void FitNumberField(QLineEdit* field, int min, int max)
+{
+    // The field draws its text 2 pixels in from its border on each side and
+    // keeps a pixel for the caret; text margins of -1 give one back per side.
+    constexpr int FieldBorder = 1;
+    constexpr int LineEditMargin = 2;
+    constexpr int CaretWidth = 1;
+    field->setTextMargins(-1, 0, -1, 0);
+    const int room = field->width() - 2 * FieldBorder - 2 * LineEditMargin + 2 - CaretWidth;
+
+    QFont font = field->font();
+    font.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("Liberation Sans Narrow"),
+                      QStringLiteral("Nimbus Sans Narrow"), QStringLiteral("DejaVu Sans Condensed"),
+                      QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
+    const QLocale locale;
+    const auto widest = [&](const QFont& f) {
+        const QFontMetrics metrics(f);
+        int width = 0;
+        for (int value = min; value <= max; ++value)
+            width = std::max(width, metrics.horizontalAdvance(locale.toString(value)));
+        return width;
+    };
+    int pixels = QFontInfo(font).pixelSize();
+    while (pixels > 6 && widest(font) > room) font.setPixelSize(--pixels);
+    field->setFont(font);
 }
 
 DeepBlueStyle::DeepBlueStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}

@@ -127,6 +127,7 @@ UpDown* MakeUpDown(QWidget* parent, const char* name, const QRect& place, QLineE
     spin->setAssociate(field);
     spin->setRange(0, max);
     spin->setPosition(position);
+    FitNumberField(field, 0, max);
     return spin;
 }
 
