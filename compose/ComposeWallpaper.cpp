@@ -3,6 +3,7 @@
 #include <QFontMetrics>
 #include <QLocale>
 #include <QPainter>
+#include <limits>
 
 #include "compose/BmpWriter.h"
 #include "compose/LargeBlock.h"
@@ -18,6 +19,10 @@ namespace {
 constexpr int TextLeft = 10;
 constexpr int DateTop = 163;
 constexpr int FirstLineTop = 25;
+
+// Heights are signed: a negative character height makes the advance from
+// line to line the spacing plus the character height.
+int LineAdvance(const NoteFont& font, int spacing) { return spacing - font.height; }
 
 class NoteOverlay {
 public:
@@ -50,6 +55,19 @@ private:
 
 }  // namespace
 
+int NoteLinesThatFit(const NoteFont& font, int spacing)
+{
+    // Measured on a picture, as the composition measures on its canvas.
+    const QImage canvas(1, 1, QImage::Format_RGB32);
+    const QFontMetrics metrics(ToQFont(font), &canvas);
+    const int cellHeight = metrics.ascent() + metrics.descent();
+    const int room = DateTop - FirstLineTop - cellHeight;
+    if (room < 0) return 0;
+    const int advance = LineAdvance(font, spacing);
+    if (advance <= 0) return std::numeric_limits<int>::max();
+    return room / advance + 1;
+}
+
 QString OutputPathFor(const QString& appPath) { return appPath + QStringLiteral("OutTest.BMP"); }
 
 QString DrawNoteAndWrite(QImage& canvas, const CompositionInputs& inputs)
@@ -61,9 +79,7 @@ QString DrawNoteAndWrite(QImage& canvas, const CompositionInputs& inputs)
         overlay.DrawSheet(x, y);
         overlay.DrawText(x + TextLeft, y + DateTop,
                          QLocale().toString(inputs.today, QLocale::ShortFormat));
-        // Heights are signed: a negative character height makes the advance
-        // the spacing plus the character height.
-        const int advance = inputs.spacing - inputs.font.height;
+        const int advance = LineAdvance(inputs.font, inputs.spacing);
         int lineY = y;
         for (const QString& line : inputs.noteLines) {
             overlay.DrawText(x + TextLeft, lineY + FirstLineTop, line);

@@ -33,4 +33,9 @@ QString ComposeWallpaper(const CompositionInputs& inputs);
 // itself (PictureDrawing, while the application started): the note sheet, the
 // date and the note's lines drawn on `canvas`, then the file written.
 // inputs.picturePath is not used.
+// How many of the note's lines the sheet holds: the lines whose character
+// cells end above the date. Later lines are drawn all the same, over the
+// date and below the sheet.
+int NoteLinesThatFit(const NoteFont& font, int spacing);
+
 QString DrawNoteAndWrite(QImage& canvas, const CompositionInputs& inputs);

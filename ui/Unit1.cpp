@@ -237,6 +237,8 @@ void TForm1::CreateControls()
         Memo1->setPalette(p);
         Memo1->setNoteFont(DesignNoteFont());
         Memo1->setPlainText(QStringLiteral("Edit here..."));
+        Memo1->setLineSpacing(LineUpDown->position());
+        connect(LineUpDown, &UpDown::positionChanged, Memo1, &NoteBox::setLineSpacing);
     }
 
     OpenPcture =

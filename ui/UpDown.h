@@ -26,6 +26,10 @@ public:
     void setPosition(int position);
     void stepBy(int steps);
 
+Q_SIGNALS:
+    // The position was set or stepped, or a number was typed into the field.
+    void positionChanged(int position);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
