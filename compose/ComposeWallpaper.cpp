@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 
 #include "compose/BmpWriter.h"
 #include "compose/LargeBlock.h"
@@ -21,6 +22,13 @@ namespace {
 constexpr int TextLeft = 10;
 constexpr int DateTop = 163;
 constexpr int FirstLineTop = 25;
+
+// Heights are signed: a negative character height makes the advance from
+// line to line the spacing plus the character height.
+std::int64_t LineAdvance(const NoteFont& font, int spacing)
+{
+    return std::int64_t{spacing} - font.height;
+}
 
 class NoteOverlay {
 public:
@@ -75,6 +83,19 @@ CompositionInputs CompositionInputsFrom(const WallSettings& settings, const QStr
     return inputs;
 }
 
+int NoteLinesThatFit(const NoteFont& font, int spacing, int pixelsPerInch)
+{
+    // Measured on a picture, as the composition measures on its canvas.
+    const QImage canvas(1, 1, QImage::Format_RGB32);
+    const QFontMetrics metrics(ToQFont(font, pixelsPerInch), &canvas);
+    const int cellHeight = metrics.ascent() + metrics.descent();
+    const int room = DateTop - FirstLineTop - cellHeight;
+    if (room < 0) return 0;
+    const std::int64_t advance = LineAdvance(font, spacing);
+    if (advance <= 0) return std::numeric_limits<int>::max();
+    return static_cast<int>(room / advance + 1);
+}
+
 QString OutputPathFor(const QString& appPath) { return appPath + QStringLiteral("OutTest.BMP"); }
 
 QString DrawNoteAndWrite(QImage& canvas, const CompositionInputs& inputs)
@@ -85,9 +106,7 @@ QString DrawNoteAndWrite(QImage& canvas, const CompositionInputs& inputs)
         const int y = inputs.noteY;
         overlay.DrawSheet(x, y);
         overlay.DrawText(x + TextLeft, y + DateTop, DateText(inputs.today));
-        // Heights are signed: a negative character height makes the advance
-        // the spacing plus the character height.
-        const std::int64_t advance = std::int64_t{inputs.spacing} - inputs.font.height;
+        const std::int64_t advance = LineAdvance(inputs.font, inputs.spacing);
         std::int64_t lineY = y;
         for (const QString& line : inputs.noteLines) {
             overlay.DrawText(x + TextLeft, lineY + FirstLineTop, line);

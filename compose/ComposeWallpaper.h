@@ -37,6 +37,11 @@ QString OutputPathFor(const QString& appPath);
 // "JPEG error #%d", "Cannot create file %s".
 QString ComposeWallpaper(const CompositionInputs& inputs);
 
+// How many of the note's lines the sheet holds: the lines whose character
+// cells end above the date. Later lines are drawn all the same, over the
+// date and below the sheet.
+int NoteLinesThatFit(const NoteFont& font, int spacing, int pixelsPerInch);
+
 // The first half of ComposeWallpaper: a fresh black canvas with the picture
 // file drawn on it. Throws as ComposeWallpaper.
 QImage DrawnPicture(const QString& picturePath);

@@ -3,11 +3,15 @@
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPainter>
 #include <QPointer>
 #include <QStyleFactory>
 #include <QStyleOptionMenuItem>
+#include <algorithm>
 
 namespace {
 
@@ -51,7 +55,7 @@ void ApplyProteinLook(QAbstractButton* button)
                        "  background: qlineargradient(x1:0, y1:0, x2:0, y2:1,"
                        "    stop:0 #c9cbd3, stop:0.5 #dcdee4, stop:1 #eef0f3);"
                        "}"
-                       "QPushButton:focus { border-color: rgb(68, 74, 160); }"));
+                       "QPushButton:focus { border: 2px solid rgb(68, 74, 160); }"));
 }
 
 void ApplyProteinLook(QComboBox* list)
@@ -71,6 +75,7 @@ void ApplyProteinLook(QComboBox* list)
         "  border-left: 4px solid rgb(251, 251, 251); border-right: 4px solid rgb(251, 251, 251);"
         "  border-top: 4px solid black;"
         "}"
+        "QComboBox:focus { border: 2px solid rgb(68, 74, 160); }"
         "QComboBox QAbstractItemView {"
         "  color: black; background: white; border: 1px solid black;"
         "  selection-background-color: rgb(68, 74, 160); selection-color: white;"
@@ -82,10 +87,37 @@ void ApplyDeepBlueLook(QLineEdit* field)
     field->setStyleSheet(
         QStringLiteral("QLineEdit {"
                        "  color: black; background: rgb(232, 238, 252);"
-                       "  border: 1px solid black; padding: 0px 1px;"
+                       "  border: 1px solid black; padding: 0px;"
                        "  selection-background-color: rgb(68, 74, 160); selection-color: white;"
                        "}"
-                       "QLineEdit:focus { background: white; }"));
+                       "QLineEdit:focus { background: white; border-color: rgb(68, 74, 160); }"));
+}
+
+void FitNumberField(QLineEdit* field, int min, int max)
+{
+    // The field draws its text 2 pixels in from its border on each side and
+    // keeps a pixel for the caret; text margins of -1 give one back per side.
+    constexpr int FieldBorder = 1;
+    constexpr int LineEditMargin = 2;
+    constexpr int CaretWidth = 1;
+    field->setTextMargins(-1, 0, -1, 0);
+    const int room = field->width() - 2 * FieldBorder - 2 * LineEditMargin + 2 - CaretWidth;
+
+    QFont font = field->font();
+    font.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("Liberation Sans Narrow"),
+                      QStringLiteral("Nimbus Sans Narrow"), QStringLiteral("DejaVu Sans Condensed"),
+                      QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
+    const QLocale locale;
+    const auto widest = [&](const QFont& f) {
+        const QFontMetrics metrics(f);
+        int width = 0;
+        for (int value = min; value <= max; ++value)
+            width = std::max(width, metrics.horizontalAdvance(locale.toString(value)));
+        return width;
+    };
+    int pixels = QFontInfo(font).pixelSize();
+    while (pixels > 6 && widest(font) > room) font.setPixelSize(--pixels);
+    field->setFont(font);
 }
 
 DeepBlueStyle::DeepBlueStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
@@ -109,6 +141,16 @@ void DeepBlueStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* 
             painter->save();
             if (element == PE_PanelMenu) painter->fillRect(option->rect, Qt::white);
             painter->setPen(Qt::black);
+            painter->setBrush(Qt::NoBrush);
+            painter->drawRect(option->rect.adjusted(0, 0, -1, -1));
+            painter->restore();
+            return;
+        }
+        case PE_FrameFocusRect: {
+            // Always drawn, not only after a key moved the focus, so a
+            // keyboard user sees where it is from the first key on.
+            painter->save();
+            painter->setPen(MenuSelectedColor);
             painter->setBrush(Qt::NoBrush);
             painter->drawRect(option->rect.adjusted(0, 0, -1, -1));
             painter->restore();

@@ -14,6 +14,12 @@ void ApplyProteinLook(QAbstractButton* button);
 void ApplyProteinLook(QComboBox* list);
 void ApplyDeepBlueLook(QLineEdit* field);
 
+// Fits the DeepBlue number field's font to its fixed width so that every
+// whole number of [min, max], written the locale's way with its group
+// separators, shows whole: a narrow face where one is installed, else a
+// smaller size.
+void FitNumberField(QLineEdit* field, int min, int max);
+
 // The DeepBlue check box indicator and the owner-drawn popup menu: items 21
 // pixels high, separators 5, a 26-pixel grey bar on the left, white
 // background, the selected item filled and framed in deep blue with white

@@ -2,10 +2,12 @@
 
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QPainter>
 #include <QTextBlock>
 #include <QTextLayout>
 #include <algorithm>
 
+#include "compose/ComposeWallpaper.h"
 #include "compose/DisplayLines.h"
 #include "compose/NoteFontDrawing.h"
 #include "desktop/PixelsPerInch.h"
@@ -25,10 +27,47 @@ NoteBox::NoteBox(QWidget* parent) : QPlainTextEdit(parent)
     setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setTabChangesFocus(false);
+    // Tab leaves the box like any other control; Ctrl+Tab types a tab.
+    setTabChangesFocus(true);
     document()->setDocumentMargin(InnerMargin);
     setViewportMargins(0, 0, 0, 0);
     setNoteFont(noteFont_);
+}
+
+void NoteBox::setLineSpacing(int spacing)
+{
+    lineSpacing_ = spacing;
+    viewport()->update();
+}
+
+std::optional<int> NoteBox::sheetEnd() const
+{
+    const int fit = NoteLinesThatFit(noteFont_, lineSpacing_, PixelsPerInch());
+    int line = 0;
+    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
+        const QTextLayout* layout = block.layout();
+        const qreal blockTop = blockBoundingGeometry(block).translated(contentOffset()).top();
+        for (int i = 0; layout != nullptr && i < layout->lineCount(); ++i, ++line) {
+            if (line == fit) return static_cast<int>(blockTop + layout->lineAt(i).y());
+        }
+    }
+    return std::nullopt;
+}
+
+void NoteBox::paintEvent(QPaintEvent* event)
+{
+    QPlainTextEdit::paintEvent(event);
+    const std::optional<int> end = sheetEnd();
+    if (!end || *end >= viewport()->height()) return;
+    // Lines below the mark will run over the date and off the sheet.
+    QPainter painter(viewport());
+    const int top = std::max(*end, 0);
+    painter.fillRect(QRect(0, top, viewport()->width(), viewport()->height() - top),
+                     QColor(120, 90, 40, 40));
+    if (*end >= 0) {
+        painter.setPen(QPen(SheetEndColor, 1, Qt::DashLine));
+        painter.drawLine(0, *end, viewport()->width(), *end);
+    }
 }
 
 void NoteBox::setNoteFont(const NoteFont& font)
@@ -84,6 +123,11 @@ int NoteBox::room() const
 
 void NoteBox::keyPressEvent(QKeyEvent* event)
 {
+    if (event->key() == Qt::Key_Tab && event->modifiers() == Qt::ControlModifier) {
+        if (room() >= 1) insertPlainText(QStringLiteral("\t"));
+        event->accept();
+        return;
+    }
     const bool inserts = !event->text().isEmpty() && event->text().at(0).isPrint();
     const bool breaks = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
     if ((inserts || breaks) && room() < 1) {

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QColor>
 #include <QPlainTextEdit>
 #include <QStringList>
+#include <optional>
 
 #include "persist/NoteFont.h"
 
@@ -28,15 +30,27 @@ public:
     // The lines as the box lays them out on screen.
     QStringList shownLines() const;
 
+    // The extra pixels between the wallpaper's note lines, which decide how
+    // many lines the sheet holds.
+    void setLineSpacing(int spacing);
+    // Where in the box the sheet ends: the top of the first line that will
+    // not fit on the wallpaper, in viewport pixels; none while all fit.
+    std::optional<int> sheetEnd() const;
+
 protected:
     // Typing and pasting stop at the note file's capacity, as a memo does,
     // so every note the box holds can be loaded again.
     void keyPressEvent(QKeyEvent* event) override;
     void insertFromMimeData(const QMimeData* source) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     // Characters that still fit when the selection is replaced.
     int room() const;
 
     NoteFont noteFont_;
+    int lineSpacing_ = 0;
 };
+
+// The mark across the box where the sheet ends.
+inline const QColor SheetEndColor(176, 96, 48);

@@ -1,7 +1,6 @@
 #include "ui/Unit1.h"
 
 #include <QAction>
-#include <QBitmap>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -13,7 +12,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QWindow>
@@ -31,9 +29,11 @@
 #include "desktop/SaveWallpaper.h"
 #include "persist/NoteFile.h"
 #include "persist/SettingsFile.h"
+#include "ui/FramePosition.h"
 #include "ui/Looks.h"
 #include "ui/MailLinks.h"
 #include "ui/NoteBox.h"
+#include "ui/Skin.h"
 #include "ui/StartArguments.h"
 #include "ui/UpDown.h"
 #include "util/FolderPictures.h"
@@ -45,9 +45,6 @@ TForm1* Form1 = nullptr;
 
 namespace {
 
-constexpr int SkinWidth = 543;
-constexpr int SkinHeight = 470;
-const QString SkinResource = QStringLiteral(":/quillet/suiSkinForm1.bmp");
 const QString UpdaterName = QStringLiteral("update");
 
 QFont WindowFont(int points, bool bold = false)
@@ -123,6 +120,7 @@ UpDown* MakeUpDown(QWidget* parent, const char* name, const QRect& place, QLineE
     spin->setAssociate(field);
     spin->setRange(0, max);
     spin->setPosition(position);
+    FitNumberField(field, 0, max);
     return spin;
 }
 
@@ -154,22 +152,12 @@ TForm1::TForm1(WindowSetup setup, QWidget* parent)
     setFixedSize(SkinWidth, SkinHeight);
     move(287, 157);
 
-    const QImage skin = QImage(SkinResource).convertToFormat(QImage::Format_RGB32);
-    if (skin.isNull()) throw QuilletError(QStringLiteral("Cannot open file %1").arg(SkinResource));
-    // White is the see-through colour: the desktop shows around the frame.
-    // (In a bitmap made from an image mask, the matching pixels are the
-    // clear ones.) The window's mask shapes it where the window system cuts
-    // windows (X11); the clear skin on a translucent window does it where
-    // the mask only limits input (Wayland).
-    const QBitmap shape =
-        QBitmap::fromImage(skin.createMaskFromColor(qRgb(255, 255, 255), Qt::MaskInColor));
-    skin_ = QPixmap::fromImage(skin);
-    skin_.setMask(shape);
-    setAttribute(Qt::WA_TranslucentBackground);
-    setMask(shape);
+    skin_ = new Skin(this);
+    framePosition_ = new FramePosition(this, {WallSettings{}.left, WallSettings{}.top});
 
     CreateControls();
     CreatePopupMenu();
+    DescribeControls();
     ConnectHandlers();
     // The note is what the user came for: typing goes there first.
     Memo1->setFocus();
@@ -185,7 +173,7 @@ void TForm1::CreateControls()
     // Pictures and labels first, in their stacking order; every other
     // control is raised above them afterwards.
     suiSkinForm1 = MakeLabel(this, "suiSkinForm1", {0, 0, SkinWidth, SkinHeight}, QString());
-    suiSkinForm1->setPixmap(skin_);
+    suiSkinForm1->setPixmap(skin_->picture());
 
     Image1 = MakeLabel(this, "Image1", {88, 128, 361, 281}, QString());
     Image1->setScaledContents(true);
@@ -242,6 +230,8 @@ void TForm1::CreateControls()
         Memo1->setPalette(p);
         Memo1->setNoteFont(DesignNoteFont());
         Memo1->setPlainText(DesignNoteText);
+        Memo1->setLineSpacing(LineUpDown->position());
+        connect(LineUpDown, &UpDown::positionChanged, Memo1, &NoteBox::setLineSpacing);
     }
 
     OpenPcture =
@@ -284,6 +274,72 @@ void TForm1::CreateControls()
              WallStype, Edit1, Edit2, Edit3, SelectWallPath, WallPath, OptionCheck,
              SuggestionButton, RecommendsButton})
         control->raise();
+}
+
+void TForm1::DescribeControls()
+{
+    const auto describe = [](QWidget* control, const QString& name, const QString& description) {
+        control->setAccessibleName(name);
+        control->setAccessibleDescription(description);
+    };
+    describe(suiSkinForm1, QStringLiteral("Frame"),
+             QStringLiteral("Drag the frame to move the window; right click for the menu"));
+    describe(Image1, QStringLiteral("Picture preview"), QStringLiteral("The wallpaper picture"));
+    describe(Image2, QStringLiteral("Note sheet"),
+             QStringLiteral("The sheet the note is written on"));
+    describe(Memo1, QStringLiteral("Note"),
+             QStringLiteral("The note written into the wallpaper; Ctrl+Tab types a tab"));
+    describe(Edit1, QStringLiteral("Left"),
+             QStringLiteral("Left edge of the note sheet on the wallpaper, 0 to 1024 pixels"));
+    describe(Edit2, QStringLiteral("Top"),
+             QStringLiteral("Top edge of the note sheet on the wallpaper, 0 to 768 pixels"));
+    describe(Edit3, QStringLiteral("Space"),
+             QStringLiteral("Extra pixels between the note's lines, 0 to 50"));
+    describe(UpDownX, QStringLiteral("Left up or down"),
+             QStringLiteral("Moves the note sheet one pixel right or left"));
+    describe(UpDownY, QStringLiteral("Top up or down"),
+             QStringLiteral("Moves the note sheet one pixel down or up"));
+    describe(LineUpDown, QStringLiteral("Space up or down"),
+             QStringLiteral("Widens or narrows the line spacing by one pixel"));
+    describe(WallStype, QStringLiteral("Display style"),
+             QStringLiteral("How the desktop shows the wallpaper"));
+    describe(WallPath, QStringLiteral("Wallpaper folder"),
+             QStringLiteral("The folder a random wallpaper is taken from"));
+    describe(OptionCheck, QStringLiteral("Option"),
+             QStringLiteral("Shows the note's position, spacing and font, the picture and the "
+                            "display style"));
+    describe(suiButton1, QStringLiteral("Close"), suiButton1->toolTip());
+    describe(ChangeWall, QStringLiteral("Save & Close"), ChangeWall->toolTip());
+    describe(FontChange, QStringLiteral("Font"),
+             QStringLiteral("Chooses the note's font, then saves and closes"));
+    describe(OpenPcture, QStringLiteral("Select Wallpaper"),
+             QStringLiteral("Chooses the wallpaper picture"));
+    describe(SelectWallPath, QStringLiteral("Select wallpaper folder"),
+             QStringLiteral("Chooses the folder a random wallpaper is taken from"));
+    describe(SuggestionButton, QStringLiteral("Suggestion & Feedback"),
+             QStringLiteral("Writes a feedback mail"));
+    describe(RecommendsButton, QStringLiteral("Recommends to the friend"),
+             QStringLiteral("Writes a mail recommending the program"));
+    Label2->setBuddy(Edit1);
+    Label1->setBuddy(Edit2);
+    Label3->setBuddy(Edit3);
+
+    // Tab follows the controls' list order.
+    const QList<QWidget*> order{suiButton1,
+                                FontChange,
+                                Memo1,
+                                OpenPcture,
+                                ChangeWall,
+                                WallStype,
+                                Edit1,
+                                Edit2,
+                                Edit3,
+                                SelectWallPath,
+                                WallPath,
+                                OptionCheck,
+                                SuggestionButton,
+                                RecommendsButton};
+    for (int i = 1; i < order.size(); ++i) setTabOrder(order[i - 1], order[i]);
 }
 
 void TForm1::CreatePopupMenu()
@@ -366,35 +422,35 @@ void TForm1::closeEvent(QCloseEvent* event)
         event->ignore();
 }
 
-void TForm1::mousePressEvent(QMouseEvent* event)
-{
-    if (event->button() != Qt::LeftButton) {
-        QWidget::mousePressEvent(event);
-        return;
-    }
-    event->accept();
-    // Without a window manager that moves windows, the window follows the
-    // mouse itself.
-    if (windowHandle() == nullptr || !windowHandle()->startSystemMove())
-        dragOffset_ = event->globalPosition().toPoint() - pos();
-}
-
-void TForm1::mouseMoveEvent(QMouseEvent* event)
-{
-    if (dragOffset_ && (event->buttons() & Qt::LeftButton))
-        move(event->globalPosition().toPoint() - *dragOffset_);
-}
-
-void TForm1::mouseReleaseEvent(QMouseEvent* event)
-{
-    dragOffset_.reset();
-    QWidget::mouseReleaseEvent(event);
-}
-
 void TForm1::contextMenuEvent(QContextMenuEvent* event)
 {
+    const QWidget* target = childAt(event->pos());
+    if (target == Memo1 || Memo1->isAncestorOf(target)) AddNoteEditActions();
     suiPopupMenu1->popup(event->globalPos());
     event->accept();
+}
+
+// A right click in the note box shows the window's menu with the note's edit
+// actions (undo, cut, copy, paste, ...) above it, for this one showing.
+void TForm1::AddNoteEditActions()
+{
+    QMenu* edit = Memo1->createStandardContextMenu();
+    QAction* first = suiPopupMenu1->actions().value(0);
+    suiPopupMenu1->insertActions(first, edit->actions());
+    QAction* separator = suiPopupMenu1->insertSeparator(first);
+    // A chosen action runs after the menu hides, so they go once it has run.
+    connect(
+        suiPopupMenu1, &QMenu::aboutToHide, edit,
+        [edit, separator] {
+            QMetaObject::invokeMethod(
+                edit,
+                [edit, separator] {
+                    delete separator;
+                    delete edit;
+                },
+                Qt::QueuedConnection);
+        },
+        Qt::SingleShotConnection);
 }
 
 // ---- Start-up and close ----------------------------------------------------
@@ -488,8 +544,9 @@ void TForm1::SaveIni()
 WallSettings TForm1::ReadSettings() const
 {
     WallSettings s;
-    s.top = y();
-    s.left = x();
+    const QPoint place = framePosition_->position();
+    s.top = place.y();
+    s.left = place.x();
     s.maximized = isMaximized();
     s.noteX = UpDownX->position();
     s.noteY = UpDownY->position();

@@ -1,10 +1,8 @@
 #pragma once
 
-#include <QPixmap>
 #include <QStringList>
 #include <QWidget>
 #include <memory>
-#include <optional>
 
 #include "persist/TextEncoding.h"
 #include "persist/WallSettings.h"
@@ -13,6 +11,7 @@
 #include "ui/WindowServices.h"
 
 class NoteBox;
+class FramePosition;
 class QAction;
 class QCheckBox;
 class QComboBox;
@@ -20,6 +19,7 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QPushButton;
+class Skin;
 class UpDown;
 
 // What the window is started with. Empty or null members take the real
@@ -128,14 +128,13 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     void CreateControls();
     void CreatePopupMenu();
+    void DescribeControls();
+    void AddNoteEditActions();
     void ConnectHandlers();
     void StartUpdater();
     void LoadPreview(const QString& path);
@@ -151,10 +150,10 @@ private:
     QString programFile_;
     QString setupAppPath_;
     QStringList arguments_;
-    QPixmap skin_;
+    Skin* skin_;
+    FramePosition* framePosition_;
     QString AppPath;
     bool shown_ = false;
-    std::optional<QPoint> dragOffset_;
     // False when "project.txt" exists but could not be read, so closing
     // does not write the design text over the user's note.
     bool noteLoaded_ = true;

@@ -32,6 +32,8 @@ void UpDown::setAssociate(QLineEdit* field)
     field_ = field;
     if (field_ != nullptr) {
         field_->installEventFilter(this);
+        connect(field_, &QLineEdit::textEdited, this,
+                [this] { Q_EMIT positionChanged(position()); });
         showPosition();
     }
 }
@@ -62,6 +64,7 @@ void UpDown::setPosition(int position)
 {
     position_ = static_cast<std::int16_t>(clamp(position));
     showPosition();
+    Q_EMIT positionChanged(position_);
 }
 
 void UpDown::stepBy(int steps) { setPosition(position() + steps); }

@@ -19,10 +19,16 @@ public:
 
     void setAssociate(QLineEdit* field);
     void setRange(int min, int max);
+    int minimum() const { return min_; }
+    int maximum() const { return max_; }
 
     std::int16_t position() const;
     void setPosition(int position);
     void stepBy(int steps);
+
+Q_SIGNALS:
+    // The position was set or stepped, or a number was typed into the field.
+    void positionChanged(int position);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

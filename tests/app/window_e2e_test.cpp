@@ -12,6 +12,7 @@
 #include <QStandardPaths>
 #include <QThread>
 #include <functional>
+#include <iostream>
 #include <memory>
 
 #include "compose/NoteSheet.h"
@@ -81,6 +82,56 @@ protected:
         p.start(tool, arguments);
         p.waitForFinished(20000);
         return QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
+    }
+
+    // Starts the program and waits until its window is on screen and painted.
+    void Start(QProcess& quillet)
+    {
+        quillet.setProcessEnvironment(Environment());
+        quillet.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        quillet.start(program, {});
+        ASSERT_TRUE(quillet.waitForStarted(5000));
+        ASSERT_TRUE(WaitFor([&] { return !WindowId().isEmpty(); }, 20000))
+            << "the window never appeared";
+        QThread::msleep(700);  // let it paint
+    }
+
+    QString WindowId()
+    {
+        return Run(QStringLiteral("xdotool"),
+                   {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                    QStringLiteral("--name"), QStringLiteral("^Quillet$")})
+            .section(QLatin1Char('\n'), 0, 0);
+    }
+
+    // Where the window's top left corner is on the screen.
+    QPoint WindowOrigin()
+    {
+        const QStringList words =
+            Run(QStringLiteral("xdotool"),
+                {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), WindowId()})
+                .split(QLatin1Char('\n'));
+        QPoint origin(-1, -1);
+        for (const QString& word : words) {
+            if (word.startsWith(QLatin1String("X="))) origin.setX(word.mid(2).toInt());
+            if (word.startsWith(QLatin1String("Y="))) origin.setY(word.mid(2).toInt());
+        }
+        return origin;
+    }
+
+    // The screen as xwd reads it: window by window where windows differ in
+    // their colours, which is where a shaped window's surround can come out
+    // black although the screen shows the desktop.
+    QImage XwdScreenshot()
+    {
+        const QString dump = dir.file(QStringLiteral("screen.xwd"));
+        const QString shot = dir.file(QStringLiteral("screen-xwd.png"));
+        QFile::remove(shot);
+        Run(QStringLiteral("xwd"),
+            {QStringLiteral("-root"), QStringLiteral("-silent"), QStringLiteral("-out"), dump});
+        Run(QStringLiteral("convert"),
+            {QStringLiteral("xwd:") + dump, QStringLiteral("png:") + shot});
+        return QImage(shot).convertToFormat(QImage::Format_RGB32);
     }
 
     QImage Screenshot()
@@ -178,6 +229,62 @@ TEST_F(WindowEndToEnd, WindowSitsShapedAndSaveAndCloseWritesEverything)
         << ini.toStdString();
     EXPECT_TRUE(ini.contains(QStringLiteral("WallPic=%1\r\n").arg(picture).toUtf8()));
     EXPECT_TRUE(QFileInfo::exists(dir.file(QStringLiteral("config/quillet/desktop.ini"))));
+}
+
+// Without a compositor, on a bare X server and under a window manager that
+// reparents into frames of its own: the desktop's colour shows wherever the
+// skin is white, about a quarter of the window's rectangle.
+TEST_F(WindowEndToEnd, DesktopShowsAroundTheFrameWithoutACompositor)
+{
+    if (!Available("xsetroot") || !Available("xwd") || !Available("convert"))
+        GTEST_SKIP() << "xsetroot, xwd or ImageMagick's convert is not installed";
+    const QImage skin = SkinPicture();
+    ASSERT_FALSE(skin.isNull());
+    const QColor desktop(51, 102, 204);
+    Run(QStringLiteral("xsetroot"), {QStringLiteral("-solid"), desktop.name()});
+
+    for (const char* manager : {"", "openbox"}) {
+        SCOPED_TRACE(*manager ? manager : "no window manager");
+        QProcess windowManager;
+        if (*manager) {
+            if (!Available(manager)) {
+                std::cout << "[ SKIPPED  ] " << manager << " is not installed\n";
+                continue;
+            }
+            windowManager.setProcessEnvironment(Environment());
+            windowManager.start(QLatin1String(manager), {});
+            ASSERT_TRUE(windowManager.waitForStarted(5000));
+            QThread::msleep(800);
+        }
+        QProcess quillet;
+        Start(quillet);
+        const QPoint origin = WindowOrigin();
+        const QImage screen = XwdScreenshot();
+        quillet.terminate();
+        quillet.waitForFinished(20000);
+        windowManager.terminate();
+        windowManager.waitForFinished(5000);
+        ASSERT_EQ(screen.size(), QSize(1280, 1024));
+        ASSERT_TRUE(QRect(QPoint(0, 0), screen.size()).contains(QRect(origin, skin.size())))
+            << origin.x() << "," << origin.y();
+
+        qint64 surround = 0;
+        qint64 desktopShown = 0;
+        qint64 surroundShown = 0;
+        for (int y = 0; y < skin.height(); ++y) {
+            for (int x = 0; x < skin.width(); ++x) {
+                const bool shows = screen.pixelColor(origin + QPoint(x, y)) == desktop;
+                const bool white = skin.pixelColor(x, y) == QColor(Qt::white);
+                desktopShown += shows ? 1 : 0;
+                surround += white ? 1 : 0;
+                surroundShown += white && shows ? 1 : 0;
+            }
+        }
+        const double area = double(skin.width()) * skin.height();
+        EXPECT_EQ(surroundShown, surround);
+        EXPECT_NEAR(desktopShown / area, surround / area, 0.005);
+        EXPECT_NEAR(desktopShown / area, 0.22, 0.03);
+    }
 }
 
 TEST_F(WindowEndToEnd, DraggedByTheFrameAndClosedFromTheMenu)

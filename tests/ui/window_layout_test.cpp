@@ -265,3 +265,46 @@ TEST_F(WindowTest, RightClickAnywhereOpensTheMenu)
         form.suiPopupMenu1->hide();
     }
 }
+
+TEST_F(WindowTest, RightClickInTheNoteBoxAddsTheEditActionsToTheMenu)
+{
+    TForm1& form = MakeWindow();
+    const auto names = [&] {
+        QStringList all;
+        for (const QAction* action : form.suiPopupMenu1->actions())
+            all.append(action->objectName());
+        return all;
+    };
+    const QStringList windowItems = names();
+    const auto rightClick = [&](QWidget* target) {
+        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(4, 4),
+                                target->mapToGlobal(QPoint(4, 4)));
+        QCoreApplication::sendEvent(target, &event);
+    };
+
+    form.Memo1->setPlainText(QStringLiteral("Buy milk"));
+    form.Memo1->selectAll();
+    rightClick(form.Memo1->viewport());
+    ASSERT_TRUE(form.suiPopupMenu1->isVisible());
+    const QStringList shown = names();
+    for (const char* edit : {"edit-cut", "edit-copy", "edit-paste", "select-all"})
+        EXPECT_TRUE(shown.contains(QLatin1String(edit))) << edit;
+    for (const QString& item : windowItems) EXPECT_TRUE(shown.contains(item)) << item.toStdString();
+
+    // Cut works from there, and the menu is the window's own again after.
+    QAction* cut = form.suiPopupMenu1->findChild<QAction*>(QStringLiteral("edit-cut"));
+    if (cut == nullptr) {
+        for (QAction* action : form.suiPopupMenu1->actions())
+            if (action->objectName() == QLatin1String("edit-cut")) cut = action;
+    }
+    ASSERT_NE(cut, nullptr);
+    form.suiPopupMenu1->hide();
+    cut->trigger();
+    EXPECT_EQ(form.Memo1->toPlainText(), QString());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(names(), windowItems);
+
+    rightClick(form.ChangeWall);
+    EXPECT_EQ(names(), windowItems);
+    form.suiPopupMenu1->hide();
+}
