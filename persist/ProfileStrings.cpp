@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QStringDecoder>
 #include <algorithm>
 #include <cstdint>
 #include <map>
@@ -47,9 +48,21 @@ std::string_view TrimBlanks(std::string_view text)
     return text;
 }
 
+// Every character kept: unlike QString::fromUtf8, a byte-order mark at the
+// start of the bytes stays (part of a name or value, it is a character).
 QString FromUtf8(std::string_view bytes)
 {
-    return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless |
+                                                     QStringDecoder::Flag::ConvertInitialBom);
+    return decoder.decode(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
+}
+
+// Byte-order marks that open a line are not part of it: the first line's
+// marks the encoding, and files joined or re-saved by editors carry more.
+std::string_view WithoutBom(std::string_view line)
+{
+    while (line.substr(0, Utf8Bom.size()) == Utf8Bom) line.remove_prefix(Utf8Bom.size());
+    return line;
 }
 
 // What one line of the file means to the profile format. The file is read in
@@ -63,11 +76,10 @@ struct LineMeaning {
     std::string_view value;  // raw text after the first "=", keys only
 };
 
-LineMeaning ReadLine(std::string_view line, bool firstLine)
+LineMeaning ReadLine(std::string_view line)
 {
     LineMeaning meaning;
-    if (firstLine && line.substr(0, Utf8Bom.size()) == Utf8Bom) line.remove_prefix(Utf8Bom.size());
-    const std::string_view text = TrimBlanks(line);
+    const std::string_view text = TrimBlanks(WithoutBom(line));
     if (text.empty() || text.front() == ';') return meaning;
     if (text.front() == '[') {
         const std::size_t close = text.rfind(']');
@@ -214,7 +226,7 @@ public:
     LineMeaning MeaningOf(std::size_t mark) const
     {
         const std::size_t start = static_cast<std::size_t>(marks_[mark].offset());
-        return ReadLine(view().substr(start, LineEndAt(start) - start), start == 0);
+        return ReadLine(view().substr(start, LineEndAt(start) - start));
     }
 
     qsizetype LineStart(std::size_t mark) const { return marks_[mark].offset(); }
@@ -235,9 +247,17 @@ public:
         const std::size_t bodyBegin = LineEndAt(static_cast<std::size_t>(marks_[section].offset()));
         std::size_t end =
             next < marks_.size() ? static_cast<std::size_t>(marks_[next].offset()) : view().size();
-        while (end > bodyBegin && IsBlankByte(view()[end - 1])) --end;
-        if (end == bodyBegin) return static_cast<qsizetype>(bodyBegin);
-        return static_cast<qsizetype>(LineEndAt(end - 1));
+        while (end > bodyBegin) {
+            while (end > bodyBegin && IsBlankByte(view()[end - 1])) --end;
+            if (end == bodyBegin) break;
+            const std::size_t lf = view().rfind('\n', end - 1);
+            const std::size_t lineStart = lf == std::string_view::npos ? 0 : lf + 1;
+            // Byte-order marks and blanks make a blank line too.
+            if (!WithoutBom(view().substr(lineStart, end - lineStart)).empty())
+                return static_cast<qsizetype>(LineEndAt(end - 1));
+            end = lineStart;
+        }
+        return static_cast<qsizetype>(bodyBegin);
     }
 
 private:
@@ -258,8 +278,7 @@ private:
             }
             const std::size_t end = LineEndAt(i);
             if (c != ';') {
-                const LineMeaning meaning =
-                    ReadLine(all.substr(lineStart, end - lineStart), lineStart == 0);
+                const LineMeaning meaning = ReadLine(all.substr(lineStart, end - lineStart));
                 if (meaning.kind != LineMeaning::Kind::Other) visit(lineStart, meaning);
             }
             lineStart = i = end;
@@ -335,7 +354,10 @@ bool ReadsBack(const ProfileEntry& e)
     if (HasLineBreak(e.section) || HasLineBreak(e.key) || HasLineBreak(e.value)) return false;
     if (HasBlankEnds(e.section) || HasBlankEnds(e.key)) return false;
     if (e.key.contains(QLatin1Char('=')) || e.key.startsWith(QLatin1Char(';'))) return false;
-    return !(e.key.startsWith(QLatin1Char('[')) && e.key.contains(QLatin1Char(']')));
+    // A key line that starts with "[" and holds a "]" anywhere, value
+    // included, reads as a section.
+    return !(e.key.startsWith(QLatin1Char('[')) &&
+             (e.key.contains(QLatin1Char(']')) || e.value.contains(QLatin1Char(']'))));
 }
 
 QByteArray KeyLine(const QString& key, const QString& value)

@@ -64,6 +64,13 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"LF line ends", "[S]\nA=1\nK=2\n", "S", "K", "2"},
         ReadCase{"no line end at the end", "[S]\r\nK=2", "S", "K", "2"},
         ReadCase{"UTF-8 byte-order mark", "\xEF\xBB\xBF[S]\r\nK=1\r\n", "S", "K", "1"},
+        ReadCase{"byte-order mark opening a later line", "[S]\r\n\xEF\xBB\xBFK=1\r\n", "S", "K",
+                 "1"},
+        ReadCase{"two byte-order marks", "\xEF\xBB\xBF\xEF\xBB\xBF[S]\r\nK=1\r\n", "S", "K", "1"},
+        ReadCase{"byte-order mark inside a line is a character",
+                 "[S]\r\n \xEF\xBB\xBFK=1\r\nK=2\r\n", "S", "K", "2"},
+        ReadCase{"byte-order mark opening a value is kept", "[S]\r\nK=\xEF\xBB\xBFv\r\n", "S", "K",
+                 QString(QChar(0xFEFF)) + QLatin1Char('v')},
         ReadCase{"UTF-8 text", "[S]\r\nK=Gr\xC3\xBC\xC3\x9F\r\n", "S", "K",
                  QString::fromUtf8("Gr\xC3\xBC\xC3\x9F")},
         ReadCase{"empty file", "", "S", "K", Fallback}));
@@ -148,6 +155,9 @@ INSTANTIATE_TEST_SUITE_P(
                   "3", "[S]\r\nK=3\r\nK=2\r\n"},
         WriteCase{"first of duplicate sections takes the new key", "[S]\r\nA=1\r\n[s]\r\nK=2\r\n",
                   "S", "K", "3", "[S]\r\nA=1\r\nK=3\r\n[s]\r\nK=2\r\n"},
+        WriteCase{"a line of a byte-order mark and blanks is blank",
+                  "[S]\r\nA=1\r\n\xEF\xBB\xBF \r\n\r\n[T]\r\n", "S", "B", "2",
+                  "[S]\r\nA=1\r\nB=2\r\n\xEF\xBB\xBF \r\n\r\n[T]\r\n"},
         WriteCase{"empty value keeps the key", "[S]\r\nK=old\r\n", "S", "K", "", "[S]\r\nK=\r\n"},
         WriteCase{"UTF-8 value", QByteArray(), "S", "K", "Gr\xC3\xBC\xC3\x9F",
                   "[S]\r\nK=Gr\xC3\xBC\xC3\x9F\r\n"}));
@@ -195,6 +205,7 @@ TEST(ProfileWrite, RefusesWhatWouldNotReadBack)
         {"Opt\nion", "WallPic", "x"},
         // Names that would read as another name, a comment or a section.
         {"Option", "[Form]", "x"},
+        {"Option", "[x", "a]b"},
         {"Option", "Top=1", "x"},
         {"Option", ";WallPic", "x"},
         {"Option", " WallPic", "x"},
