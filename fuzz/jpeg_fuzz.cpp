@@ -13,7 +13,7 @@ namespace {
 
 // Larger pictures have their header read but are not decoded, to keep each
 // run short; their decoding differs only in how many rows it repeats.
-constexpr std::int64_t MaxDecodedPixels = std::int64_t{1} << 22;
+constexpr std::int64_t MaxDecodedPixels = std::int64_t{1} << 20;
 
 void Draw(const QString& path, JpegRoute route)
 {
