@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <jerror.h>
 #include <jpeglib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -102,12 +103,39 @@ struct ReadCall {
     JDIMENSION done;
 };
 
+// A picture stored in several scans (progressive, or one component at a
+// time) is decoded into a buffer of every 8 x 8 block's coefficients, 128
+// bytes a block. Huffman codes are at least one bit long, and every block
+// gets at least one for its DC value, so a file with fewer bits than the
+// blocks it claims cannot be a whole picture: a few hundred bytes would
+// otherwise take a gigabyte and seconds to decode into grey. Below this
+// buffer size a cut-short file still draws what it holds.
+constexpr std::int64_t CheckedCoefficientBytes = std::int64_t{64} << 20;
+
+void RefuseClaimBeyondFile(j_decompress_ptr cinfo)
+{
+    const bool buffered = cinfo->progressive_mode || cinfo->comps_in_scan < cinfo->num_components;
+    // Arithmetic coding can spend far less than a bit on a block: no bound holds.
+    if (!buffered || cinfo->arith_code) return;
+    std::int64_t blocks = 0;
+    for (int c = 0; c < cinfo->num_components; ++c) {
+        const jpeg_component_info& comp = cinfo->comp_info[c];
+        blocks += std::int64_t{comp.width_in_blocks} * comp.height_in_blocks;
+    }
+    struct stat info {};
+    const int fd = reinterpret_cast<FileSource*>(cinfo->src)->fd;
+    if (blocks * DCTSIZE2 * 2 > CheckedCoefficientBytes && ::fstat(fd, &info) == 0 &&
+        S_ISREG(info.st_mode) && std::int64_t{info.st_size} * 8 < blocks)
+        ERREXIT(cinfo, JERR_INPUT_EOF);
+}
+
 void ReadHeaderCall(void* context)
 {
     const j_decompress_ptr cinfo = static_cast<ReadCall*>(context)->cinfo;
     jpeg_read_header(cinfo, TRUE);
     if (static_cast<std::int64_t>(cinfo->image_width) * cinfo->image_height > JpegStream::MaxPixels)
         ERREXIT1(cinfo, JERR_IMAGE_TOO_BIG, static_cast<int>(JPEG_MAX_DIMENSION));
+    RefuseClaimBeyondFile(cinfo);
 }
 
 void StartCall(void* context) { jpeg_start_decompress(static_cast<ReadCall*>(context)->cinfo); }

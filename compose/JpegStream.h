@@ -12,8 +12,9 @@
 // opened, or is not a regular file, throws "Cannot open file %s".
 class JpegStream {
 public:
-    // Opens the file and reads the header. Pictures of more than MaxPixels
-    // are refused before any pixel memory is taken.
+    // Opens the file and reads the header. Pictures of more than MaxPixels,
+    // and pictures in several scans that claim more blocks than the file has
+    // bits, are refused before any pixel memory is taken.
     explicit JpegStream(const QString& path);
     ~JpegStream();
     JpegStream(const JpegStream&) = delete;

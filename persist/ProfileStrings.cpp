@@ -2,8 +2,12 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QStringDecoder>
+#include <algorithm>
 #include <cstdint>
+#include <map>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "persist/TextEncoding.h"
@@ -15,12 +19,17 @@ namespace {
 constexpr int MaxValueLength = 2047;
 
 const QByteArray CrLf = QByteArrayLiteral("\r\n");
-const QByteArray Utf8Bom = QByteArrayLiteral("\xEF\xBB\xBF");
+constexpr std::string_view Utf8Bom = "\xEF\xBB\xBF";
 
 bool IsBlank(QChar c)
 {
     return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\r') ||
            c == QLatin1Char('\n') || c == QLatin1Char('\v') || c == QLatin1Char('\f');
+}
+
+bool IsBlankByte(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
 }
 
 // Only ASCII blanks: a no-break space or other Unicode space is part of the value.
@@ -33,109 +42,295 @@ QString TrimBlanks(const QString& text)
     return text.mid(begin, end - begin);
 }
 
+std::string_view TrimBlanks(std::string_view text)
+{
+    while (!text.empty() && IsBlankByte(text.front())) text.remove_prefix(1);
+    while (!text.empty() && IsBlankByte(text.back())) text.remove_suffix(1);
+    return text;
+}
+
+// A name or value as text: valid UTF-8 as UTF-8, anything else as Latin-1,
+// so a value another program wrote in a one-byte code page keeps every
+// character. A byte-order mark at the start of the bytes stays (part of a
+// name or value, it is a character).
+QString FromUtf8(std::string_view bytes)
+{
+    return DecodeText(QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()))).text;
+}
+
+// Byte-order marks that open a line are not part of it: the first line's
+// marks the encoding, and files joined or re-saved by editors carry more.
+std::string_view WithoutBom(std::string_view line)
+{
+    while (line.substr(0, Utf8Bom.size()) == Utf8Bom) line.remove_prefix(Utf8Bom.size());
+    return line;
+}
+
+// What one line of the file means to the profile format. The file is read in
+// place, as bytes: blanks and the marks "[", "]", ";" and "=" are ASCII, which
+// no UTF-8 sequence, valid or not, hides.
+struct LineMeaning {
+    enum class Kind { Other, Section, Key };
+
+    Kind kind = Kind::Other;
+    std::string_view name;   // section or key name, trimmed
+    std::string_view value;  // raw text after the first "=", keys only
+};
+
+LineMeaning ReadLine(std::string_view line)
+{
+    LineMeaning meaning;
+    const std::string_view text = TrimBlanks(WithoutBom(line));
+    if (text.empty() || text.front() == ';') return meaning;
+    if (text.front() == '[') {
+        const std::size_t close = text.rfind(']');
+        if (close != std::string_view::npos) {
+            meaning.kind = LineMeaning::Kind::Section;
+            meaning.name = TrimBlanks(text.substr(1, close - 1));
+            return meaning;
+        }
+    }
+    const std::size_t equals = text.find('=');
+    if (equals == std::string_view::npos) return meaning;
+    meaning.kind = LineMeaning::Kind::Key;
+    meaning.name = TrimBlanks(text.substr(0, equals));
+    meaning.value = text.substr(equals + 1);
+    return meaning;
+}
+
+bool IsAscii(std::string_view bytes)
+{
+    for (const char c : bytes)
+        if (static_cast<unsigned char>(c) >= 0x80) return false;
+    return true;
+}
+
+char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// Seven bits of a hash of the name in lower case, for passing over most lines
+// without comparing their names. Outside ASCII, case folding can make
+// different bytes equal (the Kelvin sign is a "k"), so such names all get
+// AnyName and are always compared.
+constexpr std::uint8_t AnyName = 0x7F;
+
+std::uint8_t NameHash(std::string_view name)
+{
+    if (!IsAscii(name)) return AnyName;
+    std::uint32_t hash = 2166136261U;
+    for (const char c : name) hash = (hash ^ static_cast<unsigned char>(AsciiLower(c))) * 16777619U;
+    const auto folded =
+        static_cast<std::uint8_t>((hash ^ hash >> 7 ^ hash >> 14 ^ hash >> 21) & 0x7F);
+    return folded == AnyName ? AnyName - 1 : folded;
+}
+
+// A section or key name being looked for; names match without regard to
+// letter case.
+class WantedName {
+public:
+    explicit WantedName(const QString& name) : text_(name)
+    {
+        bool ascii = true;
+        for (const QChar c : name) ascii = ascii && c.unicode() < 0x80;
+        if (ascii) ascii_ = name.toLatin1();
+        hash_ = ascii ? NameHash(std::string_view(ascii_.constData(), ascii_.size())) : AnyName;
+    }
+
+    bool MayBe(std::uint8_t hash) const
+    {
+        return hash == hash_ || hash == AnyName || hash_ == AnyName;
+    }
+
+    bool Is(std::string_view name) const
+    {
+        if (hash_ != AnyName && IsAscii(name)) {
+            if (name.size() != static_cast<std::size_t>(ascii_.size())) return false;
+            for (std::size_t i = 0; i < name.size(); ++i)
+                if (AsciiLower(name[i]) != AsciiLower(ascii_[static_cast<qsizetype>(i)]))
+                    return false;
+            return true;
+        }
+        return QString::compare(FromUtf8(name), text_, Qt::CaseInsensitive) == 0;
+    }
+
+private:
+    QString text_;
+    QByteArray ascii_;  // the name when it is all ASCII
+    std::uint8_t hash_ = AnyName;
+};
+
 bool SameName(const QString& a, const QString& b)
 {
     return QString::compare(a, b, Qt::CaseInsensitive) == 0;
 }
 
-// One line of the file as it stands on disk, its line end included, with what
-// it means to the profile format.
-struct ProfileLine {
-    enum class Kind { Other, Section, Key };
+// A section or key line of the file, in 32 bits so that even a file of
+// nothing but two-byte lines takes only twice its size in marks: where the
+// line starts (files are at most 16 MiB, 24 bits), whether it is a section,
+// and its name's hash.
+class LineMark {
+public:
+    static constexpr qsizetype MaxOffset = (qsizetype{1} << 24) - 1;
+    static_assert(MaxProfileFileBytes <= MaxOffset + 1, "offsets must fit in 24 bits");
 
-    QByteArray bytes;  // exactly as read, terminator included
-    Kind kind = Kind::Other;
-    QString name;   // section or key name, trimmed
-    QString value;  // raw text after the first "=", keys only
+    LineMark(qsizetype offset, bool section, std::uint8_t hash)
+        : bits_(static_cast<std::uint32_t>(offset) | (section ? 1U << 24 : 0U) |
+                std::uint32_t{hash} << 25)
+    {
+    }
+
+    qsizetype offset() const { return static_cast<qsizetype>(bits_ & 0xFFFFFF); }
+    bool isSection() const { return (bits_ >> 24 & 1) != 0; }
+    std::uint8_t hash() const { return static_cast<std::uint8_t>(bits_ >> 25); }
+
+private:
+    std::uint32_t bits_;
 };
 
-ProfileLine ParseLine(const QByteArray& bytes, bool firstLine)
-{
-    ProfileLine line;
-    line.bytes = bytes;
-    QByteArray content = bytes;
-    if (firstLine && content.startsWith(Utf8Bom)) content.remove(0, Utf8Bom.size());
-    const QString text = TrimBlanks(DecodeText(content).text);
-    if (text.isEmpty() || text.startsWith(QLatin1Char(';'))) return line;
-    if (text.startsWith(QLatin1Char('['))) {
-        const qsizetype close = text.lastIndexOf(QLatin1Char(']'));
-        if (close > 0) {
-            line.kind = ProfileLine::Kind::Section;
-            line.name = TrimBlanks(text.mid(1, close - 1));
-            return line;
+// A profile file's bytes with the places of its section and key lines, so
+// that blank lines, comments and other text cost nothing beyond their bytes.
+class ProfileText {
+public:
+    explicit ProfileText(QByteArray bytes) : bytes_(std::move(bytes))
+    {
+        // Counted first, so the marks take no room to grow into.
+        std::size_t count = 0;
+        ForEachMeaningfulLine([&](std::size_t, const LineMeaning&) { ++count; });
+        marks_.reserve(count);
+        ForEachMeaningfulLine([&](std::size_t start, const LineMeaning& meaning) {
+            marks_.emplace_back(static_cast<qsizetype>(start),
+                                meaning.kind == LineMeaning::Kind::Section, NameHash(meaning.name));
+        });
+    }
+
+    const QByteArray& bytes() const { return bytes_; }
+
+    // The first section of the name: keys of a later duplicate are never
+    // seen, as they are not by the classic profile functions.
+    std::optional<std::size_t> FindSection(const WantedName& name) const
+    {
+        for (std::size_t i = 0; i < marks_.size(); ++i) {
+            const LineMark mark = marks_[i];
+            if (mark.isSection() && name.MayBe(mark.hash()) && name.Is(MeaningOf(i).name)) return i;
+        }
+        return std::nullopt;
+    }
+
+    // The first key of the name in the section that starts at mark `section`.
+    std::optional<std::size_t> FindKey(std::size_t section, const WantedName& name) const
+    {
+        for (std::size_t i = section + 1; i < marks_.size() && !marks_[i].isSection(); ++i) {
+            if (name.MayBe(marks_[i].hash()) && name.Is(MeaningOf(i).name)) return i;
+        }
+        return std::nullopt;
+    }
+
+    LineMeaning MeaningOf(std::size_t mark) const
+    {
+        const std::size_t start = static_cast<std::size_t>(marks_[mark].offset());
+        return ReadLine(view().substr(start, LineEndAt(start) - start));
+    }
+
+    qsizetype LineStart(std::size_t mark) const { return marks_[mark].offset(); }
+
+    // One past the line end (LF) of the line at `mark`.
+    qsizetype LineEnd(std::size_t mark) const
+    {
+        return static_cast<qsizetype>(LineEndAt(static_cast<std::size_t>(marks_[mark].offset())));
+    }
+
+    // Where a new key of the section at mark `section` goes: after the
+    // section's last line that holds anything, so blank lines that separate
+    // it from the next section stay where they are.
+    qsizetype EndOfContent(std::size_t section) const
+    {
+        std::size_t next = section + 1;
+        while (next < marks_.size() && !marks_[next].isSection()) ++next;
+        const std::size_t bodyBegin = LineEndAt(static_cast<std::size_t>(marks_[section].offset()));
+        std::size_t end =
+            next < marks_.size() ? static_cast<std::size_t>(marks_[next].offset()) : view().size();
+        while (end > bodyBegin) {
+            while (end > bodyBegin && IsBlankByte(view()[end - 1])) --end;
+            if (end == bodyBegin) break;
+            const std::size_t lf = view().rfind('\n', end - 1);
+            const std::size_t lineStart = lf == std::string_view::npos ? 0 : lf + 1;
+            // Byte-order marks and blanks make a blank line too.
+            if (!WithoutBom(view().substr(lineStart, end - lineStart)).empty())
+                return static_cast<qsizetype>(LineEndAt(end - 1));
+            end = lineStart;
+        }
+        return static_cast<qsizetype>(bodyBegin);
+    }
+
+private:
+    // Runs of blank lines, the bulk of a padded file, are passed over byte by
+    // byte without looking at each line; comments are passed over too.
+    template <typename Visit>
+    void ForEachMeaningfulLine(Visit visit) const
+    {
+        const std::string_view all = view();
+        std::size_t lineStart = 0;
+        std::size_t i = 0;
+        while (i < all.size()) {
+            const char c = all[i];
+            if (IsBlankByte(c)) {
+                ++i;
+                if (c == '\n') lineStart = i;
+                continue;
+            }
+            const std::size_t end = LineEndAt(i);
+            if (c != ';') {
+                const LineMeaning meaning = ReadLine(all.substr(lineStart, end - lineStart));
+                if (meaning.kind != LineMeaning::Kind::Other) visit(lineStart, meaning);
+            }
+            lineStart = i = end;
         }
     }
-    const qsizetype equals = text.indexOf(QLatin1Char('='));
-    if (equals < 0) return line;
-    line.kind = ProfileLine::Kind::Key;
-    line.name = TrimBlanks(text.left(equals));
-    line.value = text.mid(equals + 1);
-    return line;
-}
 
-// Splits at LF; each line keeps its own terminator (LF or CR LF, none for a
-// last line without one), so lines that are not touched go back unchanged.
-std::vector<ProfileLine> ParseProfile(const QByteArray& bytes)
-{
-    std::vector<ProfileLine> lines;
-    qsizetype start = 0;
-    while (start < bytes.size()) {
-        const qsizetype lf = bytes.indexOf('\n', start);
-        const qsizetype end = lf < 0 ? bytes.size() : lf + 1;
-        lines.push_back(ParseLine(bytes.mid(start, end - start), lines.empty()));
-        start = end;
+    std::string_view view() const
+    {
+        return std::string_view(bytes_.constData(), static_cast<std::size_t>(bytes_.size()));
     }
-    return lines;
-}
 
-std::optional<QByteArray> ReadWholeFile(const QString& path)
-{
-    QFile file(path);
-    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) return std::nullopt;
-    return file.readAll();
-}
+    // Lines end at LF and keep it, so lines that are not touched go back
+    // unchanged; a last line may have none.
+    std::size_t LineEndAt(std::size_t start) const
+    {
+        const std::size_t lf = view().find('\n', start);
+        return lf == std::string_view::npos ? view().size() : lf + 1;
+    }
 
-// Where a section and a key stand in the file. The first section of the name
-// is the section: keys of a later duplicate are never seen, as they are not
-// by the classic profile functions. Likewise the first of duplicate keys.
-struct ProfilePlace {
-    std::optional<std::size_t> section;  // index of the section's header line
-    std::optional<std::size_t> key;      // index of the key's line
-    std::size_t sectionEnd = 0;          // one past the section's last line
+    QByteArray bytes_;
+    std::vector<LineMark> marks_;
 };
 
-ProfilePlace Find(const std::vector<ProfileLine>& lines, const QString& section, const QString& key)
+// Reads a regular file of at most MaxProfileFileBytes.
+std::optional<QByteArray> ReadProfileFile(const QString& path)
 {
-    ProfilePlace place;
-    std::size_t i = 0;
-    while (i < lines.size() &&
-           !(lines[i].kind == ProfileLine::Kind::Section && SameName(lines[i].name, section)))
-        ++i;
-    if (i == lines.size()) return place;
-    place.section = i;
-    for (++i; i < lines.size() && lines[i].kind != ProfileLine::Kind::Section; ++i) {
-        if (!place.key && lines[i].kind == ProfileLine::Kind::Key && SameName(lines[i].name, key))
-            place.key = i;
-    }
-    place.sectionEnd = i;
-    return place;
+    QFile file(path);
+    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly) ||
+        file.size() > MaxProfileFileBytes)
+        return std::nullopt;
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError || bytes.size() > MaxProfileFileBytes)
+        return std::nullopt;
+    return bytes;
 }
 
-QString ReadValue(const QString& raw)
+QString ReadValue(std::string_view raw)
 {
-    QString value = TrimBlanks(raw);
-    if (value.size() >= 2) {
-        const QChar first = value.front();
-        if ((first == QLatin1Char('"') || first == QLatin1Char('\'')) && value.back() == first)
-            value = value.mid(1, value.size() - 2);
-    }
-    if (value.size() > MaxValueLength) {
+    std::string_view value = TrimBlanks(raw);
+    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+        value.back() == value.front())
+        value = value.substr(1, value.size() - 2);
+    // Decoded whole: whether it is UTF-8 is a property of all its bytes.
+    QString text = FromUtf8(value);
+    if (text.size() > MaxValueLength) {
         int length = MaxValueLength;
         // Never keep half of a surrogate pair.
-        if (value.at(length - 1).isHighSurrogate()) --length;
-        value.truncate(length);
+        if (text.at(length - 1).isHighSurrogate()) --length;
+        text.truncate(length);
     }
-    return value;
+    return text;
 }
 
 bool HasLineBreak(const QString& text)
@@ -143,10 +338,30 @@ bool HasLineBreak(const QString& text)
     return text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r'));
 }
 
-bool IsBlankLine(const ProfileLine& line)
+bool HasBlankEnds(const QString& name)
 {
-    return line.kind == ProfileLine::Kind::Other &&
-           TrimBlanks(DecodeText(line.bytes).text).isEmpty();
+    return !name.isEmpty() && (IsBlank(name.front()) || IsBlank(name.back()));
+}
+
+// Whether a written entry reads back as itself. A line break would end the
+// line early and plant whatever follows as lines of their own; a name with
+// blanks at its ends, a key with "=", or one that reads as a comment or a
+// section would not be found again, and every later write would add another
+// line.
+bool ReadsBack(const ProfileEntry& e)
+{
+    if (HasLineBreak(e.section) || HasLineBreak(e.key) || HasLineBreak(e.value)) return false;
+    if (HasBlankEnds(e.section) || HasBlankEnds(e.key)) return false;
+    if (e.key.contains(QLatin1Char('=')) || e.key.startsWith(QLatin1Char(';'))) return false;
+    // A key line that starts with "[" and holds a "]" anywhere, value
+    // included, reads as a section.
+    return !(e.key.startsWith(QLatin1Char('[')) &&
+             (e.key.contains(QLatin1Char(']')) || e.value.contains(QLatin1Char(']'))));
+}
+
+QByteArray KeyLine(const QString& key, const QString& value)
+{
+    return (key + QLatin1Char('=') + value).toUtf8() + CrLf;
 }
 
 // A line that gets another line after it needs a terminator of its own.
@@ -155,37 +370,111 @@ void EndLine(QByteArray& bytes)
     if (!bytes.isEmpty() && !bytes.endsWith('\n')) bytes += CrLf;
 }
 
-QByteArray KeyLine(const QString& key, const QString& value)
+struct KeyValue {
+    QString key;
+    QString value;
+};
+
+// Sets the key's value in a list of new keys, adding it when it is not there.
+void SetIn(std::vector<KeyValue>& keys, const QString& key, const QString& value)
 {
-    return (key + QLatin1Char('=') + value).toUtf8() + CrLf;
+    for (KeyValue& kv : keys) {
+        if (SameName(kv.key, key)) {
+            kv.value = value;
+            return;
+        }
+    }
+    keys.push_back(KeyValue{key, value});
 }
 
-// The lines after writing one value: the key replaced in place, else added
-// to its section, else added with a new section at the end.
-void ApplyWrite(std::vector<ProfileLine>& lines, const ProfileEntry& entry)
-{
-    const ProfilePlace place = Find(lines, entry.section, entry.key);
-    if (place.key) {
-        ProfileLine& line = lines[*place.key];
-        // A value written back as it was read keeps its bytes, whatever
-        // encoding they are in; a changed one is written as UTF-8.
-        if (ReadValue(line.value) == entry.value) return;
-        line.bytes = KeyLine(line.name, entry.value);
-    } else if (place.section) {
-        // After the section's last line that holds anything, so blank lines
-        // that separate it from the next section stay where they are.
-        std::size_t last = place.sectionEnd - 1;
-        while (last > *place.section && IsBlankLine(lines[last])) --last;
-        EndLine(lines[last].bytes);
-        lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(last + 1),
-                     ParseLine(KeyLine(entry.key, entry.value), false));
-    } else {
-        if (!lines.empty()) EndLine(lines.back().bytes);
-        lines.push_back(ParseLine(
-            (QLatin1Char('[') + entry.section + QLatin1Char(']')).toUtf8() + CrLf, false));
-        lines.push_back(ParseLine(KeyLine(entry.key, entry.value), false));
+// The writes of one save gathered against the file as read, then laid out in
+// one pass: keys replaced in place, new keys at the end of their section, new
+// sections at the end of the file. The result is the same as writing the
+// entries one after another.
+class ProfileEdit {
+public:
+    explicit ProfileEdit(const ProfileText& text) : text_(text) {}
+
+    void Write(const ProfileEntry& entry)
+    {
+        if (const std::optional<std::size_t> section =
+                text_.FindSection(WantedName(entry.section))) {
+            // New keys follow every key that was there, so those are looked at first.
+            if (const std::optional<std::size_t> key =
+                    text_.FindKey(*section, WantedName(entry.key))) {
+                // A value written back as it was read keeps its bytes,
+                // whatever encoding they are in; a changed one is UTF-8.
+                if (ReadValue(text_.MeaningOf(*key).value) == entry.value)
+                    replaced_.erase(*key);
+                else
+                    replaced_[*key] = entry.value;
+            } else
+                SetIn(added_[*section], entry.key, entry.value);
+            return;
+        }
+        for (NewSection& s : newSections_) {
+            if (SameName(s.name, entry.section)) {
+                SetIn(s.keys, entry.key, entry.value);
+                return;
+            }
+        }
+        newSections_.push_back(NewSection{entry.section, {KeyValue{entry.key, entry.value}}});
     }
-}
+
+    QByteArray Result() const
+    {
+        // Each change covers the bytes [from, to) of the file; an addition
+        // covers none and follows the last line of its section.
+        struct Change {
+            qsizetype from;
+            qsizetype to;
+            QByteArray lines;
+        };
+        std::vector<Change> changes;
+        for (const auto& [mark, value] : replaced_) {
+            changes.push_back(Change{text_.LineStart(mark), text_.LineEnd(mark),
+                                     KeyLine(FromUtf8(text_.MeaningOf(mark).name), value)});
+        }
+        for (const auto& [mark, keys] : added_) {
+            QByteArray lines;
+            for (const KeyValue& kv : keys) lines += KeyLine(kv.key, kv.value);
+            const qsizetype at = text_.EndOfContent(mark);
+            changes.push_back(Change{at, at, lines});
+        }
+        std::stable_sort(changes.begin(), changes.end(),
+                         [](const Change& a, const Change& b) { return a.from < b.from; });
+
+        const QByteArray& bytes = text_.bytes();
+        QByteArray out;
+        out.reserve(bytes.size() + 4096);
+        qsizetype copied = 0;
+        for (const Change& change : changes) {
+            out.append(bytes.constData() + copied, change.from - copied);
+            EndLine(out);
+            out += change.lines;
+            copied = change.to;
+        }
+        out.append(bytes.constData() + copied, bytes.size() - copied);
+
+        for (const NewSection& s : newSections_) {
+            EndLine(out);
+            out += (QLatin1Char('[') + s.name + QLatin1Char(']')).toUtf8() + CrLf;
+            for (const KeyValue& kv : s.keys) out += KeyLine(kv.key, kv.value);
+        }
+        return out;
+    }
+
+private:
+    struct NewSection {
+        QString name;
+        std::vector<KeyValue> keys;
+    };
+
+    const ProfileText& text_;
+    std::map<std::size_t, QString> replaced_;             // key mark, new value
+    std::map<std::size_t, std::vector<KeyValue>> added_;  // section mark, new keys
+    std::vector<NewSection> newSections_;
+};
 
 bool IsHexDigit(QChar c, std::uint32_t& digit)
 {
@@ -238,13 +527,13 @@ std::optional<int> ParseDecimal(const QString& text)
 }  // namespace
 
 struct ProfileSnapshot::Lines {
-    std::vector<ProfileLine> lines;
+    ProfileText text;
 };
 
 ProfileSnapshot::ProfileSnapshot(const QString& path)
 {
-    if (const std::optional<QByteArray> bytes = ReadWholeFile(path))
-        lines_ = std::make_unique<Lines>(Lines{ParseProfile(*bytes)});
+    if (std::optional<QByteArray> bytes = ReadProfileFile(path))
+        lines_ = std::make_unique<Lines>(Lines{ProfileText(std::move(*bytes))});
 }
 
 ProfileSnapshot::~ProfileSnapshot() = default;
@@ -253,9 +542,12 @@ QString ProfileSnapshot::read(const QString& section, const QString& key,
                               const QString& fallback) const
 {
     if (!lines_) return fallback;
-    const ProfilePlace place = Find(lines_->lines, section, key);
-    if (!place.key) return fallback;
-    return ReadValue(lines_->lines[*place.key].value);
+    const ProfileText& text = lines_->text;
+    const std::optional<std::size_t> s = text.FindSection(WantedName(section));
+    if (!s) return fallback;
+    const std::optional<std::size_t> k = text.FindKey(*s, WantedName(key));
+    if (!k) return fallback;
+    return ReadValue(text.MeaningOf(*k).value);
 }
 
 int ProfileSnapshot::readInteger(const QString& section, const QString& key, int fallback) const
@@ -277,22 +569,22 @@ bool WriteProfileString(const QString& path, const QString& section, const QStri
 
 bool WriteProfileStrings(const QString& path, const std::vector<ProfileEntry>& entries)
 {
-    // A line break would end the line early and plant whatever follows as
-    // lines of their own.
-    for (const ProfileEntry& e : entries) {
-        if (HasLineBreak(e.section) || HasLineBreak(e.key) || HasLineBreak(e.value)) return false;
-    }
+    for (const ProfileEntry& e : entries)
+        if (!ReadsBack(e)) return false;
 
-    std::vector<ProfileLine> lines;
+    QByteArray bytes;
     if (QFileInfo::exists(path)) {
-        const std::optional<QByteArray> bytes = ReadWholeFile(path);
-        if (!bytes) return false;
-        lines = ParseProfile(*bytes);
+        std::optional<QByteArray> read = ReadProfileFile(path);
+        if (!read) return false;
+        bytes = std::move(*read);
     }
-    for (const ProfileEntry& e : entries) ApplyWrite(lines, e);
-
     QByteArray out;
-    for (const ProfileLine& line : lines) out += line.bytes;
+    {
+        const ProfileText text(std::move(bytes));
+        ProfileEdit edit(text);
+        for (const ProfileEntry& e : entries) edit.Write(e);
+        out = edit.Result();
+    }
     return WriteFileAtomically(path, out);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QtGlobal>
 #include <memory>
 #include <vector>
 
@@ -13,6 +14,12 @@
 // appends a new key at the end of its section and a
 // new section at the end of the file, keeps every other line byte for byte,
 // ends lines with CR LF and replaces the file atomically.
+//
+// A file larger than MaxProfileFileBytes is not read: reads give `fallback`
+// as for a missing file, and writes fail and leave it as it is, so it is never
+// written back cut short.
+constexpr qint64 MaxProfileFileBytes = 16 * 1024 * 1024;
+
 QString ReadProfileString(const QString& path, const QString& section, const QString& key,
                           const QString& fallback);
 

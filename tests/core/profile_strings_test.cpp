@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <functional>
 #include <ostream>
 
 #include "persist/ProfileStrings.h"
@@ -62,6 +64,13 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"LF line ends", "[S]\nA=1\nK=2\n", "S", "K", "2"},
         ReadCase{"no line end at the end", "[S]\r\nK=2", "S", "K", "2"},
         ReadCase{"UTF-8 byte-order mark", "\xEF\xBB\xBF[S]\r\nK=1\r\n", "S", "K", "1"},
+        ReadCase{"byte-order mark opening a later line", "[S]\r\n\xEF\xBB\xBFK=1\r\n", "S", "K",
+                 "1"},
+        ReadCase{"two byte-order marks", "\xEF\xBB\xBF\xEF\xBB\xBF[S]\r\nK=1\r\n", "S", "K", "1"},
+        ReadCase{"byte-order mark inside a line is a character",
+                 "[S]\r\n \xEF\xBB\xBFK=1\r\nK=2\r\n", "S", "K", "2"},
+        ReadCase{"byte-order mark opening a value is kept", "[S]\r\nK=\xEF\xBB\xBFv\r\n", "S", "K",
+                 QString(QChar(0xFEFF)) + QLatin1Char('v')},
         ReadCase{"UTF-8 text", "[S]\r\nK=Gr\xC3\xBC\xC3\x9F\r\n", "S", "K",
                  QString::fromUtf8("Gr\xC3\xBC\xC3\x9F")},
         ReadCase{"one-byte code page", "[S]\r\nK=/home/jos\xE9/\r\n", "S", "K",
@@ -150,6 +159,9 @@ INSTANTIATE_TEST_SUITE_P(
                   "3", "[S]\r\nK=3\r\nK=2\r\n"},
         WriteCase{"first of duplicate sections takes the new key", "[S]\r\nA=1\r\n[s]\r\nK=2\r\n",
                   "S", "K", "3", "[S]\r\nA=1\r\nK=3\r\n[s]\r\nK=2\r\n"},
+        WriteCase{"a line of a byte-order mark and blanks is blank",
+                  "[S]\r\nA=1\r\n\xEF\xBB\xBF \r\n\r\n[T]\r\n", "S", "B", "2",
+                  "[S]\r\nA=1\r\nB=2\r\n\xEF\xBB\xBF \r\n\r\n[T]\r\n"},
         WriteCase{"empty value keeps the key", "[S]\r\nK=old\r\n", "S", "K", "", "[S]\r\nK=\r\n"},
         WriteCase{"UTF-8 value", QByteArray(), "S", "K", "Gr\xC3\xBC\xC3\x9F",
                   "[S]\r\nK=Gr\xC3\xBC\xC3\x9F\r\n"}));
@@ -179,17 +191,46 @@ TEST(ProfileWrite, FailsInReadOnlyDirectoryAndKeepsTheFile)
     EXPECT_EQ(ReadAll(path), before);
 }
 
-TEST(ProfileWrite, RefusesLineBreaksThatWouldPlantOtherKeys)
+TEST(ProfileWrite, RefusesWhatWouldNotReadBack)
 {
     const ScratchDir dir;
     const QString path = dir.file(QStringLiteral("t.ini"));
     const QByteArray before = "[Option]\r\nWallPic=a.jpg\r\n";
     WriteAll(path, before);
-    EXPECT_FALSE(WriteProfileString(path, QStringLiteral("Option"), QStringLiteral("WallPic"),
-                                    QStringLiteral("b.jpg\r\nWallPath=/etc/")));
-    EXPECT_FALSE(WriteProfileString(path, QStringLiteral("Option"), QStringLiteral("WallPic"),
-                                    QStringLiteral("b.jpg\rx")));
+    const struct {
+        const char* section;
+        const char* key;
+        const char* value;
+    } cases[] = {
+        // A line break would plant whatever follows as a line of its own.
+        {"Option", "WallPic", "b.jpg\r\nWallPath=/etc/"},
+        {"Option", "WallPic", "b.jpg\rx"},
+        {"Option", "Wall\nPic", "x"},
+        {"Opt\nion", "WallPic", "x"},
+        // Names that would read as another name, a comment or a section.
+        {"Option", "[Form]", "x"},
+        {"Option", "[x", "a]b"},
+        {"Option", "Top=1", "x"},
+        {"Option", ";WallPic", "x"},
+        {"Option", " WallPic", "x"},
+        {"Option", "WallPic\t", "x"},
+        {" Option", "WallPic", "x"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_FALSE(WriteProfileString(path, QString::fromUtf8(c.section),
+                                        QString::fromUtf8(c.key), QString::fromUtf8(c.value)))
+            << c.section << " " << c.key;
+    }
     EXPECT_EQ(ReadAll(path), before);
+    // Marks inside a name that still read back are fine.
+    for (const char* key : {"[x", "a]b", "a;b", "]"})
+        EXPECT_TRUE(WriteProfileString(path, QStringLiteral("[a]b"), QString::fromUtf8(key),
+                                       QStringLiteral("v")))
+            << key;
+    for (const char* key : {"[x", "a]b", "a;b", "]"})
+        EXPECT_EQ(ReadProfileString(path, QStringLiteral("[a]b"), QString::fromUtf8(key), Fallback),
+                  QStringLiteral("v"))
+            << key;
 }
 
 TEST(ProfileWrite, SeveralAtOnceGiveTheSameBytesAsOneByOne)
@@ -235,6 +276,124 @@ TEST(ProfileWrite, LeavesNoTemporaryFilesBehind)
                                        QString::number(i)));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
               QStringList{QStringLiteral("t.ini")});
+}
+
+// A field of /proc/self/status, in bytes.
+qint64 StatusBytes(const QByteArray& field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith(field + ':'))
+            return line.mid(field.size() + 1).trimmed().split(' ').front().toLongLong() * 1024;
+    }
+    return -1;
+}
+
+// How far the process's peak resident memory rises above what it held when
+// `work` started; -1 where the kernel cannot reset the peak.
+qint64 PeakMemoryGrowth(const std::function<void()>& work)
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (!clear.open(QIODevice::WriteOnly) || clear.write("5") != 1) return -1;
+    clear.close();
+    const qint64 before = StatusBytes("VmRSS");
+    work();
+    return StatusBytes("VmHWM") - before;
+}
+
+// AddressSanitizer keeps freed blocks and a shadow of every block, so the
+// process's memory says nothing about the code's.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool MemoryIsMeasurable = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool MemoryIsMeasurable = false;
+#else
+constexpr bool MemoryIsMeasurable = true;
+#endif
+#else
+constexpr bool MemoryIsMeasurable = true;
+#endif
+
+struct LargeCase {
+    const char* what;
+    QByteArray filler;  // repeated to fill 10 MB inside section [Option]
+};
+
+void PrintTo(const LargeCase& c, std::ostream* out) { *out << c.what; }
+
+class LargeProfileTest : public ::testing::TestWithParam<LargeCase> {};
+
+// A 10 MB file of whatever shape is read, and written, in memory of a few
+// times its size, and the keys beyond the bulk are still found.
+TEST_P(LargeProfileTest, TakesMemoryInProportionToTheFile)
+{
+    const LargeCase& c = GetParam();
+    const ScratchDir dir;
+    const QString path = dir.file(QStringLiteral("t.ini"));
+    const qsizetype bulk = 10 * 1024 * 1024;
+    QByteArray content = "[Form]\r\nTop=1\r\n[Option]\r\n";
+    content += c.filler.repeated(bulk / c.filler.size());
+    content += "\r\nWallPic=sea.jpg\r\n[Font]\r\nName=Serif\r\n";
+    WriteAll(path, content);
+
+    QString top, picture, name;
+    const qint64 growth = PeakMemoryGrowth([&] {
+        {
+            const ProfileSnapshot file(path);
+            top = file.read(QStringLiteral("Form"), QStringLiteral("Top"), Fallback);
+            picture = file.read(QStringLiteral("option"), QStringLiteral("wallpic"), Fallback);
+            name = file.read(QStringLiteral("Font"), QStringLiteral("Name"), Fallback);
+        }
+        ASSERT_TRUE(WriteProfileStrings(
+            path, {{QStringLiteral("Option"), QStringLiteral("WallPic"), QStringLiteral("sky.jpg")},
+                   {QStringLiteral("Option"), QStringLiteral("WallPath"), QStringLiteral("/p/")},
+                   {QStringLiteral("Extra"), QStringLiteral("A"), QStringLiteral("1")}}));
+    });
+    EXPECT_EQ(top, QStringLiteral("1"));
+    EXPECT_EQ(picture, QStringLiteral("sea.jpg"));
+    EXPECT_EQ(name, QStringLiteral("Serif"));
+
+    QByteArray expected = content;
+    expected.replace("WallPic=sea.jpg\r\n", "WallPic=sky.jpg\r\nWallPath=/p/\r\n");
+    expected += "[Extra]\r\nA=1\r\n";
+    EXPECT_TRUE(ReadAll(path) == expected);
+
+    if (!MemoryIsMeasurable) GTEST_SKIP() << "memory is not measurable under AddressSanitizer";
+    if (growth < 0) GTEST_SKIP() << "the kernel cannot reset the peak memory";
+    EXPECT_LT(growth, 5 * content.size()) << growth / 1024 / 1024 << " MB";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, LargeProfileTest,
+    ::testing::Values(LargeCase{"blank lines", "\n"}, LargeCase{"blank CR LF lines", "\r\n"},
+                      LargeCase{"short keys", "a=\n"}, LargeCase{"empty keys", "=\n"},
+                      LargeCase{"comments", ";\n"},
+                      LargeCase{"one long line", QByteArray(1024, 'v')},
+                      LargeCase{"one long value", "x=" + QByteArray(1022, 'v')}));
+
+TEST(ProfileFileSize, BeyondTheLimitReadsAsMissingAndIsNeverRewritten)
+{
+    const ScratchDir dir;
+    const QString path = dir.file(QStringLiteral("t.ini"));
+    const QByteArray head = "[S]\r\nK=1\r\n";
+    QByteArray content = head + QByteArray(MaxProfileFileBytes - head.size(), '\n');
+
+    WriteAll(path, content);
+    EXPECT_EQ(ReadProfileString(path, QStringLiteral("S"), QStringLiteral("K"), Fallback),
+              QStringLiteral("1"));
+
+    content += '\n';
+    WriteAll(path, content);
+    EXPECT_EQ(ReadProfileString(path, QStringLiteral("S"), QStringLiteral("K"), Fallback),
+              Fallback);
+    EXPECT_EQ(ProfileSnapshot(path).readInteger(QStringLiteral("S"), QStringLiteral("K"), 7), 7);
+    EXPECT_FALSE(
+        WriteProfileString(path, QStringLiteral("S"), QStringLiteral("K"), QStringLiteral("2")));
+    EXPECT_FALSE(
+        WriteProfileString(path, QStringLiteral("T"), QStringLiteral("K"), QStringLiteral("2")));
+    EXPECT_TRUE(ReadAll(path) == content);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <ostream>
 
+#include "persist/ProfileStrings.h"
 #include "persist/SettingsFile.h"
 #include "support/TestFiles.h"
 #include "util/QuilletError.h"
@@ -320,6 +321,23 @@ TEST(SaveIni, UnwritableLocationRaisesAndStops)
     } catch (const QuilletError& e) {
         EXPECT_EQ(e.text(), QStringLiteral("Unable to write to %1").arg(path));
     }
+}
+
+TEST(SettingsFile, OverSizeFileGivesDefaultsAndIsNotOverwritten)
+{
+    const ScratchDir dir;
+    const QString path = dir.file(QStringLiteral("quillet.INI"));
+    const QByteArray content =
+        "[Option]\r\nUpDownX=7\r\n" + QByteArray(MaxProfileFileBytes, ' ') + "\r\n";
+    WriteAll(path, content);
+    EXPECT_EQ(LoadIni(path, WallSettings{}, Ppi).noteX, 828);
+    try {
+        SaveIni(path, Changed());
+        FAIL() << "no error";
+    } catch (const QuilletError& e) {
+        EXPECT_EQ(e.text(), QStringLiteral("Unable to write to %1").arg(path));
+    }
+    EXPECT_TRUE(ReadAll(path) == content);
 }
 
 }  // namespace

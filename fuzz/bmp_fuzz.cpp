@@ -1,0 +1,36 @@
+// The bitmap reader on any file content: it draws or refuses with "Bitmap
+// image is not valid", on its streaming path and through Qt's reader, without
+// a memory error or undefined behaviour.
+#include <QCoreApplication>
+#include <QImage>
+#include <QImageReader>
+
+#include "FuzzInput.h"
+#include "compose/BmpPicture.h"
+#include "compose/PlacePicture.h"
+#include "util/QuilletError.h"
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    // Qt's image reader expects the application object; a smaller allocation
+    // limit than Qt's keeps each run short.
+    static QCoreApplication app(*argc, *argv);
+    QImageReader::setAllocationLimit(64);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const MemoryFile file(data, size);
+    // One canvas for every run: fresh pages for each would cost more than
+    // most decodes.
+    static QImage canvas(WallCanvasWidth, WallCanvasHeight, QImage::Format_RGB32);
+    canvas.fill(Qt::black);
+    try {
+        DrawBmpFile(file.path(), canvas);
+    } catch (const QuilletError& e) {
+        if (e.text() != QStringLiteral("Bitmap image is not valid"))
+            Broken("unexpected error", e.text());
+    }
+    return 0;
+}
