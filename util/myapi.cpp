@@ -1,13 +1,14 @@
 #include "util/myapi.h"
 
+#include <unistd.h>
+
 #include <QCollator>
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
-
 #include <algorithm>
 
-#include <unistd.h>
+#include "QuilletBuild.h"
 
 QString ProgramFilePath()
 {
@@ -18,8 +19,7 @@ namespace {
 
 QString WithSlash(QString dir)
 {
-    if (!dir.endsWith(QLatin1Char('/')))
-        dir += QLatin1Char('/');
+    if (!dir.endsWith(QLatin1Char('/'))) dir += QLatin1Char('/');
     return dir;
 }
 
@@ -31,22 +31,30 @@ QString PerUserDirectory()
     return WithSlash(base) + QStringLiteral("quillet/");
 }
 
+// An install leaves this file at a fixed place relative to its programs,
+// whatever prefix it was given; a build tree or a copied folder has none.
+bool IsInstalledProgramDirectory(const QString& dir)
+{
+    return QFileInfo::exists(dir + QLatin1String(InstalledMarkerFromProgram));
+}
+
 }  // namespace
 
 QString AppPathFor(const QString& programDirectory)
 {
     const QString dir = WithSlash(programDirectory);
-    if (::access(QFile::encodeName(dir).constData(), W_OK | X_OK) == 0)
+    // An installed copy never keeps the user's files among its programs, also
+    // where it could (root, a prefix in the home folder): an uninstall or an
+    // upgrade would take them along.
+    if (!IsInstalledProgramDirectory(dir) &&
+        ::access(QFile::encodeName(dir).constData(), W_OK | X_OK) == 0)
         return dir;
     const QString perUser = PerUserDirectory();
     QDir().mkpath(perUser);
     return perUser;
 }
 
-QString GetAppPath()
-{
-    return AppPathFor(QFileInfo(ProgramFilePath()).absolutePath());
-}
+QString GetAppPath() { return AppPathFor(QFileInfo(ProgramFilePath()).absolutePath()); }
 
 QString SettingsPathFor(const QString& appPath, const QString& programFile)
 {

@@ -1,6 +1,7 @@
 #include "app/render/RenderCommand.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QLocale>
@@ -10,6 +11,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "QuilletBuild.h"
 #include "compose/DisplayLines.h"
 #include "compose/NoteFont.h"
 #include "compose/NoteSheet.h"
@@ -35,14 +37,25 @@ QString NoteText(const QString& path)
 // screen's pixels per inch; Finish() sets the real height from the size.
 constexpr int ProvisionalPixelsPerInch = 96;
 
-// One desktop step, done by the quillet-apply helper beside this program: a
-// render without --apply then never loads the desktop's libraries. The
-// helper's last line of a failure is the error; what it printed before
-// (library warnings) passes through.
+// The quillet-apply helper: beside this program in a build tree, in the
+// helpers' folder when installed (bin/ and libexec/ of the same prefix).
+QString ApplyHelperPath()
+{
+    const QString directory = QCoreApplication::applicationDirPath();
+    const QString beside = directory + QStringLiteral("/quillet-apply");
+    if (QFileInfo(beside).isExecutable()) return beside;
+    return QDir::cleanPath(directory + QLatin1Char('/') +
+                           QLatin1String(HelperDirectoryFromProgram) +
+                           QStringLiteral("/quillet-apply"));
+}
+
+// One desktop step, done by the quillet-apply helper: a render without
+// --apply then never loads the desktop's libraries. The helper's last line of
+// a failure is the error; what it printed before (library warnings) passes
+// through.
 void RunApplyStep(const QStringList& arguments)
 {
-    const QString program =
-        QCoreApplication::applicationDirPath() + QStringLiteral("/quillet-apply");
+    const QString program = ApplyHelperPath();
     QProcess helper;
     helper.start(program, arguments);
     if (!helper.waitForStarted(-1))

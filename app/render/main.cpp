@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <exception>
 
+#include "QuilletBuild.h"
 #include "app/render/RenderCommand.h"
 #include "app/render/RenderOptions.h"
 #include "util/ConsoleLine.h"
@@ -27,6 +28,10 @@ int main(int argc, char** argv)
     }
     if (options->help) {
         std::fputs(RenderUsage().toLocal8Bit().constData(), stdout);
+        return 0;
+    }
+    if (options->version) {
+        PrintLine(stdout, QStringLiteral("quillet-render %1").arg(QLatin1String(QuilletVersion)));
         return 0;
     }
     try {

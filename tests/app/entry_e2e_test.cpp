@@ -1,7 +1,7 @@
 // The real quillet program, offscreen: "/quit" closing running instances and
 // an unattended "change" run.
 
-#include "support/TestFiles.h"
+#include <gtest/gtest.h>
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -10,11 +10,11 @@
 #include <QLocalSocket>
 #include <QProcess>
 #include <QThread>
-
-#include <gtest/gtest.h>
-
 #include <functional>
 #include <memory>
+
+#include "QuilletBuild.h"
+#include "support/TestFiles.h"
 
 namespace {
 
@@ -23,8 +23,7 @@ bool WaitFor(const std::function<bool()>& ready, int milliseconds)
     QElapsedTimer timer;
     timer.start();
     while (!ready()) {
-        if (timer.elapsed() > milliseconds)
-            return false;
+        if (timer.elapsed() > milliseconds) return false;
         QThread::msleep(25);
     }
     return true;
@@ -34,9 +33,11 @@ class EntryTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(QFile::exists(QStringLiteral(QUILLET_BINARY_DIR "/quillet"))) << "build quillet first";
+        ASSERT_TRUE(QFile::exists(QStringLiteral(QUILLET_BINARY_DIR "/quillet")))
+            << "build quillet first";
         ASSERT_TRUE(QDir().mkpath(scratch_.file("run")));
-        QFile::setPermissions(scratch_.file("run"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QFile::setPermissions(scratch_.file("run"),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         ASSERT_TRUE(QDir().mkpath(scratch_.file("config")));
     }
 
@@ -83,7 +84,8 @@ protected:
     }
 
     // Starts an instance and waits until it listens.
-    std::unique_ptr<QProcess> StartInstance(const QString& program, const QStringList& arguments = {})
+    std::unique_ptr<QProcess> StartInstance(const QString& program,
+                                            const QStringList& arguments = {})
     {
         const int before = Sockets().size();
         auto process = Start(program, arguments);
@@ -184,6 +186,42 @@ TEST_F(EntryTest, ChangeComposesFromTheFolderAndEndsWithoutInteraction)
         << settings.constData();
     EXPECT_EQ(ReadAll(scratch_.file("auto/project.txt")), "Water the plants");
     EXPECT_TRUE(QFile::exists(scratch_.file("config/quillet/desktop.ini")));
+}
+
+// Asked in a terminal, perhaps with no display at all: the answer comes
+// without a window, which would fail there for want of a display.
+TEST_F(EntryTest, HelpAndVersionAnswerWithoutAWindow)
+{
+    const QString program = InstallCopy("terminal");
+    const QString render = QStringLiteral(QUILLET_BINARY_DIR "/quillet-render");
+    const QString version = QLatin1String(QuilletVersion);
+    const struct {
+        QString program;
+        QString argument;
+        QString firstLine;
+    } cases[] = {
+        {program, "--version", "quillet " + version},
+        {program, "--help", "usage: quillet [change | /quit | --help | --version]"},
+        {program, "-h", "usage: quillet [change | /quit | --help | --version]"},
+        {render, "--version", "quillet-render " + version},
+    };
+    QProcessEnvironment environment = Environment();
+    environment.insert("QT_QPA_PLATFORM", "xcb");
+    environment.remove("DISPLAY");
+    environment.remove("WAYLAND_DISPLAY");
+    for (const auto& c : cases) {
+        SCOPED_TRACE((c.program + " " + c.argument).toStdString());
+        QProcess process;
+        process.setProcessEnvironment(environment);
+        process.start(c.program, {c.argument});
+        ASSERT_TRUE(process.waitForFinished(10000));
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(process.exitCode(), 0);
+        const QString output = QString::fromLocal8Bit(process.readAllStandardOutput());
+        EXPECT_EQ(output.section(QLatin1Char('\n'), 0, 0), c.firstLine) << output.toStdString();
+        EXPECT_EQ(process.readAllStandardError(), QByteArray());
+    }
+    EXPECT_EQ(QDir(scratch_.file("terminal")).entryList(QDir::Files), QStringList{"quillet"});
 }
 
 }  // namespace

@@ -1,9 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFileInfo>
 #include <ostream>
 
-#include <QFileInfo>
-
+#include "QuilletBuild.h"
 #include "support/TestFiles.h"
 #include "util/myapi.h"
 
@@ -63,6 +64,25 @@ TEST(AppPath, UnwritableProgramDirectoryFallsBackToPerUserDirectory)
         EXPECT_EQ(AppPathFor(unwritable), perUser);
         EXPECT_TRUE(QFileInfo(perUser).isDir());
     }
+}
+
+TEST(AppPath, InstalledProgramKeepsFilesPerUserEvenWhenItsFolderIsWritable)
+{
+    const ScratchDir dir;
+    const ScopedEnv config("XDG_CONFIG_HOME", QFile::encodeName(dir.file(QStringLiteral("cfg"))));
+    const QString perUser = dir.file(QStringLiteral("cfg/quillet/"));
+    // A prefix in the home folder: writable, as a user's own install is.
+    const QString bin = dir.file(QStringLiteral("prefix/bin"));
+    ASSERT_TRUE(QDir().mkpath(bin));
+    EXPECT_EQ(AppPathFor(bin), bin + QStringLiteral("/")) << "no install marker yet";
+
+    const QString marker = QDir::cleanPath(bin + QStringLiteral("/") + InstalledMarkerFromProgram);
+    ASSERT_TRUE(marker.startsWith(dir.file(QStringLiteral("prefix/")))) << marker.toStdString();
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(marker).absolutePath()));
+    WriteAll(marker, "installed");
+    EXPECT_EQ(AppPathFor(bin), perUser);
+    EXPECT_EQ(AppPathFor(bin + QStringLiteral("/")), perUser);
+    EXPECT_TRUE(QFileInfo(perUser).isDir());
 }
 
 TEST(AppPath, ProgramDirectoryEndsWithSlash)
