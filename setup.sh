@@ -84,7 +84,7 @@ uninstall)
         exit 1
     fi
     # Exactly the files the install wrote, and only inside the prefix.
-    while IFS= read -r file; do
+    while IFS= read -r file || [ -n "$file" ]; do
         case "$file" in
         "$prefix"/*) ;;
         *) echo "Left alone (outside $prefix): $file" >&2; continue ;;
