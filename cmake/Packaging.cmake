@@ -14,7 +14,7 @@ set(CPACK_PACKAGE_DESCRIPTION
     "Quillet keeps a short reminder note in view by writing it into the desktop\n"
     "wallpaper: the note, typed on a yellow note sheet, is composed with today's\n"
     "date onto a picture of your choice, which is then set as the wallpaper of\n"
-    "GNOME, KDE Plasma, XFCE, Cinnamon, MATE, LXQt, sway or a bare X11 session.\n"
+    "GNOME, KDE Plasma, Xfce, Cinnamon, MATE, LXQt, sway or a bare X11 session.\n"
     "quillet-render composes it without a window, for scripts and timers.")
 string(CONCAT CPACK_PACKAGE_DESCRIPTION ${CPACK_PACKAGE_DESCRIPTION})
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)

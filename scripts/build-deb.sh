@@ -15,7 +15,9 @@ if [ ${#missing[@]} -ne 0 ]; then
     exit 1
 fi
 
-# CMake reads CXXFLAGS and LDFLAGS but not CPPFLAGS (_FORTIFY_SOURCE).
+# Every hardening Debian offers, bindnow included. CMake reads CXXFLAGS and
+# LDFLAGS but not CPPFLAGS (_FORTIFY_SOURCE).
+export DEB_BUILD_MAINT_OPTIONS=hardening=+all
 cxxflags="$(dpkg-buildflags --get CXXFLAGS) $(dpkg-buildflags --get CPPFLAGS)"
 ldflags="$(dpkg-buildflags --get LDFLAGS)"
 launcher=()
