@@ -1,7 +1,11 @@
 #!/usr/bin/env bash
-# Quillet's two set-up commands:
-#   ./setup.sh run    install what is missing, build (Release) and start Quillet
-#   ./setup.sh test   install what is missing, build and run every test
+# SPDX-License-Identifier: MIT
+# Quillet's set-up commands:
+#   ./setup.sh run        install what is missing, build (Release), install
+#                         Quillet for you in ~/.local and start it
+#   ./setup.sh test       install what is missing, build and run every test
+#   ./setup.sh uninstall  remove what "run" installed in ~/.local; your note
+#                         and settings stay
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 cd "$here"
@@ -26,14 +30,73 @@ install_missing() {
 }
 
 jobs=$(nproc 2>/dev/null || echo 2)
+prefix="$HOME/.local"
+manifest="$prefix/share/quillet/install_manifest.txt"
+
+# Where an installed Quillet keeps the note and settings (as the program
+# decides it: a relative XDG_CONFIG_HOME does not count).
+config_dir() {
+    case "${XDG_CONFIG_HOME:-}" in
+    /*) echo "$XDG_CONFIG_HOME/quillet" ;;
+    *) echo "$HOME/.config/quillet" ;;
+    esac
+}
+
+# A Quillet run from build/release/ before it was installed kept its note
+# and settings there: the installed one starts from copies of them, unless
+# it has its own already. The originals stay where they are.
+keep_earlier_files() {
+    local config file
+    config=$(config_dir)
+    for file in project.txt quillet.INI; do
+        if [ -f "build/release/$file" ] && [ ! -e "$config/$file" ]; then
+            mkdir -p "$config"
+            cp -p "build/release/$file" "$config/$file"
+            echo "Your $file from build/release/ is now in $config/"
+        fi
+    done
+}
+
+refresh_menus() {
+    if command -v update-desktop-database >/dev/null; then
+        update-desktop-database "$prefix/share/applications" 2>/dev/null || true
+    fi
+}
 
 case "${1:-}" in
 run)
     install_missing scripts/packages-run.txt
-    cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DQUILLET_TESTS=OFF >/dev/null
+    cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DQUILLET_TESTS=OFF \
+        -DCMAKE_INSTALL_PREFIX="$prefix" >/dev/null
     cmake --build build/release -j"$jobs"
+    keep_earlier_files
+    cmake --install build/release --prefix "$prefix" >/dev/null
+    # Kept with the install, so that uninstall works after the clone is gone.
+    cp build/release/install_manifest.txt "$manifest"
+    refresh_menus
+    echo "Quillet is installed in $prefix (remove it with: ./setup.sh uninstall)"
     shift
-    exec scripts/start.sh build/release "$@"
+    exec scripts/start.sh "$prefix/bin" build/release/demo "$@"
+    ;;
+uninstall)
+    if [ ! -f "$manifest" ]; then
+        echo "Quillet is not installed in $prefix ($manifest is missing)" >&2
+        exit 1
+    fi
+    # Exactly the files the install wrote, and only inside the prefix.
+    while IFS= read -r file || [ -n "$file" ]; do
+        case "$file" in
+        "$prefix"/*) ;;
+        *) echo "Left alone (outside $prefix): $file" >&2; continue ;;
+        esac
+        if [ -f "$file" ] || [ -L "$file" ]; then rm -f -- "$file"; fi
+    done <"$manifest"
+    rm -f -- "$manifest"
+    for dir in share/quillet libexec/quillet share/doc/quillet; do
+        rmdir -- "$prefix/$dir" 2>/dev/null || true
+    done
+    refresh_menus
+    echo "Quillet is removed from $prefix; your note and settings stay in $(config_dir)/"
     ;;
 test)
     install_missing scripts/packages-run.txt scripts/packages-test.txt
@@ -43,7 +106,7 @@ test)
     ctest --output-on-failure -j"$jobs"
     ;;
 *)
-    echo "usage: $0 run | test" >&2
+    echo "usage: $0 run | test | uninstall" >&2
     exit 2
     ;;
 esac

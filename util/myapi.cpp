@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <algorithm>
 
+#include "QuilletBuild.h"
 #include "util/Ownership.h"
 #include "util/UserFolder.h"
 
@@ -23,14 +24,24 @@ QString WithSlash(QString dir)
     return dir;
 }
 
+// An install leaves this file at a fixed place relative to its programs,
+// whatever prefix it was given; a build tree or a copied folder has none.
+bool IsInstalledProgramDirectory(const QString& dir)
+{
+    return QFileInfo::exists(dir + QLatin1String(InstalledMarkerFromProgram));
+}
+
 }  // namespace
 
 QString AppPathFor(const QString& programDirectory)
 {
     const QString dir = WithSlash(programDirectory);
-    // A folder someone else can write to would let them plant links or
-    // programs among the user's files.
-    if (OnlyUserCanChange(dir) && ::access(QFile::encodeName(dir).constData(), W_OK | X_OK) == 0)
+    // An installed copy never keeps the user's files among its programs, also
+    // where it could (root, a prefix in the home folder): an uninstall or an
+    // upgrade would take them along. A folder someone else can write to would
+    // let them plant links or programs among the user's files.
+    if (!IsInstalledProgramDirectory(dir) && OnlyUserCanChange(dir) &&
+        ::access(QFile::encodeName(dir).constData(), W_OK | X_OK) == 0)
         return dir;
     const QString perUser = UserFolder();
     QDir().mkpath(perUser);

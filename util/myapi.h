@@ -8,10 +8,12 @@
 QString ProgramFilePath();
 
 // The directory that holds the note, the settings and the output picture,
-// ending with "/". Normally the program file's directory; when the user cannot
-// write there (a system-wide install), or it is not theirs alone (a folder
-// others can write to), it is the per-user directory
-// $XDG_CONFIG_HOME/quillet/ (default ~/.config/quillet/), created on demand.
+// ending with "/". For an installed program (one with the install's marker
+// file at its place relative to the program directory), for a program
+// directory the user cannot write to, and for one that is not theirs alone (a
+// folder others can write to), it is the per-user directory
+// $XDG_CONFIG_HOME/quillet/ (default ~/.config/quillet/), created on demand;
+// otherwise (a build tree, a copied folder) the program file's directory.
 QString GetAppPath();
 
 // The same decision for a given program directory, so tests can drive it.

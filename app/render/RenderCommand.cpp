@@ -1,10 +1,13 @@
 #include "app/render/RenderCommand.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStringList>
 #include <cstdio>
 
+#include "QuilletBuild.h"
 #include "compose/DisplayLines.h"
 #include "compose/NoteFontDrawing.h"
 #include "desktop/PixelsPerInch.h"
@@ -21,7 +24,19 @@ namespace {
 // screen's pixels per inch; finish() sets the real height from the size.
 constexpr int ProvisionalPixelsPerInch = 96;
 
-// The desktop steps, done by the quillet-apply helper beside this program: a
+// The quillet-apply helper: beside this program in a build tree, in the
+// helpers' folder when installed (bin/ and libexec/ of the same prefix).
+QString ApplyHelperPath()
+{
+    const QString directory = QCoreApplication::applicationDirPath();
+    const QString beside = directory + QStringLiteral("/quillet-apply");
+    if (QFileInfo(beside).isExecutable()) return beside;
+    return QDir::cleanPath(directory + QLatin1Char('/') +
+                           QLatin1String(HelperDirectoryFromProgram) +
+                           QStringLiteral("/quillet-apply"));
+}
+
+// The desktop steps, done by the quillet-apply helper: a
 // render without --apply then never loads the desktop's libraries. The
 // helper's last line of a failure is the error; what it printed before
 // (library warnings) passes through.
@@ -37,8 +52,7 @@ public:
 private:
     static void Run(const QStringList& arguments)
     {
-        const QString program =
-            QCoreApplication::applicationDirPath() + QStringLiteral("/quillet-apply");
+        const QString program = ApplyHelperPath();
         QProcess helper;
         helper.start(program, arguments);
         if (!helper.waitForStarted(-1))

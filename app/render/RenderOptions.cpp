@@ -8,14 +8,15 @@ QString RenderUsage()
         "usage: quillet-render [--settings FILE] [--note FILE] [--picture FILE] [--output FILE] "
         "[--date YYYY-MM-DD] [--apply]\n"
         "Composes Quillet's wallpaper without the window and prints the path it wrote.\n"
-        "  --settings FILE  settings file (default: quillet.INI beside Quillet)\n"
-        "  --note FILE      note text (default: project.txt beside Quillet)\n"
+        "  --settings FILE  settings file (default: Quillet's quillet.INI)\n"
+        "  --note FILE      note text (default: Quillet's project.txt)\n"
         "  --picture FILE   wallpaper picture (default: the one in the settings)\n"
-        "  --output FILE    bitmap to write (default: OutTest.BMP beside Quillet)\n"
+        "  --output FILE    bitmap to write (default: Quillet's OutTest.BMP)\n"
         "  --date DATE      date to show, YYYY-MM-DD (default: today)\n"
         "  --apply          record the display style, then set the result as the desktop "
         "wallpaper\n"
-        "  --help           show this text\n");
+        "  --help           show this text\n"
+        "  --version        show the version\n");
 }
 
 std::optional<RenderOptions> ParseRenderOptions(const QStringList& arguments, QString& error)
@@ -43,6 +44,10 @@ std::optional<RenderOptions> ParseRenderOptions(const QStringList& arguments, QS
 
         if (name == QStringLiteral("--help") || name == QStringLiteral("-h")) {
             options.help = true;
+            continue;
+        }
+        if (name == QStringLiteral("--version") && !inlineValue) {
+            options.version = true;
             continue;
         }
         if (name == QStringLiteral("--apply") && !inlineValue) {

@@ -15,6 +15,7 @@ struct RenderOptions {
     QDate date;          // null: today
     bool apply = false;  // also make the output the desktop wallpaper
     bool help = false;
+    bool version = false;
 };
 
 // One-line summary of the arguments, for the usage message.

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "QuilletBuild.h"
 #include "app/common/HeadlessPlatform.h"
 #include "app/render/RenderCommand.h"
 #include "app/render/RenderOptions.h"
@@ -43,6 +44,10 @@ int main(int argc, char** argv)
     }
     if (options->help) {
         std::fputs(RenderUsage().toLocal8Bit().constData(), stdout);
+        return 0;
+    }
+    if (options->version) {
+        PrintLine(stdout, QStringLiteral("quillet-render %1").arg(QLatin1String(QuilletVersion)));
         return 0;
     }
     const auto failure = CaughtError([&] {

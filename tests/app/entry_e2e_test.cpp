@@ -19,6 +19,7 @@
 #include <memory>
 #include <optional>
 
+#include "QuilletBuild.h"
 #include "support/OtherUser.h"
 #include "support/TestFiles.h"
 
@@ -358,6 +359,42 @@ TEST_F(EntryTest, ChangeWithAMissingFolderWritesNoNote)
     EXPECT_EQ(run->exitCode(), 0);
     EXPECT_FALSE(QFile::exists(scratch_.file("nofolder/project.txt")));
     EXPECT_TRUE(ReadAll(scratch_.file("nofolder/quillet.INI")).contains("[Form]\r\nTop=100\r\n"));
+}
+
+// Asked in a terminal, perhaps with no display at all: the answer comes
+// without a window, which would fail there for want of a display.
+TEST_F(EntryTest, HelpAndVersionAnswerWithoutAWindow)
+{
+    const QString program = InstallCopy("terminal");
+    const QString render = QStringLiteral(QUILLET_BINARY_DIR "/quillet-render");
+    const QString version = QLatin1String(QuilletVersion);
+    const struct {
+        QString program;
+        QString argument;
+        QString firstLine;
+    } cases[] = {
+        {program, "--version", "quillet " + version},
+        {program, "--help", "usage: quillet [change | /quit | --help | --version]"},
+        {program, "-h", "usage: quillet [change | /quit | --help | --version]"},
+        {render, "--version", "quillet-render " + version},
+    };
+    QProcessEnvironment environment = Environment();
+    environment.insert("QT_QPA_PLATFORM", "xcb");
+    environment.remove("DISPLAY");
+    environment.remove("WAYLAND_DISPLAY");
+    for (const auto& c : cases) {
+        SCOPED_TRACE((c.program + " " + c.argument).toStdString());
+        QProcess process;
+        process.setProcessEnvironment(environment);
+        process.start(c.program, {c.argument});
+        ASSERT_TRUE(process.waitForFinished(10000));
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(process.exitCode(), 0);
+        const QString output = QString::fromLocal8Bit(process.readAllStandardOutput());
+        EXPECT_EQ(output.section(QLatin1Char('\n'), 0, 0), c.firstLine) << output.toStdString();
+        EXPECT_EQ(process.readAllStandardError(), QByteArray());
+    }
+    EXPECT_EQ(QDir(scratch_.file("terminal")).entryList(QDir::Files), QStringList{"quillet"});
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <ostream>
 
+#include "QuilletBuild.h"
 #include "support/OtherUser.h"
 #include "support/ScopedEnv.h"
 #include "support/TestFiles.h"
@@ -84,6 +85,25 @@ INSTANTIATE_TEST_SUITE_P(
                       SharedFolderCase{"another user's, writable by all", true, 01777, true},
                       // root may write anywhere; the folder still is not theirs
                       SharedFolderCase{"another user's, closed", true, 0755, true}));
+
+TEST(AppPath, InstalledProgramKeepsFilesPerUserEvenWhenItsFolderIsWritable)
+{
+    const ScratchDir dir;
+    const ScopedEnv config("XDG_CONFIG_HOME", QFile::encodeName(dir.file(QStringLiteral("cfg"))));
+    const QString perUser = dir.file(QStringLiteral("cfg/quillet/"));
+    // A prefix in the home folder: writable, as a user's own install is.
+    const QString bin = dir.file(QStringLiteral("prefix/bin"));
+    ASSERT_TRUE(QDir().mkpath(bin));
+    EXPECT_EQ(AppPathFor(bin), bin + QStringLiteral("/")) << "no install marker yet";
+
+    const QString marker = QDir::cleanPath(bin + QStringLiteral("/") + InstalledMarkerFromProgram);
+    ASSERT_TRUE(marker.startsWith(dir.file(QStringLiteral("prefix/")))) << marker.toStdString();
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(marker).absolutePath()));
+    WriteAll(marker, "installed");
+    EXPECT_EQ(AppPathFor(bin), perUser);
+    EXPECT_EQ(AppPathFor(bin + QStringLiteral("/")), perUser);
+    EXPECT_TRUE(QFileInfo(perUser).isDir());
+}
 
 TEST(AppPath, ProgramDirectoryEndsWithSlash)
 {
