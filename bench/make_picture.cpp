@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writes a photo-like picture as binary PPM to standard output: fractal
 // (1/f) colour noise over broad gradients, with a little sensor grain, so a
 // JPEG of it has the detail and size of a real photo rather than of a flat

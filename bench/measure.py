@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Runs a command several times after a warm-up and prints the medians of its
 wall time, user CPU time and peak resident memory as one JSON line.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "compose/BandPipeline.h"
 
 #include <condition_variable>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "compose/BmpPicture.h"
 
 #include <sys/stat.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "compose/JpegStream.h"
 
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "compose/LargeBlock.h"
 
 #include <sys/mman.h>

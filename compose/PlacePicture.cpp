@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "compose/PlacePicture.h"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "desktop/DesktopValues.h"
 
 #include <QDir>

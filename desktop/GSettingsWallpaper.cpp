@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "desktop/GSettingsWallpaper.h"
 
 #include <gio/gio.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "desktop/PixelsPerInch.h"
 
 #include <QGuiApplication>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // The primary screen's logical pixels per inch, 96 without a screen (no

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "desktop/RootWindowWallpaper.h"
 
 #include <QPainter>

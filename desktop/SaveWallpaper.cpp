@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "desktop/SaveWallpaper.h"
 
 QString SaveWallpaper(const CompositionInputs& inputs, int wallStyleIndex, DesktopSteps* desktop,

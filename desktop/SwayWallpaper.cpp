@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "desktop/SwayWallpaper.h"
 
 #include <QDeadlineTimer>

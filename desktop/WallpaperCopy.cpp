@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "desktop/WallpaperCopy.h"
 
 #include <QBuffer>

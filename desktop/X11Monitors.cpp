@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "desktop/X11Monitors.h"
 
 #include <xcb/randr.h>

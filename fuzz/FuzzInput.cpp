@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "FuzzInput.h"
 
 #include <sys/mman.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The bitmap reader on any file content: it draws or refuses with "Bitmap
 // image is not valid", on its streaming path and through Qt's reader, without
 // a memory error or undefined behaviour.

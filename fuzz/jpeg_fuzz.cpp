@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The JPEG reader on any file content: it draws or refuses with "JPEG error
 // #", along both of its routes, without a memory error or undefined behaviour.
 #include <QImage>

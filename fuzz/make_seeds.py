@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Writes small seed corpora for the fuzz harnesses into the given folder:
 one subfolder per harness, each file a typical or odd input of its kind.
 

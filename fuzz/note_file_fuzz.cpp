@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The note loader on any file content: it gives a note within the note box's
 // capacity with "\n" line breaks or says the text is too long, and a note it
 // gives survives being saved and loaded again.

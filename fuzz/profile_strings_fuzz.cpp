@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The profile-string layer on any file content: reads never fail, and a save
 // followed by a reload gives back every value written while leaving every
 // other value as it read before.

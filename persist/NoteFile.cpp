@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "persist/NoteFile.h"
 
 #include <QFile>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "persist/SettingsFile.h"
 
 #include <QString>

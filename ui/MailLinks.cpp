@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ui/MailLinks.h"
 
 QString FeedbackAddress() { return QStringLiteral(QUILLET_FEEDBACK_ADDRESS); }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ui/NoteBox.h"
 
 #include <QKeyEvent>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ui/PictureDialog.h"
 
 #include <QDateTime>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ui/Skin.h"
 
 #include <xcb/xcb.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ui/StartArguments.h"
 
 bool AsksForFolderAutomation(const QStringList& arguments)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ui/UpDown.h"
 
 #include <QKeyEvent>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "util/AtomicFile.h"
 
 #include <fcntl.h>

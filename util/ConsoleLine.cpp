@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "util/ConsoleLine.h"
 
 void PrintLine(FILE* stream, const QString& text)

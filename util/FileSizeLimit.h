@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // A write beyond the file-size limit ("ulimit -f") would end the program by

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "util/FolderPictures.h"
 
 #include <random>

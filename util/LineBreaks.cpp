@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "util/LineBreaks.h"
 
 QString UnifyLineBreaks(const QString& text)

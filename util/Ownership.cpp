@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "util/Ownership.h"
 
 #include <sys/stat.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // quillet-apply: the desktop side of quillet-render --apply. It is a program
 // of its own so that quillet-render loads the desktop libraries (GIO, D-Bus,
 // xcb and theirs, a fifth of its start-up) only when it is asked to apply.

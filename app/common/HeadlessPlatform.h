@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // Timers, ssh sessions and scripts have no display: there the offscreen

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/instance/InstanceDirectory.h"
 
 #include <sys/stat.h>

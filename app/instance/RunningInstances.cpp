@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/instance/RunningInstances.h"
 
 #include <QCoreApplication>

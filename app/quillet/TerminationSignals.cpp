@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/quillet/TerminationSignals.h"
 
 #include <fcntl.h>

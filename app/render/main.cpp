@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // quillet-render: composes Quillet's wallpaper without the window, for
 // scripts, timers and benchmarks.
 

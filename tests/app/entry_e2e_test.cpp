@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The real quillet program, offscreen: "/quit" closing running instances, a
 // plain start handing over to the running window, and an unattended "change"
 // run.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The real program on a real X server: where the window sits, its shape,
 // and a save and close clicked with the mouse.
 

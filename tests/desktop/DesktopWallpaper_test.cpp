@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "desktop/DesktopWallpaper.h"
 
 #include <gtest/gtest.h>

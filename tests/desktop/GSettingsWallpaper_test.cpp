@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // GNOME, Cinnamon and MATE keep the wallpaper in GSettings. These tests run
 // the real GIO settings store with its keyfile backend in a scratch
 // XDG_CONFIG_HOME, one fresh process per apply (GIO picks its store once per

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // KDE Plasma's shell cannot run headless, so these tests talk to a stand-in
 // (peers/PlasmaShellStandIn.cpp) that owns org.kde.plasmashell on a private
 // session bus and records the scripts it is handed.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // quillet-render --apply, as a daily timer runs it: desktop values, then the
 // composition, then the wallpaper, here on GNOME's real settings store
 // (keyfile backend in a scratch XDG_CONFIG_HOME).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Bare X11 sessions: the picture becomes the root window's background on a
 // real (virtual) X server; a screenshot shows how it was laid out.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // sway cannot run here; a stand-in socket speaking the i3-ipc framing takes
 // its place, records the command and answers like sway does.
 #include "desktop/SwayWallpaper.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // XFCE keeps the wallpaper in xfconf. These tests start a real xfconfd on a
 // private session bus (it is activated on demand, as in a session) with its
 // files in a scratch XDG_CONFIG_HOME, and read the properties back with

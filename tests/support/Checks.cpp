@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "support/Checks.h"
 
 #include <QDir>

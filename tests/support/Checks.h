@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // Checks shared by the tests: an error's text, a bounded wait, and a picture

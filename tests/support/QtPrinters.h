@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // How GoogleTest shows Qt's values in a failure: text as escaped text, not

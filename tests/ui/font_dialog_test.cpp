@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The real font dialog, answered the way a user answers it.
 
 #include <gtest/gtest.h>

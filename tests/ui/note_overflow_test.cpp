@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The note box shows where the sheet ends: lines below the mark run over the
 // date and off the sheet on the wallpaper.
 

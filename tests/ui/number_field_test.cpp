@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The 33-pixel number fields show every value of their ranges whole, with
 // the locale's group separator.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The picture dialog: where it opens, its columns, and a preview that
 // follows the current file however it was chosen.
 

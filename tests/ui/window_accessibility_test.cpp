@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What a screen reader hears: every control has a name and a description,
 // and the number fields are named by their labels.
 

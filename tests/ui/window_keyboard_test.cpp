@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window from the keyboard: Tab through the controls, focus that shows,
 // Escape that closes only what is open.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window position the settings keep: where the user last saw the window.
 
 #include <QTest>

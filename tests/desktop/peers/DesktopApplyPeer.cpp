@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs the save and close command's desktop steps in a fresh process, so that
 // each run meets GIO's settings store as configured by its own environment:
 // desktop_apply_peer OUTPUT STYLE. Prints the error text and exits 1 on

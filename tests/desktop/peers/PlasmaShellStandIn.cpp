@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Stand-in for Plasma's shell, which cannot run headless: owns
 // org.kde.plasmashell on the session bus and appends every script handed to
 // evaluateScript to the file named by its first argument. With "--fail" it

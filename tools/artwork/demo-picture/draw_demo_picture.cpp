@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Draws the demo wallpaper picture (docs/demo-picture.jpg): hills at dusk
 // over a lake, with a little grain so it compresses like a photograph.
 // Usage: quillet-draw-demo-picture OUTPUT.jpg

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Draws the note sheet picture (compose/assets/NoteSheet.bmp): a pale yellow
 // sheet with a darker title strip carrying "Quillet 2.0" and a folded
 // lower-right corner. Usage: quillet-draw-note-sheet OUTPUT.bmp [PREVIEW.png]

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The frame: a twisted gold rope, a walnut cushion and a row of gilded beads, shaded per pixel
 // from a height profile so the bevels catch the light from the upper left.
 

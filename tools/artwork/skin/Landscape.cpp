@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The painting inside the frame: a soft evening sky with birds, misty layered hills, a meadow
 // with a cottage and trees, and a winding river, finished with a faint brush texture.
 

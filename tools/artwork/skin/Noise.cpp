@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Value noise for wood grain, hills and brush texture: repeatable, so every redraw is the same.
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The ornaments over the two upper corners: laurel twigs with pearl berries, a swag of pearls,
 // a pearl in a gold rosette, and a walnut cartouche (the left one carries the window's title).
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reduces the artwork to 8 bits: a median-cut palette of the window's pixels and light error
 // diffusion, with pure white kept for the transparent surround alone.
 

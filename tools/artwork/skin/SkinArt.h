@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Shared pieces of the skin artwork program: the picture's layout, small colour and interpolation
 // helpers, value noise, and the stages that paint, frame, decorate and reduce the picture.
 #pragma once

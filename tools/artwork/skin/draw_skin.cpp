@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Draws the main window's skin: a gilded wooden picture frame with pearl-and-twig ornaments over
 // the two upper corners, around a painted landscape, on a pure white surround. White is the
 // window's transparent colour, so the surround is exactly white and nothing inside the frame is.
