@@ -136,7 +136,7 @@ AreaShrink::AreaShrink(ShrinkAxis across, ShrinkAxis down, int channels, int fir
     finished_.resize(static_cast<std::size_t>(visibleColumns_) * channels);
 }
 
-void AreaShrink::AddRow(const std::uint8_t* row)
+void AreaShrink::addRow(const std::uint8_t* row)
 {
     if (sourceRow_ >= sourceHeight_) return;
     const std::size_t r = static_cast<std::size_t>(sourceRow_++);
@@ -148,11 +148,11 @@ void AreaShrink::AddRow(const std::uint8_t* row)
     // this row's share of that new one then starts its sums.
     const bool lastSourceRow = sourceRow_ == sourceHeight_;
     if (!lastSourceRow && rowOutput_[r + 1] == rowOutput_[r]) return;
-    FinishOutputRow();
+    finishOutputRow();
     StartRow(accumulated_.data(), row, rowWeightNext_[r], count);
 }
 
-void AreaShrink::FinishOutputRow()
+void AreaShrink::finishOutputRow()
 {
     const int shift = RowWeightBits + ColumnWeightBits - fractionBits_;
     switch (channels_) {

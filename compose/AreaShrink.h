@@ -50,7 +50,7 @@ public:
     }
 
     // Adds the next source row; rows come top to bottom, down.sourcePixels of them.
-    void AddRow(const std::uint8_t* row);
+    void addRow(const std::uint8_t* row);
 
 private:
     struct ColumnTap {
@@ -58,7 +58,7 @@ private:
         std::uint32_t weight;       // covered fraction, in units of 2^-16
     };
 
-    void FinishOutputRow();
+    void finishOutputRow();
 
     int sourceHeight_;
     int outputHeight_;

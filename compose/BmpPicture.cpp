@@ -134,7 +134,7 @@ void DrawPlain(const QString& path, int fd, const PlainLayout& layout, QImage& c
             const int count = rowsInSlot[slot];
             for (int i = 0; i < count; ++i) {
                 const int stored = layout.topDown ? i : count - 1 - i;
-                shrink->AddRow(band + layout.rowBytes * stored);
+                shrink->addRow(band + layout.rowBytes * stored);
             }
         });
     // The file shrank while it was read.
@@ -161,7 +161,7 @@ void DrawThroughQt(const QString& path, int fd, QImage& canvas)
     const PictureRect rect = PlacePicture(picture.width(), picture.height());
     if (!IsVisible(rect, canvas)) return;
     const auto shrink = MakeCanvasShrink(picture.width(), picture.height(), rect, canvas);
-    for (int y = 0; y < picture.height(); ++y) shrink->AddRow(picture.constScanLine(y));
+    for (int y = 0; y < picture.height(); ++y) shrink->addRow(picture.constScanLine(y));
 }
 
 }  // namespace

@@ -23,7 +23,7 @@ constexpr int RingSlots = 4;
 // decoded, so a damaged file fails the same way.
 void DrawPixels(JpegStream& stream, const PictureRect& rect, QImage& canvas, bool smoothChroma)
 {
-    stream.StartPixels(smoothChroma);
+    stream.startPixels(smoothChroma);
     const std::size_t rowBytes = static_cast<std::size_t>(stream.width()) * 4;
     std::vector<std::uint8_t> memory(rowBytes * PixelBandRows * RingSlots);
     std::vector<std::uint8_t*> rows(PixelBandRows * RingSlots);
@@ -36,14 +36,14 @@ void DrawPixels(JpegStream& stream, const PictureRect& rect, QImage& canvas, boo
     RunBandPipeline(
         RingSlots,
         [&](int slot) {
-            rowsInSlot[slot] = stream.ReadPixels(
+            rowsInSlot[slot] = stream.readPixels(
                 &rows[static_cast<std::size_t>(slot) * PixelBandRows], PixelBandRows);
             return rowsInSlot[slot] > 0;
         },
         [&](int slot) {
             if (!shrink) return;
             for (int i = 0; i < rowsInSlot[slot]; ++i)
-                shrink->AddRow(rows[static_cast<std::size_t>(slot) * PixelBandRows +
+                shrink->addRow(rows[static_cast<std::size_t>(slot) * PixelBandRows +
                                     static_cast<std::size_t>(i)]);
         });
     stream.Finish();
@@ -76,7 +76,7 @@ void ConvertRow(const std::uint16_t* luma, const std::uint16_t* blue, const std:
 // conversion run on the second one.
 void DrawPlanes(JpegStream& stream, const PictureRect& rect, QImage& canvas)
 {
-    const std::vector<JpegStream::Plane> planes = stream.StartPlanes();
+    const std::vector<JpegStream::Plane> planes = stream.startPlanes();
     const std::size_t planeCount = planes.size();
     const VisibleColumns columns = VisibleColumnsOf(rect, canvas);
     const int visible = columns.end - columns.first;
@@ -133,7 +133,7 @@ void DrawPlanes(JpegStream& stream, const PictureRect& rect, QImage& canvas)
         RingSlots,
         [&](int slot) {
             if (bandsRead == bandsTotal) return false;
-            stream.ReadPlanes(bands[static_cast<std::size_t>(slot)].data());
+            stream.readPlanes(bands[static_cast<std::size_t>(slot)].data());
             ++bandsRead;
             return true;
         },
@@ -141,7 +141,7 @@ void DrawPlanes(JpegStream& stream, const PictureRect& rect, QImage& canvas)
             std::uint8_t** const* band = bands[static_cast<std::size_t>(slot)].data();
             for (std::size_t c = 0; c < planeCount; ++c) {
                 const int count = std::min(planes[c].bandRows, planes[c].height - rowsFed[c]);
-                for (int i = 0; i < count; ++i) shrinks[c]->AddRow(band[c][i]);
+                for (int i = 0; i < count; ++i) shrinks[c]->addRow(band[c][i]);
                 rowsFed[c] += count;
             }
             const int ready = *std::min_element(shrunkRows.begin(), shrunkRows.end());
@@ -162,8 +162,8 @@ void DrawPlanes(JpegStream& stream, const PictureRect& rect, QImage& canvas)
 // never enlarges.
 bool PlanesFit(const JpegStream& stream, const PictureRect& rect)
 {
-    if (!stream.HasColourPlanes()) return false;
-    for (const JpegStream::Plane& plane : stream.PlaneSizes()) {
+    if (!stream.hasColourPlanes()) return false;
+    for (const JpegStream::Plane& plane : stream.planeSizes()) {
         if (plane.pixelWidth == 0 || plane.pixelHeight == 0 ||
             std::int64_t{plane.pixelWidth} * rect.width > stream.width() ||
             std::int64_t{plane.pixelHeight} * rect.height > stream.height())

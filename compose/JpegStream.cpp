@@ -237,12 +237,12 @@ int JpegStream::width() const { return static_cast<int>(decoder_->cinfo.image_wi
 
 int JpegStream::height() const { return static_cast<int>(decoder_->cinfo.image_height); }
 
-bool JpegStream::HasColourPlanes() const
+bool JpegStream::hasColourPlanes() const
 {
     return decoder_->cinfo.jpeg_color_space == JCS_YCbCr && decoder_->cinfo.num_components == 3;
 }
 
-void JpegStream::StartPixels(bool smoothChroma)
+void JpegStream::startPixels(bool smoothChroma)
 {
     Decoder& d = *decoder_;
     d.cinfo.do_fancy_upsampling = smoothChroma ? TRUE : FALSE;
@@ -253,7 +253,7 @@ void JpegStream::StartPixels(bool smoothChroma)
         d.cmykRow.resize(static_cast<std::size_t>(d.cinfo.output_width) * 4);
 }
 
-int JpegStream::ReadPixels(std::uint8_t* const* rows, int count)
+int JpegStream::readPixels(std::uint8_t* const* rows, int count)
 {
     Decoder& d = *decoder_;
     int done = 0;
@@ -290,7 +290,7 @@ void JpegStream::Finish()
     decoder_->Run(FinishCall, call);
 }
 
-std::vector<JpegStream::Plane> JpegStream::PlaneSizes() const
+std::vector<JpegStream::Plane> JpegStream::planeSizes() const
 {
     const jpeg_decompress_struct& cinfo = decoder_->cinfo;
     std::vector<Plane> planes;
@@ -312,13 +312,13 @@ std::vector<JpegStream::Plane> JpegStream::PlaneSizes() const
     return planes;
 }
 
-std::vector<JpegStream::Plane> JpegStream::StartPlanes()
+std::vector<JpegStream::Plane> JpegStream::startPlanes()
 {
     Decoder& d = *decoder_;
     d.cinfo.raw_data_out = TRUE;
     ReadCall call{};
     d.Run(StartCall, call);
-    std::vector<Plane> planes = PlaneSizes();
+    std::vector<Plane> planes = planeSizes();
     for (int c = 0; c < d.cinfo.num_components; ++c) {
         const jpeg_component_info& comp = d.cinfo.comp_info[c];
         Plane& plane = planes[static_cast<std::size_t>(c)];
@@ -328,7 +328,7 @@ std::vector<JpegStream::Plane> JpegStream::StartPlanes()
     return planes;
 }
 
-void JpegStream::ReadPlanes(std::uint8_t** const* bands)
+void JpegStream::readPlanes(std::uint8_t** const* bands)
 {
     Decoder& d = *decoder_;
     ReadCall call{};

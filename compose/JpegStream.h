@@ -27,16 +27,16 @@ public:
     int height() const;
 
     // Colour pictures stored as Y, Cb, Cr, which can be read as planes.
-    bool HasColourPlanes() const;
+    bool hasColourPlanes() const;
 
     // Decoding to whole pixels: 4 bytes each in QImage::Format_RGB32's memory
     // order (blue, green, red, unused), whatever the file's colour space.
     // smoothChroma false repeats each chroma sample over the pixels it covers
     // instead of interpolating.
-    void StartPixels(bool smoothChroma = true);
+    void startPixels(bool smoothChroma = true);
     // Decodes up to `count` further rows into rows[0..count); returns how
     // many it decoded (0 after the last row).
-    int ReadPixels(std::uint8_t* const* rows, int count);
+    int readPixels(std::uint8_t* const* rows, int count);
 
     // Decoding to the Y, Cb and Cr planes at their own sampling resolution.
     struct Plane {
@@ -48,12 +48,12 @@ public:
         int pixelHeight = 0;  // picture pixels one plane pixel covers down; 0: not whole
     };
     // The planes' sizes, known before decoding starts.
-    std::vector<Plane> PlaneSizes() const;
-    std::vector<Plane> StartPlanes();
+    std::vector<Plane> planeSizes() const;
+    std::vector<Plane> startPlanes();
     // Decodes the next band of every plane: bands[plane][row] must point to
     // Plane::bandRows buffers of Plane::bufferWidth bytes. Rows past the
     // plane's height are padding.
-    void ReadPlanes(std::uint8_t** const* bands);
+    void readPlanes(std::uint8_t** const* bands);
 
     // After the last row or band: reads the file on to its end marker, as
     // libjpeg's decoding sequence ends; a fault found there throws too.

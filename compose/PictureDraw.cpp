@@ -78,7 +78,7 @@ PictureDrawing::~PictureDrawing()
     if (worker_->thread.joinable()) worker_->thread.join();
 }
 
-QImage PictureDrawing::Take()
+QImage PictureDrawing::take()
 {
     if (worker_->thread.joinable()) worker_->thread.join();
     if (worker_->failure) std::rethrow_exception(std::exchange(worker_->failure, nullptr));

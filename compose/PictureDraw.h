@@ -24,7 +24,7 @@ void DrawPictureFile(const QString& path, QImage& canvas);
 // that start-up work (the application object, fonts, the note) can run while
 // the picture is decoded. Needs no application object: only JPEG pictures and
 // plain bitmaps, read without any Qt object, get that head start; every other
-// picture needs Qt's image readers and is drawn by Take() on the caller's
+// picture needs Qt's image readers and is drawn by take() on the caller's
 // thread, once the application object exists.
 class PictureDrawing {
 public:
@@ -37,7 +37,7 @@ public:
     // Format_RGB32, the picture drawn on black), or throws its error as
     // DrawPictureFile would. Call at most once, after the application object
     // exists, on its thread.
-    QImage Take();
+    QImage take();
 
 private:
     struct Worker;

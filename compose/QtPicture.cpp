@@ -121,7 +121,7 @@ void DrawQtPicture(const QString& path, const QByteArray& format, QImage& canvas
         rect = PlacePicture(picture.width(), picture.height());
         if (!IsVisible(rect, canvas)) return;
         const auto shrink = MakeCanvasShrink(picture.width(), picture.height(), rect, canvas);
-        for (int y = 0; y < picture.height(); ++y) shrink->AddRow(picture.constScanLine(y));
+        for (int y = 0; y < picture.height(); ++y) shrink->addRow(picture.constScanLine(y));
         return;
     }
     if (IsVisible(rect, canvas)) CopyInto(picture, rect, canvas);

@@ -113,6 +113,6 @@ QString RenderJob::finish()
     return SaveWallpaper(inputs, settings_.styleIndex, options_.apply ? &desktop : nullptr,
                          [this, &inputs] {
                              WarmNoteDrawing(inputs);
-                             return picture_->Take();
+                             return picture_->take();
                          });
 }

@@ -147,7 +147,7 @@ std::vector<std::vector<int>> Shrink(const std::vector<std::vector<std::uint8_t>
                       [&](int row, const std::uint16_t* values) {
                           out[static_cast<std::size_t>(row)].assign(values, values + outWidth);
                       });
-    for (const auto& row : rows) shrink.AddRow(row.data());
+    for (const auto& row : rows) shrink.addRow(row.data());
     return out;
 }
 
@@ -538,7 +538,7 @@ TEST(PictureDraw, NamesTheFileItCannotOpen)
         }
         PictureDrawing drawing(path);
         try {
-            drawing.Take();
+            drawing.take();
             ADD_FAILURE() << "no error";
         } catch (const QuilletError& e) {
             EXPECT_EQ(e.text(), cannotOpen);
@@ -683,11 +683,11 @@ TEST(PictureDrawing, DrawsOnASecondThreadAndHandsBackTheError)
     QImage direct = BlackCanvas();
     DrawPictureFile(dir.file("photo.jpg"), direct);
     PictureDrawing drawing(dir.file("photo.jpg"));
-    EXPECT_EQ(drawing.Take(), direct);
+    EXPECT_EQ(drawing.take(), direct);
 
     PictureDrawing missing(dir.file("missing.jpg"));
     try {
-        missing.Take();
+        missing.take();
         ADD_FAILURE() << "no error";
     } catch (const QuilletError& e) {
         EXPECT_EQ(e.text(), QStringLiteral("Cannot open file %1").arg(dir.file("missing.jpg")));
@@ -702,6 +702,6 @@ TEST(PictureDrawing, DrawsOnASecondThreadAndHandsBackTheError)
         SCOPED_TRACE(name);
         QImage expected = BlackCanvas();
         DrawPictureFile(dir.file(name), expected);
-        EXPECT_EQ(PictureDrawing(dir.file(name)).Take(), expected);
+        EXPECT_EQ(PictureDrawing(dir.file(name)).take(), expected);
     }
 }
