@@ -79,16 +79,16 @@ RenderJob::RenderJob(const RenderOptions& options) : options_(options)
                                      ? options_.settingsPath
                                      : SettingsPathFor(appPath(), QStringLiteral("quillet"));
     // The picture is the longest step: it starts before anything else is read.
-    picturePath_ =
+    const QString picturePath =
         !options_.picturePath.isEmpty() ? options_.picturePath : ReadPicturePath(settingsPath);
-    if (picturePath_.isEmpty())
+    if (picturePath.isEmpty())
         throw QuilletError(
             QStringLiteral(
                 "No wallpaper picture is set in %1; choose one in Quillet or pass --picture FILE")
                 .arg(settingsPath));
-    picture_ = std::make_unique<PictureDrawing>(picturePath_);
+    picture_ = std::make_unique<PictureDrawing>(picturePath);
     settings_ = LoadIni(settingsPath, WallSettings{}, ProvisionalPixelsPerInch);
-    settings_.picturePath = picturePath_;
+    settings_.picturePath = picturePath;
 }
 
 QString RenderJob::appPath()

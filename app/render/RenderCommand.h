@@ -35,6 +35,5 @@ private:
     RenderOptions options_;
     QString appPath_;
     WallSettings settings_;
-    QString picturePath_;
     std::unique_ptr<PictureDrawing> picture_;
 };
