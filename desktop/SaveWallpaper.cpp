@@ -7,6 +7,6 @@ QString SaveWallpaper(const CompositionInputs& inputs, int wallStyleIndex, Deskt
     if (desktop != nullptr) desktop->writeDesktopValues(wallStyleIndex);
     QImage canvas = picture();
     const QString output = DrawNoteAndWrite(canvas, inputs);
-    if (desktop != nullptr) desktop->setWallpaper(output);
+    if (desktop != nullptr) desktop->setWallpaper(output, {});
     return output;
 }

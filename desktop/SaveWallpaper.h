@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "compose/ComposeWallpaper.h"
+#include "compose/Monitor.h"
 
 // What saving asks of the desktop: recording the display style and showing
 // the composed picture. The window does both itself; quillet-render hands
@@ -15,8 +16,12 @@ public:
     virtual ~DesktopSteps() = default;
     // Records the display style as the desktop values ("TileWallPaper", "WallPaperStyle").
     virtual void writeDesktopValues(int wallStyleIndex) = 0;
-    // Makes the composed picture the desktop wallpaper.
-    virtual void setWallpaper(const QString& path) = 0;
+    // The desktop's monitors, for the pictures composed per monitor; empty
+    // when the window system cannot tell.
+    virtual Monitors monitors() { return {}; }
+    // Makes the composed picture the desktop wallpaper; where pictures were
+    // composed per monitor, each monitor is given its own.
+    virtual void setWallpaper(const QString& path, const MonitorPictures& pictures) = 0;
 };
 
 // The canvas with the picture drawn on it: drawn there and then

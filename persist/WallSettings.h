@@ -6,10 +6,12 @@
 
 #include "persist/NoteFont.h"
 
-// Display style index of the style list: 0 Center, 1 Tile, 2 Stretch, -1 none.
+// Display style index of the style list: 0 Center, 1 Tile, 2 Stretch,
+// 3 Full Screen (a picture composed for each monitor at its own size), -1 none.
 constexpr int CenterDisplay = 0;
 constexpr int TileDisplay = 1;
 constexpr int StretchDisplay = 2;
+constexpr int FullScreenDisplay = 3;
 constexpr int NoDisplayStyle = -1;
 
 // The working state the window's controls hold and the settings file keeps.

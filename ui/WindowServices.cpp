@@ -21,7 +21,10 @@ class SystemServices : public WindowServices {
 public:
     void writeDesktopValues(int wallStyleIndex) override { WriteDesktopValues(wallStyleIndex); }
 
-    void setWallpaper(const QString& path) override { SetDesktopWallpaper(path); }
+    void setWallpaper(const QString& path, const MonitorPictures&) override
+    {
+        SetDesktopWallpaper(path);
+    }
 
     void showDesktop(QWidget* window) override
     {

@@ -48,7 +48,10 @@ public:
         Run({QStringLiteral("values"), QString::number(wallStyleIndex)});
     }
 
-    void setWallpaper(const QString& path) override { Run({QStringLiteral("wallpaper"), path}); }
+    void setWallpaper(const QString& path, const MonitorPictures&) override
+    {
+        Run({QStringLiteral("wallpaper"), path});
+    }
 
 private:
     static void Run(const QStringList& arguments)

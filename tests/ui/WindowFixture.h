@@ -32,7 +32,10 @@ class RecordingServices : public WindowServices {
 public:
     explicit RecordingServices(ServiceLog& log) : log_(log) {}
     void writeDesktopValues(int index) override { log_.desktopValues.append(index); }
-    void setWallpaper(const QString& path) override { log_.wallpapers.append(path); }
+    void setWallpaper(const QString& path, const MonitorPictures&) override
+    {
+        log_.wallpapers.append(path);
+    }
     void showDesktop(QWidget*) override { ++log_.showDesktop; }
     void openMailLink(const QString& link) override { log_.mailLinks.append(link); }
     void startProgram(const QString& program, const QStringList& arguments,

@@ -1,0 +1,22 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QRect>
+#include <QString>
+#include <vector>
+
+// One monitor of the desktop, as the window system reports it.
+struct Monitor {
+    QString name;      // the output's name ("HDMI-1", "HEADLESS-1"); empty when unknown
+    QRect geometry;    // where it sits on the desktop and its size, in device pixels
+    double scale = 1;  // the desktop's device pixel ratio on it: 1, 1.25, 2 …
+};
+
+// A wallpaper composed for one monitor at its own size, written to `path`.
+struct MonitorPicture {
+    Monitor monitor;
+    QString path;
+};
+
+using Monitors = std::vector<Monitor>;
+using MonitorPictures = std::vector<MonitorPicture>;
