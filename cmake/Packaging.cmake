@@ -26,9 +26,11 @@ set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${QUILLET_DOWNLOAD_ADDRESS})
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# Loaded at run time, so shlibdeps cannot see them: the X11 and Wayland
-# platform plugins, and the fonts the note sheet is drawn with.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
+# Loaded at run time, so shlibdeps cannot see them: Qt's extra platform
+# plugins and its Wayland one (the window runs natively on Wayland; the X11
+# plugin comes with Qt's GUI library), and the fonts the note sheet is drawn
+# with.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, qt6-wayland")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-liberation2, fonts-dejavu-core")
 
 # Debian's own documentation files: the copyright and the changelog. They go

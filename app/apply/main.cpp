@@ -11,7 +11,7 @@
 #include <QGuiApplication>
 #include <cstdio>
 
-#include "app/common/HeadlessPlatform.h"
+#include "app/common/DisplayPlatform.h"
 #include "desktop/DesktopValues.h"
 #include "desktop/DesktopWallpaper.h"
 #include "util/ConsoleLine.h"
@@ -21,7 +21,6 @@
 int main(int argc, char** argv)
 {
     ReportFileSizeLimitAsFailedWrite();
-    UseOffscreenWithoutDisplay();
     const QString step = argc == 3 ? QString::fromLocal8Bit(argv[1]) : QString();
     const QString value = argc == 3 ? QString::fromLocal8Bit(argv[2]) : QString();
     bool isNumber = false;
@@ -31,7 +30,7 @@ int main(int argc, char** argv)
         return 2;
     }
     const auto failure = CaughtError([&] {
-        const QGuiApplication app(argc, argv);
+        const auto app = StartHeadlessApplication(argc, argv, QStringLiteral("quillet-apply"));
         if (step == QStringLiteral("values"))
             WriteDesktopValues(style);
         else

@@ -8,6 +8,7 @@
 
 #include "QuilletApplication.h"
 #include "QuilletBuild.h"
+#include "app/common/DisplayPlatform.h"
 #include "app/instance/InstanceDirectory.h"
 #include "app/instance/RunningInstances.h"
 #include "app/quillet/TerminationSignals.h"
@@ -59,9 +60,20 @@ QString ReachableInstanceDirectory()
     return directory;
 }
 
+// Where Qt would abort: what to install or set.
+QString NoWindowWithout()
+{
+    return QStringLiteral(
+               "quillet: cannot open a window: %1. Run Quillet in a desktop session (DISPLAY or "
+               "WAYLAND_DISPLAY naming a running display server), install qt6-wayland for "
+               "Wayland, or set QT_QPA_PLATFORM to a platform plugin that works here.")
+        .arg(NoSessionPlatformStarted());
+}
+
 int RunWindow(int argc, char** argv)
 {
-    QuilletApplication app(argc, argv);
+    const auto application = StartApplication<QuilletApplication>(argc, argv, NoWindowWithout());
+    QuilletApplication& app = *application;
     const auto error = CaughtError([&app] {
         WindowSetup setup;
         setup.arguments = QApplication::arguments().mid(1);

@@ -7,7 +7,7 @@
 #include <cstdlib>
 
 #include "QuilletBuild.h"
-#include "app/common/HeadlessPlatform.h"
+#include "app/common/DisplayPlatform.h"
 #include "app/render/RenderCommand.h"
 #include "app/render/RenderOptions.h"
 #include "util/ConsoleLine.h"
@@ -32,7 +32,6 @@ void EndWithoutTeardown()
 int main(int argc, char** argv)
 {
     ReportFileSizeLimitAsFailedWrite();
-    UseOffscreenWithoutDisplay();
 
     QStringList arguments;
     for (int i = 1; i < argc; ++i) arguments.append(QString::fromLocal8Bit(argv[i]));
@@ -54,7 +53,7 @@ int main(int argc, char** argv)
     const auto failure = CaughtError([&] {
         // The picture starts decoding before the application object is built.
         RenderJob job(*options);
-        QGuiApplication app(argc, argv);
+        const auto app = StartHeadlessApplication(argc, argv, QStringLiteral("quillet-render"));
         PrintLine(stdout, job.finish());
         EndWithoutTeardown();
     });
