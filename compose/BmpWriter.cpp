@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "compose/BmpWriter.h"
 
+#include <QtGlobal>
 #include <cstdint>
+#include <cstring>
 
 namespace {
 
@@ -24,6 +26,33 @@ char* Put32(char* at, std::uint32_t value)
 }
 
 std::uint32_t RowBytes(std::uint32_t width) { return (width * 3 + 3) & ~3U; }
+
+// One row of 0xAARRGGBB pixels as blue, green, red bytes. The output is the
+// last step before the file is written, with nothing else left to run beside
+// it, so it goes four pixels (three words) at a time where the host stores
+// words little-endian, as BMP does.
+void PackRow(const std::uint32_t* source, unsigned char* row, std::uint32_t width)
+{
+    std::uint32_t x = 0;
+    if constexpr (Q_BYTE_ORDER == Q_LITTLE_ENDIAN) {
+        for (; x + 4 <= width; x += 4) {
+            const std::uint32_t p0 = source[x];
+            const std::uint32_t p1 = source[x + 1];
+            const std::uint32_t p2 = source[x + 2];
+            const std::uint32_t p3 = source[x + 3];
+            const std::uint32_t words[3] = {(p0 & 0xFFFFFF) | (p1 << 24),
+                                            ((p1 >> 8) & 0xFFFF) | (p2 << 16),
+                                            ((p2 >> 16) & 0xFF) | (p3 << 8)};
+            std::memcpy(row + 3 * x, words, sizeof words);
+        }
+    }
+    for (; x < width; ++x) {
+        const std::uint32_t pixel = source[x];
+        row[3 * x] = static_cast<unsigned char>(pixel);
+        row[3 * x + 1] = static_cast<unsigned char>(pixel >> 8);
+        row[3 * x + 2] = static_cast<unsigned char>(pixel >> 16);
+    }
+}
 
 }  // namespace
 
@@ -76,11 +105,6 @@ void EncodeBmp24Into(const QImage& image, char* out)
         auto* row = reinterpret_cast<unsigned char*>(at + y * rowBytes);
         // The bytes that pad the row to a multiple of 4 are zero.
         for (std::uint32_t pad = width * 3; pad < rowBytes; ++pad) row[pad] = 0;
-        for (std::uint32_t x = 0; x < width; ++x) {
-            const std::uint32_t pixel = source[x];  // 0xAARRGGBB
-            row[3 * x] = static_cast<unsigned char>(pixel);
-            row[3 * x + 1] = static_cast<unsigned char>(pixel >> 8);
-            row[3 * x + 2] = static_cast<unsigned char>(pixel >> 16);
-        }
+        PackRow(source, row, width);
     }
 }

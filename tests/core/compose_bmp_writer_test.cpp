@@ -53,4 +53,24 @@ TEST(BmpWriter, WritesA24BitBottomUpBitmapWithPaddedRows)
     EXPECT_EQ(QImage::fromData(bmp, "BMP").convertToFormat(QImage::Format_RGB32), image);
 }
 
+// Rows are packed four pixels at a time with the rest one by one: every
+// width up to two groups and a remainder, each pixel different.
+TEST(BmpWriter, EveryPixelLandsInItsPlaceWhateverTheWidth)
+{
+    for (int width = 1; width <= 11; ++width) {
+        SCOPED_TRACE(width);
+        QImage image(width, 3, QImage::Format_RGB32);
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < width; ++x)
+                image.setPixel(x, y, qRgb(x * 20 + y, 255 - x * 7, (x * 31 + y * 57) % 256));
+        const QByteArray bmp = EncodeBmp24(image);
+        ASSERT_EQ(bmp.size(), Bmp24FileSize(width, 3));
+        EXPECT_EQ(QImage::fromData(bmp, "BMP").convertToFormat(QImage::Format_RGB32), image);
+        const int rowBytes = (width * 3 + 3) & ~3;
+        for (int y = 0; y < 3; ++y)
+            for (int pad = width * 3; pad < rowBytes; ++pad)
+                EXPECT_EQ(bmp.at(54 + y * rowBytes + pad), '\0');
+    }
+}
+
 }  // namespace
