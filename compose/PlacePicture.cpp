@@ -40,3 +40,18 @@ PictureRect PlacePicture(std::int32_t w, std::int32_t h)
     }
     return {(W - w) / 2, (H - h) / 2, w, h};
 }
+
+PictureRect CoverPicture(std::int32_t w, std::int32_t h, std::int32_t canvasWidth,
+                         std::int32_t canvasHeight)
+{
+    const std::int64_t W = canvasWidth;
+    const std::int64_t H = canvasHeight;
+    // Wider than the canvas (w / h >= W / H): the height fills it, the width
+    // overflows; the rounded side is never short of the canvas.
+    if (std::int64_t{w} * H >= std::int64_t{h} * W) {
+        const auto width = static_cast<std::int32_t>((std::int64_t{w} * H + h / 2) / h);
+        return {-((width - canvasWidth) / 2), 0, width, canvasHeight};
+    }
+    const auto height = static_cast<std::int32_t>((std::int64_t{h} * W + w / 2) / w);
+    return {0, -((height - canvasHeight) / 2), canvasWidth, height};
+}

@@ -609,7 +609,9 @@ void TForm1::ChangeWallClick()
         CompositionInputsFrom(settings, Memo1->displayLines(), QDate::currentDate(),
                               OutputPathFor(AppPath), PixelsPerInch());
     SaveWallpaper(inputs, settings.styleIndex, services_.get(),
-                  [&inputs] { return DrawnPicture(inputs.picturePath); });
+                  [&inputs](const CanvasSizes& sizes) {
+                      return DrawnPictureCanvases(inputs.picturePath, sizes);
+                  });
     close();
 }
 

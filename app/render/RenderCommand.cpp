@@ -114,8 +114,9 @@ QString RenderJob::finish()
         pixelsPerInch);
     ApplyHelper desktop;
     return SaveWallpaper(inputs, settings_.styleIndex, options_.apply ? &desktop : nullptr,
-                         [this, &inputs] {
+                         [this, &inputs](const CanvasSizes& sizes) {
                              WarmNoteDrawing(inputs);
-                             return picture_->take();
+                             if (sizes.covers.empty()) return picture_->takeAll();
+                             return DrawnPictureCanvases(settings_.picturePath, sizes);
                          });
 }
