@@ -136,7 +136,7 @@ private:
 // covers, which their area shrink then averages.
 class PlanesToPixels {
 public:
-    PlanesToPixels()
+    PlanesToPixels(const std::vector<JpegStream::Plane>& planes, int width) : planes_(planes)
     {
         for (int i = 0; i < 256; ++i) {
             const int c = i - 128;
@@ -145,27 +145,31 @@ public:
             greenFromCr_[i] = -46802 * c;
             greenFromCb_[i] = -22554 * c + 32768;
         }
+        // Each pixel's sample in each plane, looked up rather than divided.
+        for (std::size_t c = 0; c < 3; ++c) {
+            columns_[c].resize(static_cast<std::size_t>(width));
+            for (int x = 0; x < width; ++x)
+                columns_[c][static_cast<std::size_t>(x)] = x / planes[c].pixelWidth;
+        }
     }
 
-    // Picture row `row` of the band: each plane's row and column at its
-    // own sampling.
-    void convert(std::uint8_t** const* band, const std::vector<JpegStream::Plane>& planes, int row,
-                 int width, std::uint8_t* out) const
+    // Picture row `row` of the band as blue, green, red bytes.
+    void convert(std::uint8_t** const* band, int row, std::uint8_t* out) const
     {
-        const std::uint8_t* luma = band[0][row / planes[0].pixelHeight];
-        const std::uint8_t* blue = band[1][row / planes[1].pixelHeight];
-        const std::uint8_t* red = band[2][row / planes[2].pixelHeight];
-        const int lumaStep = planes[0].pixelWidth;
-        const int blueStep = planes[1].pixelWidth;
-        const int redStep = planes[2].pixelWidth;
-        for (int x = 0; x < width; ++x, out += 4) {
-            const int y = luma[x / lumaStep];
-            const int cb = blue[x / blueStep];
-            const int cr = red[x / redStep];
+        const std::uint8_t* luma = band[0][row / planes_[0].pixelHeight];
+        const std::uint8_t* blue = band[1][row / planes_[1].pixelHeight];
+        const std::uint8_t* red = band[2][row / planes_[2].pixelHeight];
+        const int* lumaAt = columns_[0].data();
+        const int* blueAt = columns_[1].data();
+        const int* redAt = columns_[2].data();
+        const std::size_t width = columns_[0].size();
+        for (std::size_t x = 0; x < width; ++x, out += 3) {
+            const int y = luma[lumaAt[x]];
+            const int cb = blue[blueAt[x]];
+            const int cr = red[redAt[x]];
             out[0] = Clamp(y + blueFromCb_[cb]);
             out[1] = Clamp(y + ((greenFromCb_[cb] + greenFromCr_[cr]) >> 16));
             out[2] = Clamp(y + redFromCr_[cr]);
-            out[3] = 0xFF;
         }
     }
 
@@ -175,6 +179,8 @@ private:
         return static_cast<std::uint8_t>(std::clamp(value, 0, 255));
     }
 
+    const std::vector<JpegStream::Plane>& planes_;
+    std::vector<int> columns_[3];
     int redFromCr_[256];
     int blueFromCb_[256];
     int greenFromCr_[256];
@@ -223,13 +229,13 @@ void DrawPlanes(JpegStream& stream, const std::vector<std::pair<PictureRect, QIm
     int bandPictureRows = 0;
     for (const JpegStream::Plane& plane : planes)
         bandPictureRows = std::max(bandPictureRows, plane.bandRows);
-    TargetFills fills(stream.width(), stream.height(), pixelTargets);
+    TargetFills fills(stream.width(), stream.height(), pixelTargets, 3);
     const bool pixelsWanted = fills.anyVisible();
-    const std::size_t pixelRowBytes = static_cast<std::size_t>(stream.width()) * 4;
+    const std::size_t pixelRowBytes = static_cast<std::size_t>(stream.width()) * 3;
     std::vector<std::uint8_t> pixels(
         pixelsWanted ? pixelRowBytes * static_cast<std::size_t>(bandPictureRows) * RingSlots : 0);
     int pixelRowsInSlot[RingSlots] = {};
-    const PlanesToPixels toPixels;
+    const PlanesToPixels toPixels(planes, stream.width());
 
     int bandsRead = 0;
     const int bandsTotal = (planes[0].height + planes[0].bandRows - 1) / planes[0].bandRows;
@@ -247,8 +253,7 @@ void DrawPlanes(JpegStream& stream, const std::vector<std::pair<PictureRect, QIm
             if (pixelsWanted) {
                 const int rows =
                     std::min(bandPictureRows, stream.height() - bandsRead * bandPictureRows);
-                for (int i = 0; i < rows; ++i)
-                    toPixels.convert(band, planes, i, stream.width(), pixelRow(slot, i));
+                for (int i = 0; i < rows; ++i) toPixels.convert(band, i, pixelRow(slot, i));
                 pixelRowsInSlot[slot] = rows;
             }
             ++bandsRead;

@@ -83,7 +83,8 @@ QString ScreenPicturePath(const QString& outputPath, int index)
 
 void WriteScreenPicture(const QImage& picture, const QString& path)
 {
-    if (!WriteFileAtomically(path, EncodePng(picture)))
+    if (!WriteFileAtomically(path,
+                             [&picture](const FileSink& sink) { return WritePng(picture, sink); }))
         throw QuilletError(QStringLiteral("Cannot create file %1").arg(path));
 }
 

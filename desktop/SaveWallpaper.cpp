@@ -22,6 +22,7 @@ QString SaveWallpaper(const CompositionInputs& inputs, int wallStyleIndex, Deskt
                                   : Monitors{};
     PictureCanvases canvases = picture(CanvasSizesFor(wallStyleIndex, monitors));
     const QString output = DrawNoteAndWrite(canvases.wallpaper, inputs);
+    canvases.wallpaper = QImage();
     const MonitorPictures pictures =
         DrawAndWriteScreenPictures(std::move(canvases.covers), monitors, inputs);
     if (desktop != nullptr) desktop->setWallpaper(output, pictures);

@@ -230,14 +230,19 @@ TEST_F(ScreenNoteTest, TextAtScaleTwoIsDrawnAtTheLargerSizeNotEnlarged)
 
 TEST(PngWriter, RoundTripsEveryPixelAtEveryLevel)
 {
-    QImage picture(97, 31, QImage::Format_RGB32);
+    QImage picture(97, 71, QImage::Format_RGB32);
     for (int y = 0; y < picture.height(); ++y)
         for (int x = 0; x < picture.width(); ++x)
             picture.setPixel(x, y, qRgb((x * 37 + y) & 0xFF, (y * 91) & 0xFF, (x ^ y) * 5 & 0xFF));
-    for (const int level : {0, 1, 9}) {
-        const QImage read = QImage::fromData(EncodePng(picture, level), "PNG");
-        EXPECT_TRUE(read.convertToFormat(QImage::Format_RGB32) == picture) << level;
-    }
+    // Tall enough to be compressed in two halves, and a single row.
+    const QImage row = picture.copy(0, 0, 97, 1);
+    for (const QImage& p : {picture, row})
+        for (const PngCompression compression :
+             {PngCompression{0, false}, PngCompression{1, true}, PngCompression{9, false}}) {
+            const QImage read = QImage::fromData(EncodePng(p, compression), "PNG");
+            EXPECT_TRUE(read.convertToFormat(QImage::Format_RGB32) == p)
+                << p.height() << " rows, level " << compression.level;
+        }
 }
 
 // The desktop side of a save, recording what it was given.
