@@ -119,6 +119,11 @@ TEST(CoverFill, ExactRectangles)
     EXPECT_EQ(CoverPicture(4000, 1000, 1920, 1080), (PictureRect{-1200, 0, 4320, 1080}));
     EXPECT_EQ(CoverPicture(1000, 1000, 2560, 1440), (PictureRect{0, -560, 2560, 2560}));
     EXPECT_EQ(CoverPicture(1920, 1080, 1920, 1080), (PictureRect{0, 0, 1920, 1080}));
+    // A picture of one row covering a tall screen: the side stays in range.
+    const PictureRect thin = CoverPicture(268435456, 1, 16384, 16384);
+    EXPECT_GT(thin.width, 16384);
+    EXPECT_EQ(thin.height, 16384);
+    EXPECT_LE(std::abs(2 * std::int64_t{thin.left} + thin.width - 16384), 1);
 }
 
 class ScreenNoteTest : public ::testing::Test {
