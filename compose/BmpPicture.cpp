@@ -99,12 +99,11 @@ bool ReadPlainLayout(int fd, PlainLayout& layout)
 // Streams the rows from the file into the shrink, a band at a time, the
 // second thread shrinking while this one reads. Bottom-up files are read
 // from their end.
-void DrawPlain(const QString& path, int fd, const PlainLayout& layout, QImage& canvas)
+void DrawPlain(const QString& path, int fd, const PlainLayout& layout,
+               const PictureTargets& targets)
 {
-    const PictureRect rect = PlacePicture(layout.width, layout.height);
-    if (!IsVisible(rect, canvas)) return;
-    const auto shrink =
-        MakeCanvasShrink(layout.width, layout.height, rect, canvas, layout.bytesPerPixel);
+    TargetFills fills(layout.width, layout.height, targets, layout.bytesPerPixel);
+    if (!fills.anyVisible()) return;
 
     const std::size_t bandBytes = static_cast<std::size_t>(layout.rowBytes) * BandRows;
     std::vector<uchar> memory(bandBytes * RingSlots);
@@ -134,14 +133,15 @@ void DrawPlain(const QString& path, int fd, const PlainLayout& layout, QImage& c
             const int count = rowsInSlot[slot];
             for (int i = 0; i < count; ++i) {
                 const int stored = layout.topDown ? i : count - 1 - i;
-                shrink->addRow(band + layout.rowBytes * stored);
+                fills.addRow(band + layout.rowBytes * stored);
             }
         });
     // The file shrank while it was read.
     if (readFailed) throw QuilletError(NotValid(path));
+    fills.finish();
 }
 
-void DrawThroughQt(const QString& path, int fd, QImage& canvas)
+void DrawThroughQt(const QString& path, int fd, const PictureTargets& targets)
 {
     QFile file;
     if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
@@ -158,29 +158,38 @@ void DrawThroughQt(const QString& path, int fd, QImage& canvas)
     if (picture.format() != QImage::Format_RGB32 && picture.format() != QImage::Format_ARGB32)
         picture = picture.convertToFormat(QImage::Format_RGB32);
 
-    const PictureRect rect = PlacePicture(picture.width(), picture.height());
-    if (!IsVisible(rect, canvas)) return;
-    const auto shrink = MakeCanvasShrink(picture.width(), picture.height(), rect, canvas);
-    for (int y = 0; y < picture.height(); ++y) shrink->addRow(picture.constScanLine(y));
+    TargetFills fills(picture.width(), picture.height(), targets);
+    for (int y = 0; y < picture.height(); ++y) fills.addRow(picture.constScanLine(y));
+    fills.finish();
 }
 
 }  // namespace
 
-bool DrawPlainBmpFile(const QString& path, QImage& canvas)
+bool DrawPlainBmpFile(const QString& path, const PictureTargets& targets)
 {
     const PictureFileDescriptor file(path);
     PlainLayout layout;
     if (!ReadPlainLayout(file.get(), layout)) return false;
-    DrawPlain(path, file.get(), layout, canvas);
+    DrawPlain(path, file.get(), layout, targets);
     return true;
 }
 
-void DrawBmpFile(const QString& path, QImage& canvas)
+void DrawBmpFile(const QString& path, const PictureTargets& targets)
 {
     const PictureFileDescriptor file(path);
     PlainLayout layout;
     if (ReadPlainLayout(file.get(), layout))
-        DrawPlain(path, file.get(), layout, canvas);
+        DrawPlain(path, file.get(), layout, targets);
     else
-        DrawThroughQt(path, file.get(), canvas);
+        DrawThroughQt(path, file.get(), targets);
+}
+
+bool DrawPlainBmpFile(const QString& path, QImage& canvas)
+{
+    return DrawPlainBmpFile(path, {{&canvas, PictureFit::Wallpaper}});
+}
+
+void DrawBmpFile(const QString& path, QImage& canvas)
+{
+    DrawBmpFile(path, {{&canvas, PictureFit::Wallpaper}});
 }

@@ -4,6 +4,8 @@
 #include <QImage>
 #include <QString>
 
+#include "compose/CanvasShrink.h"
+
 // Reads the file as a Windows bitmap, whatever its content, and draws it into
 // its place on the canvas (Format_RGB32), shrunk to fit. Layouts other than
 // plain 24- and 32-bit rows go through Qt's bitmap reader, which needs the
@@ -15,3 +17,7 @@ void DrawBmpFile(const QString& path, QImage& canvas);
 // any Qt object: safe on a second thread before the application object
 // exists. Returns false, having drawn nothing, for any other layout.
 bool DrawPlainBmpFile(const QString& path, QImage& canvas);
+
+// The same for several canvases at once, the file read once.
+void DrawBmpFile(const QString& path, const PictureTargets& targets);
+bool DrawPlainBmpFile(const QString& path, const PictureTargets& targets);

@@ -2,7 +2,6 @@
 #include "compose/ComposeWallpaper.h"
 
 #include <QFontMetrics>
-#include <QLocale>
 #include <QPainter>
 #include <algorithm>
 #include <cstdint>
@@ -11,6 +10,7 @@
 #include "compose/BmpWriter.h"
 #include "compose/LargeBlock.h"
 #include "compose/NoteFontDrawing.h"
+#include "compose/NoteLayout.h"
 #include "compose/NoteSheet.h"
 #include "compose/PictureDraw.h"
 #include "compose/PlacePicture.h"
@@ -18,18 +18,6 @@
 #include "util/QuilletError.h"
 
 namespace {
-
-// Offsets of the text from the note position.
-constexpr int TextLeft = 10;
-constexpr int DateTop = 163;
-constexpr int FirstLineTop = 25;
-
-// Heights are signed: a negative character height makes the advance from
-// line to line the spacing plus the character height.
-std::int64_t LineAdvance(const NoteFont& font, int spacing)
-{
-    return std::int64_t{spacing} - font.height;
-}
 
 class NoteOverlay {
 public:
@@ -63,8 +51,6 @@ private:
     QFontMetrics metrics_;
 };
 
-QString DateText(const QDate& today) { return QLocale().toString(today, QLocale::ShortFormat); }
-
 }  // namespace
 
 CompositionInputs CompositionInputsFrom(const WallSettings& settings, const QStringList& noteLines,
@@ -90,9 +76,9 @@ int NoteLinesThatFit(const NoteFont& font, int spacing, int pixelsPerInch)
     const QImage canvas(1, 1, QImage::Format_RGB32);
     const QFontMetrics metrics(ToQFont(font, pixelsPerInch), &canvas);
     const int cellHeight = metrics.ascent() + metrics.descent();
-    const int room = DateTop - FirstLineTop - cellHeight;
+    const int room = NoteDateTop - NoteFirstLineTop - cellHeight;
     if (room < 0) return 0;
-    const std::int64_t advance = LineAdvance(font, spacing);
+    const std::int64_t advance = NoteLineAdvance(font, spacing);
     if (advance <= 0) return std::numeric_limits<int>::max();
     return static_cast<int>(room / advance + 1);
 }
@@ -106,11 +92,11 @@ QString DrawNoteAndWrite(QImage& canvas, const CompositionInputs& inputs)
         const int x = inputs.noteX;
         const int y = inputs.noteY;
         overlay.DrawSheet(x, y);
-        overlay.DrawText(x + TextLeft, y + DateTop, DateText(inputs.today));
-        const std::int64_t advance = LineAdvance(inputs.font, inputs.spacing);
+        overlay.DrawText(x + NoteTextLeft, y + NoteDateTop, NoteDateText(inputs.today));
+        const std::int64_t advance = NoteLineAdvance(inputs.font, inputs.spacing);
         std::int64_t lineY = y;
         for (const QString& line : inputs.noteLines) {
-            overlay.DrawText(x + TextLeft, lineY + FirstLineTop, line);
+            overlay.DrawText(x + NoteTextLeft, lineY + NoteFirstLineTop, line);
             lineY += advance;
         }
     }
@@ -146,7 +132,7 @@ void WarmNoteDrawing(const CompositionInputs& inputs)
     scratch.fill(Qt::black);
     NoteOverlay overlay(scratch, inputs.font, inputs.pixelsPerInch);
     overlay.DrawSheet(0, 0);
-    overlay.DrawText(0, 0, DateText(inputs.today));
+    overlay.DrawText(0, 0, NoteDateText(inputs.today));
     // A note far longer than the canvas shows only its first lines.
     constexpr qsizetype WarmLinesMost = 100;
     for (qsizetype i = 0; i < std::min(inputs.noteLines.size(), WarmLinesMost); ++i)

@@ -4,6 +4,8 @@
 #include <QImage>
 #include <QString>
 
+#include "compose/CanvasShrink.h"
+
 // How the JPEG reaches the shrink. Both decode every pixel at full size.
 enum class JpegRoute {
     Fastest,  // the planes when they are all at least the drawn size, else pixels
@@ -16,3 +18,8 @@ enum class JpegRoute {
 // (Format_RGB32), shrunk to fit. Throws QuilletError: "Cannot open file %s",
 // "JPEG error #%d" followed by libjpeg's message and the path.
 void DrawJpegFile(const QString& path, QImage& canvas, JpegRoute route = JpegRoute::Fastest);
+
+// The same for several canvases at once: the file is decoded once and every
+// target gets the picture at its own size.
+void DrawJpegFile(const QString& path, const PictureTargets& targets,
+                  JpegRoute route = JpegRoute::Fastest);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "compose/PlacePicture.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -39,4 +40,24 @@ PictureRect PlacePicture(std::int32_t w, std::int32_t h)
         return {0, (H - height) / 2, W, height};
     }
     return {(W - w) / 2, (H - h) / 2, w, h};
+}
+
+PictureRect CoverPicture(std::int32_t w, std::int32_t h, std::int32_t canvasWidth,
+                         std::int32_t canvasHeight)
+{
+    // A picture hundreds of millions of pixels wide and one high would
+    // overflow its covering side; beyond this only its middle shows anyway.
+    constexpr std::int64_t MostSide = std::numeric_limits<std::int32_t>::max() / 2;
+    const std::int64_t W = canvasWidth;
+    const std::int64_t H = canvasHeight;
+    // Wider than the canvas (w / h >= W / H): the height fills it, the width
+    // overflows; the rounded side is never short of the canvas.
+    if (std::int64_t{w} * H >= std::int64_t{h} * W) {
+        const auto width = static_cast<std::int32_t>(
+            std::min<std::int64_t>((std::int64_t{w} * H + h / 2) / h, MostSide));
+        return {-((width - canvasWidth) / 2), 0, width, canvasHeight};
+    }
+    const auto height = static_cast<std::int32_t>(
+        std::min<std::int64_t>((std::int64_t{h} * W + w / 2) / w, MostSide));
+    return {0, -((height - canvasHeight) / 2), canvasWidth, height};
 }

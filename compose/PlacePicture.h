@@ -24,3 +24,9 @@ struct PictureRect {
 // (left-aligned), tall ones to the height and centred, wide ones to the width
 // and centred, small ones unscaled and centred.
 PictureRect PlacePicture(std::int32_t w, std::int32_t h);
+
+// Fills a canvasWidth x canvasHeight canvas with a w x h picture keeping its
+// proportions: scaled to cover the whole canvas and centred, so the overflow
+// on one axis is cropped evenly (the odd pixel on the right or bottom).
+PictureRect CoverPicture(std::int32_t w, std::int32_t h, std::int32_t canvasWidth,
+                         std::int32_t canvasHeight);

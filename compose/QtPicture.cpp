@@ -80,7 +80,7 @@ QtWarningsMuted::~QtWarningsMuted()
     if (--mutedCount == 0) qInstallMessageHandler(handlerBefore);
 }
 
-void DrawQtPicture(const QString& path, const QByteArray& format, QImage& canvas)
+void DrawQtPicture(const QString& path, const QByteArray& format, const PictureTargets& targets)
 {
     const PictureFileDescriptor descriptor(path);
     QFile file;
@@ -106,9 +106,14 @@ void DrawQtPicture(const QString& path, const QByteArray& format, QImage& canvas
                                        .arg(limitMegabytes);
             throw QuilletError(NotValid(format, reason, path));
         }
-        rect = PlacePicture(size.width(), size.height());
-        scaled = reader.supportsOption(QImageIOHandler::ScaledSize) &&
-                 qint64{rect.width} * rect.height <= ScaledReadMostPixels;
+        // A scaled read suits one canvas only, and only shrinks; several
+        // canvases share the whole picture.
+        if (targets.size() == 1) {
+            rect = TargetRect(targets.front(), size.width(), size.height());
+            scaled = rect.width <= size.width() && rect.height <= size.height() &&
+                     reader.supportsOption(QImageIOHandler::ScaledSize) &&
+                     qint64{rect.width} * rect.height <= ScaledReadMostPixels;
+        }
         if (scaled) reader.setScaledSize(QSize(rect.width, rect.height));
     }
     QImage picture = reader.read();
@@ -118,11 +123,15 @@ void DrawQtPicture(const QString& path, const QByteArray& format, QImage& canvas
     picture = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
 
     if (!scaled || picture.size() != QSize(rect.width, rect.height)) {
-        rect = PlacePicture(picture.width(), picture.height());
-        if (!IsVisible(rect, canvas)) return;
-        const auto shrink = MakeCanvasShrink(picture.width(), picture.height(), rect, canvas);
-        for (int y = 0; y < picture.height(); ++y) shrink->addRow(picture.constScanLine(y));
+        TargetFills fills(picture.width(), picture.height(), targets);
+        for (int y = 0; y < picture.height(); ++y) fills.addRow(picture.constScanLine(y));
+        fills.finish();
         return;
     }
-    if (IsVisible(rect, canvas)) CopyInto(picture, rect, canvas);
+    if (IsVisible(rect, *targets.front().canvas)) CopyInto(picture, rect, *targets.front().canvas);
+}
+
+void DrawQtPicture(const QString& path, const QByteArray& format, QImage& canvas)
+{
+    DrawQtPicture(path, format, {{&canvas, PictureFit::Wallpaper}});
 }

@@ -5,6 +5,8 @@
 #include <QImage>
 #include <QString>
 
+#include "compose/CanvasShrink.h"
+
 // While one lives, what Qt's image readers print on this thread (rejected
 // sizes, failed seeks, libpng's remarks) is dropped: the error Quillet
 // raises afterwards says what matters, with the file's name. Messages of
@@ -26,3 +28,6 @@ public:
 // Throws QuilletError "Cannot open file %s", and "%FORMAT image is not valid"
 // with Qt's reason and the path.
 void DrawQtPicture(const QString& path, const QByteArray& format, QImage& canvas);
+
+// The same for several canvases at once, the file read once.
+void DrawQtPicture(const QString& path, const QByteArray& format, const PictureTargets& targets);

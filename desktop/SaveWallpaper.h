@@ -7,6 +7,7 @@
 
 #include "compose/ComposeWallpaper.h"
 #include "compose/Monitor.h"
+#include "compose/PictureDraw.h"
 
 // What saving asks of the desktop: recording the display style and showing
 // the composed picture. The window does both itself; quillet-render hands
@@ -24,13 +25,20 @@ public:
     virtual void setWallpaper(const QString& path, const MonitorPictures& pictures) = 0;
 };
 
-// The canvas with the picture drawn on it: drawn there and then
-// (DrawnPicture), or taken from a drawing that started earlier.
-using PictureCanvas = std::function<QImage()>;
+// The canvases of the given sizes with the picture drawn on them in one
+// decode: drawn there and then (DrawnPictureCanvases), or taken from a
+// drawing that started earlier.
+using PictureCanvas = std::function<PictureCanvases(const CanvasSizes& sizes)>;
+
+// The canvas sizes a save draws: the wallpaper, and for "Full Screen
+// Display" one canvas per monitor at its pixel size.
+CanvasSizes CanvasSizesFor(int wallStyleIndex, const Monitors& monitors);
 
 // The wallpaper half of "Save & Close", in its order: the desktop values,
-// the composition (picture, note, output file), the wallpaper. Without
-// `desktop` it only composes. Returns the output path. An error ends it at
-// the failing step: the steps after it do not run.
+// the composition (picture, note, output file), for "Full Screen Display"
+// with known monitors a picture per monitor (ScreenPicture.h), the
+// wallpaper. Without `desktop` it only composes the output. Returns the
+// output path. An error ends it at the failing step: the steps after it do
+// not run.
 QString SaveWallpaper(const CompositionInputs& inputs, int wallStyleIndex, DesktopSteps* desktop,
                       const PictureCanvas& picture);

@@ -102,7 +102,7 @@ WallSettings LoadIni(const QString& iniPath, const WallSettings& current, int pi
     s.spacing =
         SpinPosition(ini.Integer(OptionSection, QStringLiteral("LineUpDown"), 3), SpacingMax);
     const int style = ini.Integer(OptionSection, QStringLiteral("WallStype"), CenterDisplay);
-    s.styleIndex = style >= CenterDisplay && style <= StretchDisplay ? style : NoDisplayStyle;
+    s.styleIndex = style >= CenterDisplay && style <= FullScreenDisplay ? style : NoDisplayStyle;
 
     // "Height" is written but never read: the size alone decides the height.
     s.font.charset = ini.Integer(FontSection, QStringLiteral("Charset"), 1) & 0xFF;

@@ -244,7 +244,7 @@ void TForm1::CreateControls()
     WallStype->setObjectName(QStringLiteral("WallStype"));
     WallStype->setGeometry(160, 312, 113, 22);
     WallStype->addItems({QStringLiteral("Center Display"), QStringLiteral("Tile Display"),
-                         QStringLiteral("Stretch Display")});
+                         QStringLiteral("Stretch Display"), QStringLiteral("Full Screen Display")});
     WallStype->setCurrentIndex(-1);
     WallStype->setContextMenuPolicy(Qt::NoContextMenu);
     ApplyProteinLook(WallStype);
@@ -609,7 +609,9 @@ void TForm1::ChangeWallClick()
         CompositionInputsFrom(settings, Memo1->displayLines(), QDate::currentDate(),
                               OutputPathFor(AppPath), PixelsPerInch());
     SaveWallpaper(inputs, settings.styleIndex, services_.get(),
-                  [&inputs] { return DrawnPicture(inputs.picturePath); });
+                  [&inputs](const CanvasSizes& sizes) {
+                      return DrawnPictureCanvases(inputs.picturePath, sizes);
+                  });
     close();
 }
 

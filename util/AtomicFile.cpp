@@ -62,10 +62,8 @@ int CreateTemporary(const QByteArray& target, QByteArray& name)
     return -1;
 }
 
-bool WriteAll(int fd, const QByteArray& bytes)
+bool WriteAll(int fd, const char* data, qsizetype left)
 {
-    const char* data = bytes.constData();
-    qsizetype left = bytes.size();
     while (left > 0) {
         const ssize_t written = ::write(fd, data, static_cast<size_t>(left));
         if (written < 0) {
@@ -82,6 +80,13 @@ bool WriteAll(int fd, const QByteArray& bytes)
 
 bool WriteFileAtomically(const QString& path, const QByteArray& bytes)
 {
+    return WriteFileAtomically(
+        path, [&bytes](const FileSink& sink) { return sink(bytes.constData(), bytes.size()); });
+}
+
+bool WriteFileAtomically(const QString& path,
+                         const std::function<bool(const FileSink& sink)>& write)
+{
     const QByteArray target = QFile::encodeName(path);
     struct stat existing {};
     const Existing before = Inspect(target, existing);
@@ -93,7 +98,9 @@ bool WriteFileAtomically(const QString& path, const QByteArray& bytes)
     Descriptor file(CreateTemporary(target, temporary));
     if (!file.valid()) return false;
     const bool written =
-        WriteAll(file.get(), bytes) &&
+        write([&file](const char* data, qsizetype size) {
+            return WriteAll(file.get(), data, size);
+        }) &&
         (before == Existing::Nothing || ::fchmod(file.get(), existing.st_mode & 07777) == 0) &&
         // Some file systems cannot sync; they still fail a write that cannot land.
         (::fsync(file.get()) == 0 || errno == EINVAL) && file.close() &&

@@ -3,6 +3,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <functional>
 
 // Replaces the file at `path` with `bytes` through a temporary file beside it
 // and a rename, so readers never see a half-written file and a failure leaves
@@ -11,3 +12,12 @@
 // device, a directory) is left alone and the write fails, as it does for a
 // file the user cannot write. Returns false when any step fails.
 [[nodiscard]] bool WriteFileAtomically(const QString& path, const QByteArray& bytes);
+
+// Appends bytes to the file being written; false when the write failed.
+using FileSink = std::function<bool(const char* data, qsizetype size)>;
+
+// The same for content written in pieces, so that a large file need not be
+// held whole: `write` hands every piece to the sink and returns false when
+// it failed or a piece could not be written.
+[[nodiscard]] bool WriteFileAtomically(const QString& path,
+                                       const std::function<bool(const FileSink& sink)>& write);

@@ -7,10 +7,12 @@
 #include <QProcess>
 #include <QStringList>
 #include <cstdio>
+#include <utility>
 
 #include "QuilletBuild.h"
 #include "compose/DisplayLines.h"
 #include "compose/NoteFontDrawing.h"
+#include "compose/ScreenPicture.h"
 #include "desktop/PixelsPerInch.h"
 #include "desktop/SaveWallpaper.h"
 #include "persist/NoteFile.h"
@@ -73,6 +75,37 @@ private:
     }
 };
 
+// The monitors --screen names, in place of the desktop's; the other steps
+// go to the desktop when there is one (--apply), else nowhere.
+class GivenScreens : public DesktopSteps {
+public:
+    GivenScreens(DesktopSteps* desktop, Monitors screens)
+        : desktop_(desktop), screens_(std::move(screens))
+    {
+    }
+
+    void writeDesktopValues(int wallStyleIndex) override
+    {
+        if (desktop_ != nullptr) desktop_->writeDesktopValues(wallStyleIndex);
+    }
+
+    Monitors monitors() override { return screens_; }
+
+    void setWallpaper(const QString& path, const MonitorPictures& pictures) override
+    {
+        if (desktop_ != nullptr) desktop_->setWallpaper(path, pictures);
+    }
+
+private:
+    DesktopSteps* desktop_;
+    Monitors screens_;
+};
+
+bool SameSizes(const CanvasSizes& a, const CanvasSizes& b)
+{
+    return a.wallpaper == b.wallpaper && a.covers == b.covers;
+}
+
 }  // namespace
 
 RenderJob::RenderJob(const RenderOptions& options) : options_(options)
@@ -89,9 +122,17 @@ RenderJob::RenderJob(const RenderOptions& options) : options_(options)
             QStringLiteral(
                 "No wallpaper picture is set in %1; choose one in Quillet or pass --picture FILE")
                 .arg(settingsPath));
-    picture_ = std::make_unique<PictureDrawing>(picturePath);
     settings_ = LoadIni(settingsPath, WallSettings{}, ProvisionalPixelsPerInch);
     settings_.picturePath = picturePath;
+    // The canvases are known now unless the desktop is to tell its monitors;
+    // then the picture is drawn once they are known.
+    if (WritesOneScreenPicture(options_))
+        picture_ = std::make_unique<PictureDrawing>(
+            picturePath, CanvasSizes{false, {options_.screens.front().geometry.size()}});
+    else if (!options_.screens.empty() || !options_.apply ||
+             settings_.styleIndex != FullScreenDisplay)
+        picture_ = std::make_unique<PictureDrawing>(
+            picturePath, CanvasSizesFor(settings_.styleIndex, options_.screens));
 }
 
 QString RenderJob::appPath()
@@ -112,10 +153,22 @@ QString RenderJob::finish()
         options_.date.isValid() ? options_.date : QDate::currentDate(),
         !options_.outputPath.isEmpty() ? options_.outputPath : OutputPathFor(appPath()),
         pixelsPerInch);
-    ApplyHelper desktop;
-    return SaveWallpaper(inputs, settings_.styleIndex, options_.apply ? &desktop : nullptr,
-                         [this, &inputs] {
+    if (WritesOneScreenPicture(options_)) {
+        WarmNoteDrawing(inputs);
+        QImage canvas = std::move(picture_->takeAll().covers.front());
+        DrawScreenNote(canvas, inputs, options_.screens.front().scale);
+        WriteScreenPicture(canvas, inputs.outputPath);
+        return inputs.outputPath;
+    }
+    ApplyHelper helper;
+    DesktopSteps* desktop = options_.apply ? &helper : nullptr;
+    GivenScreens screens(desktop, options_.screens);
+    if (!options_.screens.empty()) desktop = &screens;
+    return SaveWallpaper(inputs, settings_.styleIndex, desktop,
+                         [this, &inputs](const CanvasSizes& sizes) {
                              WarmNoteDrawing(inputs);
-                             return picture_->take();
+                             if (picture_ && SameSizes(picture_->sizes(), sizes))
+                                 return picture_->takeAll();
+                             return DrawnPictureCanvases(settings_.picturePath, sizes);
                          });
 }

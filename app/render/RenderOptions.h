@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <optional>
 
+#include "compose/Monitor.h"
+
 // What one run of quillet-render composes; empty fields take Quillet's own
 // files (see RenderCommand.h).
 struct RenderOptions {
@@ -15,14 +17,27 @@ struct RenderOptions {
     QString outputPath;
     QDate date;          // null: today
     bool apply = false;  // also make the output the desktop wallpaper
+    // --screen: the monitors to compose for, side by side from x = 0, in
+    // place of the desktop's; empty: the desktop's (with --apply) or none.
+    Monitors screens;
     bool help = false;
     bool version = false;
 };
+
+// The largest monitor side --screen takes, in pixels, and its range of scales.
+constexpr int ScreenSideMost = 16384;
+constexpr double ScreenScaleLeast = 0.5;
+constexpr double ScreenScaleMost = 8;
+
+// Whether the run writes a single monitor's picture: one --screen and an
+// output ending in ".png" (any letter case).
+bool WritesOneScreenPicture(const RenderOptions& options);
 
 // One-line summary of the arguments, for the usage message.
 QString RenderUsage();
 
 // Parses the arguments after the program name; nullopt when they are not
-// understood (unknown option, missing value, stray argument, bad date).
+// understood (unknown option, missing value, stray argument, bad date, bad
+// or out-of-range --screen, a ".png" output with several --screen).
 // `error` then says what was wrong.
 std::optional<RenderOptions> ParseRenderOptions(const QStringList& arguments, QString& error);

@@ -121,3 +121,20 @@ TEST(AtomicFile, NewFileGetsTheUsualPermissions)
 }
 
 }  // namespace
+
+// Content written in pieces lands whole; a piece that fails leaves the
+// previous file as it was and no temporary file behind.
+TEST(AtomicFile, PiecesLandWholeOrNotAtAll)
+{
+    const ScratchDir dir;
+    const QString target = dir.file(QStringLiteral("picture.png"));
+    WriteAll(target, "previous");
+    ASSERT_TRUE(WriteFileAtomically(
+        target, [](const FileSink& sink) { return sink("first ", 6) && sink("second", 6); }));
+    EXPECT_EQ(ReadAll(target), QByteArray("first second"));
+
+    EXPECT_FALSE(
+        WriteFileAtomically(target, [](const FileSink& sink) { return sink("half", 4) && false; }));
+    EXPECT_EQ(ReadAll(target), QByteArray("first second"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("picture.png")});
+}

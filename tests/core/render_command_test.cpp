@@ -284,6 +284,95 @@ TEST_F(RenderCommandTest, RejectsArgumentsItDoesNotKnowWithUsage)
     }
 }
 
+// --screen: bad values are refused with what is wrong; good ones compose
+// what they name.
+TEST_F(RenderCommandTest, ScreenValuesOutsideTheirRangeAreRefused)
+{
+    struct Case {
+        QStringList arguments;
+        const char* says;
+    };
+    const Case cases[] = {
+        {{"--screen", "0x1080"}, "screen size out of range"},
+        {{"--screen", "1920x0"}, "screen size out of range"},
+        {{"--screen", "16385x1080"}, "screen size out of range"},
+        {{"--screen", "99999999999x1080"}, "screen size out of range"},
+        {{"--screen", "-1920x1080"}, "not a screen"},
+        {{"--screen", "1920*1080"}, "not a screen"},
+        {{"--screen", "1920x1080@"}, "not a screen"},
+        {{"--screen", "1920x1080@-2"}, "not a screen"},
+        {{"--screen", "1920x1080@0"}, "screen scale out of range"},
+        {{"--screen", "1920x1080@0.25"}, "screen scale out of range"},
+        {{"--screen", "1920x1080@9"}, "screen scale out of range"},
+        {{"--screen"}, "--screen needs a value"},
+        {{"--screen", "800x600", "--screen", "800x600", "--output", "two.png"},
+         "takes one --screen, not 2"},
+        {{"--screen", "800x600", "--output", "one.png", "--apply"}, "--apply"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.join(' ').toStdString());
+        const RunResult run = RunProgram(RenderBinary, c.arguments);
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_TRUE(run.err.startsWith(QStringLiteral("quillet-render: ")))
+            << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains(QLatin1String(c.says))) << run.err.toStdString();
+    }
+}
+
+TEST_F(RenderCommandTest, OneScreenAndAPngOutputWriteThatScreensPictureWhateverTheStyle)
+{
+    struct Case {
+        QString screen;
+        QString output;
+        QSize size;
+    };
+    const Case cases[] = {
+        {QStringLiteral("2560x1440@2"), QStringLiteral("wide.png"), {2560, 1440}},
+        {QStringLiteral("800x1280@1.25"), QStringLiteral("tall.PNG"), {800, 1280}},
+        {QStringLiteral("1x1"), QStringLiteral("dot.png"), {1, 1}},
+    };
+    const QString settings = WriteSettings("s.INI", scratch.file("picture.bmp"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.screen.toStdString());
+        const QString output = scratch.file(c.output);
+        const RunResult run = RunProgram(
+            RenderBinary, {QStringLiteral("--settings"), settings, QStringLiteral("--screen"),
+                           c.screen, QStringLiteral("--output"), output});
+        ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+        EXPECT_EQ(run.out, output + QLatin1Char('\n'));
+        const QImage written(output, "PNG");
+        EXPECT_EQ(written.size(), c.size);
+    }
+    EXPECT_FALSE(QFileInfo::exists(scratch.file(QStringLiteral("OutTest.BMP"))));
+}
+
+// With "Full Screen Display" each --screen gets its picture beside the
+// bitmap, which stays what the style alone composes; other styles make none.
+TEST_F(RenderCommandTest, ScreensGetTheirPicturesOnlyWithFullScreenDisplay)
+{
+    QString settings = WriteSettings("s.INI", scratch.file("picture.bmp"));
+    const QStringList arguments{QStringLiteral("--settings"), settings,
+                                QStringLiteral("--date"),     QStringLiteral("2026-12-16"),
+                                QStringLiteral("--screen"),   QStringLiteral("1920x1080"),
+                                QStringLiteral("--screen"),   QStringLiteral("1280x1024@1.5"),
+                                QStringLiteral("--output")};
+    const QString center = scratch.file(QStringLiteral("center/OutTest.BMP"));
+    QDir().mkpath(scratch.file(QStringLiteral("center")));
+    ASSERT_EQ(RunProgram(RenderBinary, arguments + QStringList{center}).exitCode, 0);
+    EXPECT_FALSE(QFileInfo::exists(scratch.file(QStringLiteral("center/OutTest-screen0.png"))));
+
+    WriteAll(settings, ReadAll(settings).replace("[Font]", "WallStype=3\r\n[Font]"));
+    const QString full = scratch.file(QStringLiteral("full/OutTest.BMP"));
+    QDir().mkpath(scratch.file(QStringLiteral("full")));
+    const RunResult run = RunProgram(RenderBinary, arguments + QStringList{full});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_TRUE(ReadAll(full) == ReadAll(center));
+    EXPECT_EQ(QImage(scratch.file(QStringLiteral("full/OutTest-screen0.png")), "PNG").size(),
+              QSize(1920, 1080));
+    EXPECT_EQ(QImage(scratch.file(QStringLiteral("full/OutTest-screen1.png")), "PNG").size(),
+              QSize(1280, 1024));
+}
+
 // Under a file-size limit a write fails like any other, with its message,
 // instead of the kernel's signal ending the program without a word.
 TEST_F(RenderCommandTest, FileSizeLimitIsReportedAsAFailedWrite)

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <utility>
 
 #include "persist/ProfileStrings.h"
 #include "persist/SettingsFile.h"
@@ -131,18 +132,27 @@ TEST_P(StyleIndexTest, OutsideTheListSelectsNothing)
 
 INSTANTIATE_TEST_SUITE_P(Values, StyleIndexTest,
                          ::testing::Values(ValueCase{"[Option]\r\nWallStype=2\r\n", 2},
-                                           ValueCase{"[Option]\r\nWallStype=3\r\n", -1},
+                                           ValueCase{"[Option]\r\nWallStype=0\r\n", 0},
+                                           ValueCase{"[Option]\r\nWallStype=3\r\n", 3},
+                                           ValueCase{"[Option]\r\nWallStype=4\r\n", -1},
                                            ValueCase{"[Option]\r\nWallStype=5\r\n", -1},
                                            ValueCase{"[Option]\r\nWallStype=-1\r\n", -1},
                                            ValueCase{"[Option]\r\nWallStype=65536\r\n", -1}));
 
-TEST(LoadIni, StyleFromFiveSavedAsMinusOne)
+TEST(LoadIni, StyleSavedBackAsLoadedOrMinusOneOutsideTheList)
 {
-    const ScratchDir dir;
-    const QString path = dir.file(QStringLiteral("quillet.INI"));
-    WriteAll(path, "[Option]\r\nWallStype=5\r\n");
-    SaveIni(path, LoadIni(path, WallSettings{}, Ppi));
-    EXPECT_TRUE(ReadAll(path).startsWith("[Option]\r\nWallStype=-1\r\n")) << ReadAll(path).data();
+    const std::pair<QByteArray, QByteArray> cases[] = {
+        {"5", "-1"},
+        {"3", "3"},
+    };
+    for (const auto& [stored, saved] : cases) {
+        const ScratchDir dir;
+        const QString path = dir.file(QStringLiteral("quillet.INI"));
+        WriteAll(path, "[Option]\r\nWallStype=" + stored + "\r\n");
+        SaveIni(path, LoadIni(path, WallSettings{}, Ppi));
+        EXPECT_TRUE(ReadAll(path).startsWith("[Option]\r\nWallStype=" + saved + "\r\n"))
+            << ReadAll(path).data();
+    }
 }
 
 TEST(LoadIni, StyleKeysOnlyAdd)

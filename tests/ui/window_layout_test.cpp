@@ -114,9 +114,10 @@ TEST_F(WindowTest, DesignControlsHaveTheirPlaceTextAndVisibility)
               QStringLiteral("Save the note -> Update desktop wallpaper -> Close"));
     EXPECT_EQ(form.Memo1->toolTip(), QStringLiteral("Edit note in here ..."));
     const QStringList styles{QStringLiteral("Center Display"), QStringLiteral("Tile Display"),
-                             QStringLiteral("Stretch Display")};
-    ASSERT_EQ(form.WallStype->count(), 3);
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(form.WallStype->itemText(i), styles[i]);
+                             QStringLiteral("Stretch Display"),
+                             QStringLiteral("Full Screen Display")};
+    ASSERT_EQ(form.WallStype->count(), 4);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(form.WallStype->itemText(i), styles[i]);
     EXPECT_FALSE(form.WallStype->isEditable());
     EXPECT_EQ(form.Image2->pixmap().toImage().convertToFormat(QImage::Format_RGB32),
               NoteSheet().convertToFormat(QImage::Format_RGB32));

@@ -1,0 +1,45 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QFont>
+#include <QImage>
+#include <QPoint>
+#include <QSize>
+#include <QString>
+#include <vector>
+
+#include "compose/ComposeWallpaper.h"
+#include "compose/Monitor.h"
+
+// The pictures composed for each monitor at its own size ("Full Screen
+// Display"): the picture covering the monitor, the note at the place it has
+// on the 1024 x 768 wallpaper and at the size the note box showed it.
+
+// Where the note sheet's top-left corner sits on a monitor's picture: the
+// note position carried from the 1024 x 768 wallpaper to the picture's size,
+// rounded down.
+QPoint NoteOriginOn(const QSize& picture, int noteX, int noteY);
+
+// The note font at a monitor's scale: its pixel size times the scale, rounded.
+QFont ScaledNoteFont(const NoteFont& font, int pixelsPerInch, double scale);
+
+// Draws the note sheet, the date and the note's lines on a monitor's picture
+// at the monitor's scale: the sheet by code, the text in the scaled font,
+// each display line as given (wrapped at scale 1) at its scaled place.
+// Needs the application object, on its thread.
+void DrawScreenNote(QImage& canvas, const CompositionInputs& inputs, double scale);
+
+// "OutTest-screen<index>.png" in the output's folder.
+QString ScreenPicturePath(const QString& outputPath, int index);
+
+// Writes the picture as a PNG, replacing the file atomically.
+// Throws QuilletError "Cannot create file %s".
+void WriteScreenPicture(const QImage& picture, const QString& path);
+
+// Draws the note on each monitor's canvas (canvases[i] belongs to
+// monitors[i]) and writes it to ScreenPicturePath(inputs.outputPath, i): each
+// picture is encoded on a second thread while the next one's note is drawn,
+// and its canvas freed once written. Returns the pictures in monitor order.
+// Throws as WriteScreenPicture; an error ends the sequence.
+MonitorPictures DrawAndWriteScreenPictures(std::vector<QImage> canvases, const Monitors& monitors,
+                                           const CompositionInputs& inputs);
