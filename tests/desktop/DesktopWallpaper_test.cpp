@@ -137,10 +137,8 @@ TEST_F(PcmanfmTest, PassesPathAndAlwaysAMode)
         const char* desktop;
         int style;
         const char* mode;
-    } cases[] = {{"LXQt", 0, "center"},
-                 {"LXQt", 1, "tile"},
-                 {"LXDE", 2, "stretch"},
-                 {"LXQt", -1, "stretch"}};
+    } cases[] = {{"LXQt", 0, "center"}, {"LXQt", 1, "tile"}, {"LXDE", 2, "stretch"},
+                 {"LXQt", 3, "zoom"},   {"LXDE", 3, "crop"}, {"LXQt", -1, "stretch"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.style);
         const QString copy = SetDesktopWallpaper(output, c.style, Lxqt(c.desktop));
