@@ -41,7 +41,7 @@ Monitor ParseMonitorLine(const QString& line)
 {
     static const QRegularExpression form(
         QStringLiteral("^(\\d{1,5})x(\\d{1,5})\\+(-?\\d{1,5})\\+(-?\\d{1,5})@(\\d{1,2}(?:\\.\\d{1,"
-                       "17})?)(?: ([A-Za-z0-9._~%-]+))?$"));
+                       "17})?)(?: ([A-Za-z0-9._~%-]+))?\\z"));
     const QRegularExpressionMatch match = form.match(line);
     if (!match.hasMatch()) Unreadable(line);
     const int width = match.captured(1).toInt();
