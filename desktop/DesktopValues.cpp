@@ -46,5 +46,5 @@ int ReadDesktopWallpaperStyle()
 {
     const int style =
         ReadProfileInteger(DesktopValuesPath(), DesktopKey, QStringLiteral("WallPaperStyle"), -1);
-    return style >= CenterDisplay && style <= StretchDisplay ? style : NoDisplayStyle;
+    return style >= CenterDisplay && style <= FullScreenDisplay ? style : NoDisplayStyle;
 }

@@ -3,6 +3,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 
 #include "desktop/DesktopDetect.h"
 #include "desktop/DesktopValues.h"
@@ -66,20 +67,89 @@ private:
     bool taken_ = false;
 };
 
+// The pictures composed per monitor, moved to fresh copy names; moved back
+// to where the composition wrote them unless the desktop took them.
+class PendingPictures {
+public:
+    PendingPictures(const QString& output, const MonitorPictures& pictures)
+    {
+        try {
+            for (size_t i = 0; i < pictures.size(); ++i) {
+                const QString copy =
+                    MoveToWallpaperCopy(output, pictures[i].path, static_cast<int>(i));
+                moved_.push_back({pictures[i].monitor, copy});
+                origins_ << QFileInfo(pictures[i].path).absoluteFilePath();
+            }
+        } catch (const DesktopFailure&) {
+            moveBack();
+            throw;
+        }
+    }
+    ~PendingPictures()
+    {
+        if (!taken_) moveBack();
+    }
+    PendingPictures(const PendingPictures&) = delete;
+    PendingPictures& operator=(const PendingPictures&) = delete;
+
+    const MonitorPictures& pictures() const { return moved_; }
+    QStringList paths() const
+    {
+        QStringList paths;
+        for (const MonitorPicture& picture : moved_) paths << picture.path;
+        return paths;
+    }
+    // The largest monitor's, for desktops that show one picture everywhere.
+    QString largest() const
+    {
+        const auto pixels = [](const MonitorPicture& picture) {
+            return qint64(picture.monitor.geometry.width()) * picture.monitor.geometry.height();
+        };
+        const auto largest = std::max_element(
+            moved_.begin(), moved_.end(), [&](const MonitorPicture& a, const MonitorPicture& b) {
+                return pixels(a) < pixels(b);
+            });
+        return largest != moved_.end() ? largest->path : QString();
+    }
+    void take() { taken_ = true; }
+
+private:
+    void moveBack()
+    {
+        for (size_t i = 0; i < moved_.size(); ++i) {
+            if (!QFile::rename(moved_[i].path, origins_.at(static_cast<qsizetype>(i))))
+                QFile::remove(moved_[i].path);
+        }
+    }
+
+    MonitorPictures moved_;
+    QStringList origins_;
+    bool taken_ = false;
+};
+
 }  // namespace
 
-QString SetDesktopWallpaper(const QString& path, int style, const QProcessEnvironment& environment)
+QStringList SetDesktopWallpaper(const QString& path, int style,
+                                const QProcessEnvironment& environment,
+                                const MonitorPictures& pictures)
 {
     const QString output = QFileInfo(path).absoluteFilePath();
     try {
         const DesktopKind kind = DetectDesktop(environment);
         if (kind == DesktopKind::None)
             throw DesktopFailure(QStringLiteral("no supported desktop found"));
-        PendingCopy copy(WriteWallpaperCopy(output));
-        Apply(kind, WallpaperTarget{copy.path(), style, environment});
-        copy.take();
-        RemoveOlderWallpaperCopies(output, copy.path());
-        return copy.path();
+        if (pictures.empty()) {
+            PendingCopy copy(WriteWallpaperCopy(output));
+            Apply(kind, WallpaperTarget{copy.path(), style, environment, {}});
+            copy.take();
+            RemoveOlderWallpaperCopies(output, {copy.path()});
+            return {copy.path()};
+        }
+        PendingPictures moved(output, pictures);
+        Apply(kind, WallpaperTarget{moved.largest(), style, environment, moved.pictures()});
+        moved.take();
+        RemoveOlderWallpaperCopies(output, moved.paths());
+        return moved.paths();
     } catch (const DesktopFailure& failure) {
         throw QuilletError(
             QStringLiteral("Could not set the desktop wallpaper (%1); the picture is at %2")
@@ -87,8 +157,13 @@ QString SetDesktopWallpaper(const QString& path, int style, const QProcessEnviro
     }
 }
 
-void SetDesktopWallpaper(const QString& path)
+QString SetDesktopWallpaper(const QString& path, int style, const QProcessEnvironment& environment)
 {
-    SetDesktopWallpaper(path, ReadDesktopWallpaperStyle(),
-                        QProcessEnvironment::systemEnvironment());
+    return SetDesktopWallpaper(path, style, environment, {}).constFirst();
+}
+
+void SetDesktopWallpaper(const QString& path, const MonitorPictures& pictures)
+{
+    SetDesktopWallpaper(path, ReadDesktopWallpaperStyle(), QProcessEnvironment::systemEnvironment(),
+                        pictures);
 }

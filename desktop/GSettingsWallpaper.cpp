@@ -35,6 +35,8 @@ const char* OptionsNick(int style)
             return "wallpaper";
         case StretchDisplay:
             return "stretched";
+        case FullScreenDisplay:
+            return "zoom";
         default:
             return nullptr;
     }

@@ -17,13 +17,18 @@
 
 namespace {
 
-QString WallpaperMode(int style)
+// "crop" (pcmanfm) and "zoom" (pcmanfm-qt) fill the monitor keeping the
+// picture's proportions; "fit" would leave bars.
+QString WallpaperMode(const QString& program, int style)
 {
     switch (style) {
         case CenterDisplay:
             return QStringLiteral("center");
         case TileDisplay:
             return QStringLiteral("tile");
+        case FullScreenDisplay:
+            return program.endsWith(QLatin1String("-qt")) ? QStringLiteral("zoom")
+                                                          : QStringLiteral("crop");
         default:
             return QStringLiteral("stretch");
     }
@@ -112,8 +117,9 @@ void ApplyPcmanfmWallpaper(const QString& program, const WallpaperTarget& target
     QProcess process;
     process.setProcessEnvironment(target.environment);
     process.setProgram(executable);
-    process.setArguments({QStringLiteral("--set-wallpaper=") + target.imagePath,
-                          QStringLiteral("--wallpaper-mode=") + WallpaperMode(target.style)});
+    process.setArguments(
+        {QStringLiteral("--set-wallpaper=") + target.imagePath,
+         QStringLiteral("--wallpaper-mode=") + WallpaperMode(program, target.style)});
     process.setStandardInputFile(QProcess::nullDevice());
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process.setStandardOutputFile(QProcess::nullDevice());

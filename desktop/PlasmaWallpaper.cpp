@@ -9,10 +9,13 @@
 
 namespace {
 
-// Plasma's image plugin fill modes: scaled (stretch), tiled, centred.
+// Plasma's image plugin fill modes: scaled (stretch), tiled, centred,
+// scaled and cropped (fills the screen keeping the proportions).
 int FillMode(int style)
 {
     switch (style) {
+        case FullScreenDisplay:
+            return 2;
         case CenterDisplay:
             return 6;
         case TileDisplay:
@@ -41,18 +44,55 @@ QString JavaScriptString(const QString& text)
 
 }  // namespace
 
-QString PlasmaWallpaperScript(const QString& uri, int style)
+QString PlasmaWallpaperScript(const QString& uri, int style, const MonitorPictures& pictures)
 {
-    QString script =
-        QStringLiteral(
-            "var picture = %1;\n"
-            "var all = desktops();\n"
-            "for (var i = 0; i < all.length; i++) {\n"
-            "    var d = all[i];\n"
-            "    d.wallpaperPlugin = \"org.kde.image\";\n"
-            "    d.currentConfigGroup = [\"Wallpaper\", \"org.kde.image\", \"General\"];\n"
-            "    d.writeConfig(\"Image\", picture);\n")
-            .arg(JavaScriptString(uri));
+    QString script = QStringLiteral("var picture = %1;\n").arg(JavaScriptString(uri));
+    QString image = QStringLiteral("picture");
+    if (!pictures.empty()) {
+        // Each desktop belongs to a screen; its picture is the one composed
+        // for the monitor at that screen's place (Plasma gives it in device
+        // or in scaled pixels), else the one at its position in the list.
+        script += QStringLiteral("var pictures = [\n");
+        for (const MonitorPicture& picture : pictures) {
+            const QRect& g = picture.monitor.geometry;
+            script +=
+                QStringLiteral("    {x: %1, y: %2, width: %3, height: %4, scale: %5, image: %6},\n")
+                    .arg(g.x())
+                    .arg(g.y())
+                    .arg(g.width())
+                    .arg(g.height())
+                    .arg(picture.monitor.scale > 0 ? picture.monitor.scale : 1)
+                    .arg(JavaScriptString(
+                        QString::fromLatin1(QUrl::fromLocalFile(picture.path).toEncoded())));
+        }
+        script += QStringLiteral(
+            "];\n"
+            "function near(a, b) { return Math.abs(a - b) <= 1; }\n"
+            "function placedAt(g, p, s) {\n"
+            "    return near(g.x, p.x / s) && near(g.y, p.y / s) &&\n"
+            "           near(g.width, p.width / s) && near(g.height, p.height / s);\n"
+            "}\n"
+            "function pictureFor(d) {\n"
+            "    var g = null;\n"
+            "    try { g = screenGeometry(d.screen); } catch (e) {}\n"
+            "    for (var i = 0; g && i < pictures.length; i++) {\n"
+            "        var p = pictures[i];\n"
+            "        if (placedAt(g, p, 1) || placedAt(g, p, p.scale)) return p.image;\n"
+            "    }\n"
+            "    if (d.screen >= 0 && d.screen < pictures.length) return "
+            "pictures[d.screen].image;\n"
+            "    return picture;\n"
+            "}\n");
+        image = QStringLiteral("pictureFor(d)");
+    }
+    script += QStringLiteral(
+                  "var all = desktops();\n"
+                  "for (var i = 0; i < all.length; i++) {\n"
+                  "    var d = all[i];\n"
+                  "    d.wallpaperPlugin = \"org.kde.image\";\n"
+                  "    d.currentConfigGroup = [\"Wallpaper\", \"org.kde.image\", \"General\"];\n"
+                  "    d.writeConfig(\"Image\", %1);\n")
+                  .arg(image);
     const int fillMode = FillMode(style);
     if (fillMode >= 0)
         script += QStringLiteral("    d.writeConfig(\"FillMode\", %1);\n").arg(fillMode);
@@ -66,6 +106,6 @@ void ApplyPlasmaWallpaper(const WallpaperTarget& target)
         QStringLiteral("org.kde.plasmashell"), QStringLiteral("/PlasmaShell"),
         QStringLiteral("org.kde.PlasmaShell"), QStringLiteral("evaluateScript"));
     const QString uri = QString::fromLatin1(QUrl::fromLocalFile(target.imagePath).toEncoded());
-    message << PlasmaWallpaperScript(uri, target.style);
+    message << PlasmaWallpaperScript(uri, target.style, target.pictures);
     bus.call(message, QStringLiteral("the Plasma shell"));
 }

@@ -5,6 +5,7 @@
 #include <QtEndian>
 #include <algorithm>
 
+#include "desktop/X11Monitors.h"
 #include "desktop/XcbConnection.h"
 #include "persist/WallSettings.h"
 
@@ -104,25 +105,72 @@ void SetPixmapProperty(XcbConnection& x, xcb_atom_t property, xcb_pixmap_t pixma
                         32, 1, &pixmap);
 }
 
+// What each monitor shows: its own picture where one was composed for it
+// (found by name, else by place), else the picture for every monitor. A
+// display whose monitors RandR cannot list is one monitor.
+std::vector<PlacedPicture> PicturesByMonitor(const WallpaperTarget& target, const QImage& picture,
+                                             const Monitors& listed, QSize rootSize)
+{
+    Monitors monitors = listed;
+    if (monitors.empty()) {
+        for (const MonitorPicture& own : target.pictures) monitors.push_back(own.monitor);
+    }
+    if (monitors.empty()) monitors.push_back(Monitor{QString(), QRect(QPoint(0, 0), rootSize), 1});
+    std::vector<PlacedPicture> placed;
+    for (const Monitor& monitor : monitors) {
+        const MonitorPicture* own = nullptr;
+        for (const MonitorPicture& candidate : target.pictures) {
+            if (!candidate.monitor.name.isEmpty() && candidate.monitor.name == monitor.name)
+                own = &candidate;
+        }
+        for (const MonitorPicture& candidate : target.pictures) {
+            if (!own && candidate.monitor.geometry == monitor.geometry) own = &candidate;
+        }
+        QImage image = own ? QImage(own->path) : picture;
+        if (image.isNull()) throw DesktopFailure(QStringLiteral("the picture cannot be read back"));
+        placed.push_back({monitor.geometry, std::move(image)});
+    }
+    return placed;
+}
+
 }  // namespace
 
-QImage RootBackground(const QImage& picture, QSize rootSize, int style)
+QImage RootBackground(QSize rootSize, const std::vector<PlacedPicture>& monitors, int style)
 {
     QImage canvas(rootSize, QImage::Format_RGB32);
     canvas.fill(Qt::black);
     QPainter painter(&canvas);
-    switch (style) {
-        case CenterDisplay:
-            painter.drawImage((rootSize.width() - picture.width()) / 2,
-                              (rootSize.height() - picture.height()) / 2, picture);
-            break;
-        case TileDisplay:
-            painter.drawTiledPixmap(canvas.rect(), QPixmap::fromImage(picture));
-            break;
-        default:
-            painter.setRenderHint(QPainter::SmoothPixmapTransform);
-            painter.drawImage(canvas.rect(), picture);
-            break;
+    for (const PlacedPicture& placed : monitors) {
+        const QRect monitor = placed.monitor;
+        const QImage& picture = placed.picture;
+        if (monitor.isEmpty() || picture.isNull()) continue;
+        painter.setClipRect(monitor);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+        switch (style) {
+            case CenterDisplay:
+                painter.drawImage(monitor.x() + (monitor.width() - picture.width()) / 2,
+                                  monitor.y() + (monitor.height() - picture.height()) / 2, picture);
+                break;
+            case TileDisplay:
+                painter.drawTiledPixmap(monitor, QPixmap::fromImage(picture));
+                break;
+            case FullScreenDisplay: {
+                // Scaled to cover the monitor, centred, the overflow cut off;
+                // a picture made for this monitor is drawn as it is.
+                const QSize covering =
+                    picture.size().scaled(monitor.size(), Qt::KeepAspectRatioByExpanding);
+                const QRect target(monitor.x() + (monitor.width() - covering.width()) / 2,
+                                   monitor.y() + (monitor.height() - covering.height()) / 2,
+                                   covering.width(), covering.height());
+                painter.setRenderHint(QPainter::SmoothPixmapTransform);
+                painter.drawImage(target, picture);
+                break;
+            }
+            default:
+                painter.setRenderHint(QPainter::SmoothPixmapTransform);
+                painter.drawImage(monitor, picture);
+                break;
+        }
     }
     return canvas;
 }
@@ -142,7 +190,10 @@ void ApplyRootWindowWallpaper(const WallpaperTarget& target)
                 .arg(display)
                 .arg(screen->root_depth));
     const QSize rootSize(screen->width_in_pixels, screen->height_in_pixels);
-    const QImage pixels = InServerLayout(RootBackground(picture, rootSize, target.style), layout);
+    const QImage pixels = InServerLayout(
+        RootBackground(rootSize, PicturesByMonitor(target, picture, X11Monitors(display), rootSize),
+                       target.style),
+        layout);
 
     const xcb_atom_t rootPixmapAtom = x.atom("_XROOTPMAP_ID");
     const xcb_atom_t esetrootAtom = x.atom("ESETROOT_PMAP_ID");

@@ -2,18 +2,29 @@
 #pragma once
 
 #include <QImage>
+#include <QRect>
 #include <QSize>
+#include <vector>
 
 #include "desktop/WallpaperTarget.h"
 
-// The picture as it covers a root window of `rootSize`: centred at its own
-// size on black, tiled from the top left corner, or stretched over the whole
-// root. Style -1 stretches: the composed wallpaper is made to fill a screen.
-QImage RootBackground(const QImage& picture, QSize rootSize, int style);
+// One monitor's place on the root window and the picture it shows.
+struct PlacedPicture {
+    QRect monitor;
+    QImage picture;
+};
 
-// Bare X11 sessions have no desktop program to ask: the picture becomes the
-// root window's background pixmap on $DISPLAY, published in _XROOTPMAP_ID and
-// ESETROOT_PMAP_ID for compositors and terminals, and kept after we exit
+// The root window of `rootSize`, black where no monitor is, with each
+// monitor's picture in it: centred at its own size, tiled from the monitor's
+// top left corner, stretched over the monitor, or (Full Screen Display)
+// scaled to cover it keeping its proportions, centred. Style -1 stretches:
+// the composed wallpaper is made to fill a screen.
+QImage RootBackground(QSize rootSize, const std::vector<PlacedPicture>& monitors, int style);
+
+// Bare X11 sessions have no desktop program to ask: the picture, placed on
+// each monitor RandR lists (each monitor's own picture where one was
+// composed for it), becomes the root window's background pixmap on $DISPLAY, published in
+// _XROOTPMAP_ID and ESETROOT_PMAP_ID for compositors and terminals, and kept after we exit
 // (RetainPermanent). The pixmap left there by the previous setter is freed.
 // Throws DesktopFailure.
 void ApplyRootWindowWallpaper(const WallpaperTarget& target);

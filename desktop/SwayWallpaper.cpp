@@ -1,22 +1,18 @@
 // SPDX-License-Identifier: MIT
 #include "desktop/SwayWallpaper.h"
 
-#include <QDeadlineTimer>
+#include <QByteArrayList>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QLocalSocket>
 #include <cctype>
 #include <cstring>
 
+#include "desktop/SwayIpc.h"
 #include "persist/WallSettings.h"
 
 namespace {
-
-const QByteArray Magic = "i3-ipc";
-constexpr quint32 RunCommand = 0;
-constexpr int HeaderSize = 14;  // magic, payload length, message type
 
 QByteArray SwayMode(int style)
 {
@@ -25,6 +21,8 @@ QByteArray SwayMode(int style)
             return "center";
         case TileDisplay:
             return "tile";
+        case FullScreenDisplay:
+            return "fill";
         default:
             return "stretch";
     }
@@ -64,26 +62,6 @@ QByteArray CommandArgument(const QByteArray& text)
     return argument + '"';
 }
 
-QByteArray Message(quint32 type, const QByteArray& payload)
-{
-    QByteArray message = Magic;
-    const quint32 header[2] = {static_cast<quint32>(payload.size()), type};
-    message.append(reinterpret_cast<const char*>(header), sizeof header);
-    return message + payload;
-}
-
-QByteArray ReadExactly(QLocalSocket& socket, qsizetype size, const QDeadlineTimer& deadline)
-{
-    QByteArray data;
-    while (data.size() < size) {
-        if (socket.bytesAvailable() == 0 &&
-            !socket.waitForReadyRead(static_cast<int>(deadline.remainingTime())))
-            throw DesktopFailure(QStringLiteral("sway did not answer"));
-        data += socket.read(size - data.size());
-    }
-    return data;
-}
-
 }  // namespace
 
 QByteArray SwayBackgroundCommand(const QString& path, int style)
@@ -92,31 +70,26 @@ QByteArray SwayBackgroundCommand(const QString& path, int style)
            SwayMode(style) + " #000000";
 }
 
+QByteArray SwayBackgroundCommands(const WallpaperTarget& target)
+{
+    QByteArrayList commands;
+    for (const MonitorPicture& picture : target.pictures) {
+        if (picture.monitor.name.isEmpty()) continue;
+        if (picture.monitor.name.contains(QLatin1Char('\n')))
+            throw DesktopFailure(
+                QStringLiteral("sway cannot take an output name with a line break"));
+        commands << "output " + CommandArgument(picture.monitor.name.toUtf8()) + " bg " +
+                        CommandArgument(ShellWord(QFile::encodeName(picture.path))) + ' ' +
+                        SwayMode(target.style) + " #000000";
+    }
+    if (commands.isEmpty()) return SwayBackgroundCommand(target.imagePath, target.style);
+    return commands.join("; ");
+}
+
 void ApplySwayWallpaper(const WallpaperTarget& target)
 {
-    const QString socketPath = target.environment.value(QStringLiteral("SWAYSOCK"));
-    if (socketPath.isEmpty()) throw DesktopFailure(QStringLiteral("no sway socket (SWAYSOCK)"));
-    const QDeadlineTimer deadline(DesktopCallTimeoutMs);
-    QLocalSocket socket;
-    socket.connectToServer(socketPath);
-    if (!socket.waitForConnected(static_cast<int>(deadline.remainingTime())))
-        throw DesktopFailure(
-            QStringLiteral("sway cannot be reached: %1").arg(socket.errorString()));
-    socket.write(Message(RunCommand, SwayBackgroundCommand(target.imagePath, target.style)));
-    while (socket.bytesToWrite() > 0) {
-        if (!socket.waitForBytesWritten(static_cast<int>(deadline.remainingTime())))
-            throw DesktopFailure(QStringLiteral("sway did not take the command"));
-    }
-
-    const QByteArray header = ReadExactly(socket, HeaderSize, deadline);
-    if (!header.startsWith(Magic))
-        throw DesktopFailure(QStringLiteral("sway answered something else"));
-    quint32 fields[2];
-    std::memcpy(fields, header.constData() + Magic.size(), sizeof fields);
-    if (fields[1] != RunCommand || fields[0] > 1024 * 1024)
-        throw DesktopFailure(QStringLiteral("sway answered something else"));
-    const QByteArray payload = ReadExactly(socket, fields[0], deadline);
-
+    const QByteArray payload = SwayRequest(target.environment.value(QStringLiteral("SWAYSOCK")),
+                                           SwayRunCommand, SwayBackgroundCommands(target));
     const QJsonArray results = QJsonDocument::fromJson(payload).array();
     if (results.isEmpty()) throw DesktopFailure(QStringLiteral("sway answered something else"));
     for (const auto& result : results) {

@@ -5,15 +5,21 @@
 #include <QString>
 #include <stdexcept>
 
+#include "compose/Monitor.h"
+
 // The longest any single call to a desktop may take: desktops answer in
 // milliseconds, so a slow one is a hung one.
 constexpr int DesktopCallTimeoutMs = 5000;
 
 // What a desktop backend is asked to show.
 struct WallpaperTarget {
-    QString imagePath;                // absolute path of the picture handed over
-    int style = -1;                   // 0 centre, 1 tile, 2 stretch, -1 keep the desktop's own
+    QString imagePath;  // absolute path of the picture handed over
+    int style = -1;     // 0 centre, 1 tile, 2 stretch, 3 fill, -1 keep the desktop's own
     QProcessEnvironment environment;  // the session whose desktop is told
+    // Each monitor's own picture (absolute paths), when they were composed
+    // per monitor; `imagePath` is then the largest monitor's, for a desktop
+    // that shows one picture everywhere and for monitors not listed here.
+    MonitorPictures pictures = {};
 };
 
 // A backend could not tell its desktop; cause() says why in a few words and

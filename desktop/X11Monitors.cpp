@@ -8,27 +8,57 @@
 #include "desktop/WallpaperTarget.h"
 #include "desktop/XcbConnection.h"
 
-QStringList X11MonitorNames(const QString& display)
+Monitors WithoutWholeScreen(const Monitors& monitors)
+{
+    if (monitors.size() < 2) return monitors;
+    Monitors kept;
+    for (const Monitor& candidate : monitors) {
+        bool containsOthers = true;
+        for (const Monitor& other : monitors) {
+            if (&other != &candidate && (candidate.geometry == other.geometry ||
+                                         !candidate.geometry.contains(other.geometry)))
+                containsOthers = false;
+        }
+        if (!containsOthers) kept.push_back(candidate);
+    }
+    return kept;
+}
+
+Monitors X11Monitors(const QString& display)
 {
     if (display.isEmpty()) return {};
     try {
         XcbConnection x(display);
         const auto cookie = xcb_randr_get_monitors(x.get(), x.screen()->root, 1);
-        const auto monitors = x.reply<xcb_randr_get_monitors_reply_t>(cookie.sequence);
-        if (!monitors) return {};
+        const auto listed = x.reply<xcb_randr_get_monitors_reply_t>(cookie.sequence);
+        if (!listed) return {};
+        Monitors monitors;
         std::vector<unsigned int> nameRequests;
-        for (auto it = xcb_randr_get_monitors_monitors_iterator(monitors.get()); it.rem;
-             xcb_randr_monitor_info_next(&it))
+        for (auto it = xcb_randr_get_monitors_monitors_iterator(listed.get()); it.rem;
+             xcb_randr_monitor_info_next(&it)) {
+            Monitor monitor;
+            monitor.geometry = QRect(it.data->x, it.data->y, it.data->width, it.data->height);
+            if (monitor.geometry.isEmpty()) continue;
+            monitors.push_back(monitor);
             nameRequests.push_back(xcb_get_atom_name(x.get(), it.data->name).sequence);
-        QStringList names;
-        for (const unsigned int request : nameRequests) {
-            const auto name = x.reply<xcb_get_atom_name_reply_t>(request);
-            if (name)
-                names << QString::fromUtf8(xcb_get_atom_name_name(name.get()),
-                                           xcb_get_atom_name_name_length(name.get()));
         }
-        return names;
+        for (size_t i = 0; i < monitors.size(); ++i) {
+            const auto name = x.reply<xcb_get_atom_name_reply_t>(nameRequests[i]);
+            if (name)
+                monitors[i].name = QString::fromUtf8(xcb_get_atom_name_name(name.get()),
+                                                     xcb_get_atom_name_name_length(name.get()));
+        }
+        return WithoutWholeScreen(monitors);
     } catch (const DesktopFailure&) {
         return {};
     }
+}
+
+QStringList X11MonitorNames(const QString& display)
+{
+    QStringList names;
+    for (const Monitor& monitor : X11Monitors(display)) {
+        if (!monitor.name.isEmpty()) names << monitor.name;
+    }
+    return names;
 }

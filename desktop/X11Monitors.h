@@ -4,6 +4,19 @@
 #include <QString>
 #include <QStringList>
 
-// The names of the active monitors of an X display ("HDMI-1", "eDP-1"), as
-// RandR reports them; empty when the display or RandR cannot tell.
+#include "compose/Monitor.h"
+
+// The active monitors of an X display as RandR lists them ("HDMI-1",
+// "eDP-1"), at their place on the root window, scale 1; the listed monitor
+// that is the whole screen is left out (see WithoutWholeScreen). Empty when
+// the display or RandR cannot tell.
+Monitors X11Monitors(const QString& display);
+
+// Their names.
 QStringList X11MonitorNames(const QString& display);
+
+// Some servers (Xvfb) keep listing the whole screen as a monitor beside the
+// monitors set on it: a monitor that wholly contains every other one is the
+// screen, not a monitor. A single monitor stays, and so do mirrored ones
+// (the same place twice).
+Monitors WithoutWholeScreen(const Monitors& monitors);

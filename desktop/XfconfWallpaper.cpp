@@ -15,7 +15,8 @@ namespace {
 const QString Channel = QStringLiteral("xfce4-desktop");
 const QString Service = QStringLiteral("XFCE's settings service");
 
-// xfdesktop's image styles: centred, tiled, stretched.
+// xfdesktop's image styles: centred, tiled, stretched, zoomed (fills the
+// monitor keeping the proportions, the overflow cut off).
 int ImageStyle(int style)
 {
     switch (style) {
@@ -25,9 +26,18 @@ int ImageStyle(int style)
             return 2;
         case StretchDisplay:
             return 3;
+        case FullScreenDisplay:
+            return 5;
         default:
             return -1;
     }
+}
+
+const QRegularExpression& LastImage()
+{
+    static const QRegularExpression lastImage(
+        QStringLiteral("^/backdrop/screen\\d+/monitor([^/]+)/workspace\\d+/last-image$"));
+    return lastImage;
 }
 
 QDBusMessage XfconfCall(const QString& method)
@@ -61,13 +71,22 @@ QStringList LastImageProperties(const SessionBus& bus)
         else
             properties = answer.toMap();
     }
-    static const QRegularExpression lastImage(
-        QStringLiteral("^/backdrop/screen\\d+/monitor[^/]+/workspace\\d+/last-image$"));
     QStringList found;
     for (auto it = properties.constBegin(); it != properties.constEnd(); ++it) {
-        if (lastImage.match(it.key()).hasMatch()) found << it.key();
+        if (LastImage().match(it.key()).hasMatch()) found << it.key();
     }
     return found;
+}
+
+// The picture for the monitor a last-image property belongs to: its own
+// when one was composed for it, else the one for every monitor.
+QString PictureFor(const QString& property, const WallpaperTarget& target)
+{
+    const QString monitor = LastImage().match(property).captured(1);
+    for (const MonitorPicture& picture : target.pictures) {
+        if (!picture.monitor.name.isEmpty() && picture.monitor.name == monitor) return picture.path;
+    }
+    return target.imagePath;
 }
 
 void SetProperty(const SessionBus& bus, const QString& property, const QVariant& value)
@@ -84,7 +103,12 @@ void ApplyXfconfWallpaper(const WallpaperTarget& target, const QStringList& moni
     const SessionBus bus(target.environment);
     QStringList properties = LastImageProperties(bus);
     if (properties.isEmpty()) {
-        for (const QString& monitor : monitors)
+        QStringList names;
+        for (const MonitorPicture& picture : target.pictures) {
+            if (!picture.monitor.name.isEmpty()) names << picture.monitor.name;
+        }
+        if (names.isEmpty()) names = monitors;
+        for (const QString& monitor : names)
             properties
                 << QStringLiteral("/backdrop/screen0/monitor%1/workspace0/last-image").arg(monitor);
     }
@@ -98,6 +122,6 @@ void ApplyXfconfWallpaper(const WallpaperTarget& target, const QStringList& moni
                                           QStringLiteral("/image-style");
             SetProperty(bus, styleProperty, imageStyle);
         }
-        SetProperty(bus, property, target.imagePath);
+        SetProperty(bus, property, PictureFor(property, target));
     }
 }

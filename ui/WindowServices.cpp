@@ -9,6 +9,7 @@
 #include <QUrl>
 #include <QWidget>
 
+#include "desktop/DesktopMonitors.h"
 #include "desktop/DesktopValues.h"
 #include "desktop/DesktopWallpaper.h"
 #include "desktop/ShowDesktop.h"
@@ -21,9 +22,14 @@ class SystemServices : public WindowServices {
 public:
     void writeDesktopValues(int wallStyleIndex) override { WriteDesktopValues(wallStyleIndex); }
 
-    void setWallpaper(const QString& path, const MonitorPictures&) override
+    Monitors monitors() override
     {
-        SetDesktopWallpaper(path);
+        return DesktopMonitors(QProcessEnvironment::systemEnvironment());
+    }
+
+    void setWallpaper(const QString& path, const MonitorPictures& pictures) override
+    {
+        SetDesktopWallpaper(path, pictures);
     }
 
     void showDesktop(QWidget* window) override

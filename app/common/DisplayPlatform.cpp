@@ -10,7 +10,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <vector>
 
 #include "app/common/SessionDensity.h"
 #include "desktop/PixelsPerInch.h"
@@ -101,6 +100,7 @@ PlatformStartGuard::PlatformStartGuard(const QString& failure)
 PlatformStartGuard::~PlatformStartGuard() { qInstallMessageHandler(handlerBeforeStart); }
 
 std::unique_ptr<QGuiApplication> StartHeadlessApplication(int& argc, char** argv,
+                                                          char** commandLine,
                                                           const QString& program)
 {
     const QString failure =
@@ -121,8 +121,6 @@ std::unique_ptr<QGuiApplication> StartHeadlessApplication(int& argc, char** argv
     if (NamesOffscreen(session)) return StartApplication<QGuiApplication>(argc, argv, failure);
 
     const QString noneStarted = NoSessionPlatformStarted();
-    std::vector<char*> arguments(argv, argv + argc);
-    arguments.push_back(nullptr);
     // Qt tries the platforms of a list in turn and starts the first that works.
     qputenv("QT_QPA_PLATFORM", session + ';' + Offscreen);
     auto app = StartApplication<QGuiApplication>(argc, argv, failure);
@@ -137,7 +135,7 @@ std::unique_ptr<QGuiApplication> StartHeadlessApplication(int& argc, char** argv
         qputenv("QT_FONT_DPI", QByteArray::number(*density.fontDpi));
         qputenv(StartedOverNote, (noneStarted + QLatin1Char('\n') + density.source).toLocal8Bit());
         std::fflush(nullptr);
-        ::execv("/proc/self/exe", arguments.data());
+        ::execv("/proc/self/exe", commandLine);
         density.source = QStringLiteral("the default; cannot start over at %1: %2")
                              .arg(density.source, QString::fromLocal8Bit(std::strerror(errno)));
         qunsetenv(StartedOverNote);

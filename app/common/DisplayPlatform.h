@@ -40,5 +40,8 @@ std::unique_ptr<Application> StartApplication(int& argc, char** argv, const QStr
 // draw offscreen, which draws the same text. Otherwise the session's
 // platforms are tried first; where none starts, it draws offscreen at the
 // density the session's screen would have had, and says so in one line.
+// Qt is given `argc` and `argv`; a program that starts over for that density
+// runs `commandLine` again (main's own argv, ending with a null pointer).
 std::unique_ptr<QGuiApplication> StartHeadlessApplication(int& argc, char** argv,
+                                                          char** commandLine,
                                                           const QString& program);

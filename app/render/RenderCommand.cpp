@@ -13,6 +13,7 @@
 #include "compose/DisplayLines.h"
 #include "compose/NoteFontDrawing.h"
 #include "compose/ScreenPicture.h"
+#include "desktop/MonitorList.h"
 #include "desktop/PixelsPerInch.h"
 #include "desktop/SaveWallpaper.h"
 #include "persist/NoteFile.h"
@@ -50,13 +51,20 @@ public:
         Run({QStringLiteral("values"), QString::number(wallStyleIndex)});
     }
 
-    void setWallpaper(const QString& path, const MonitorPictures&) override
+    Monitors monitors() override { return ParseMonitorList(Run({QStringLiteral("monitors")})); }
+
+    // Absolute paths: a file name beginning with "-" stays a file name.
+    void setWallpaper(const QString& path, const MonitorPictures& pictures) override
     {
-        Run({QStringLiteral("wallpaper"), path});
+        QStringList arguments = {QStringLiteral("wallpaper"), QFileInfo(path).absoluteFilePath()};
+        for (const MonitorPicture& picture : pictures)
+            arguments << MonitorLine(picture.monitor) << QFileInfo(picture.path).absoluteFilePath();
+        Run(arguments);
     }
 
 private:
-    static void Run(const QStringList& arguments)
+    // Returns what the helper printed on its standard output.
+    static QByteArray Run(const QStringList& arguments)
     {
         const QString program = ApplyHelperPath();
         QProcess helper;
@@ -72,6 +80,7 @@ private:
         for (const QString& line : lines) PrintLine(stderr, line);
         if (failed)
             throw QuilletError(!error.isEmpty() ? error : QStringLiteral("%1 failed").arg(program));
+        return helper.readAllStandardOutput();
     }
 };
 

@@ -53,7 +53,8 @@ int main(int argc, char** argv)
     const auto failure = CaughtError([&] {
         // The picture starts decoding before the application object is built.
         RenderJob job(*options);
-        const auto app = StartHeadlessApplication(argc, argv, QStringLiteral("quillet-render"));
+        const auto app =
+            StartHeadlessApplication(argc, argv, argv, QStringLiteral("quillet-render"));
         PrintLine(stdout, job.finish());
         EndWithoutTeardown();
     });

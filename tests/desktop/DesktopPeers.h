@@ -81,6 +81,21 @@ inline QProcessEnvironment BareEnvironment()
     return environment;
 }
 
+// Sets a monitor on an X display as `xrandr --setmonitor NAME GEOMETRY none`
+// does (GEOMETRY "300/80x240/60+0+0": pixels/millimetres and place); the
+// server keeps listing the whole screen as a monitor too. Whether it worked.
+inline bool AddMonitor(const QString& display, const QString& name, const QString& geometry)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DISPLAY"), display);
+    QProcess xrandr;
+    xrandr.setProcessEnvironment(environment);
+    xrandr.start(QStringLiteral("xrandr"),
+                 {QStringLiteral("--setmonitor"), name, geometry, QStringLiteral("none")});
+    return xrandr.waitForFinished(20000) && xrandr.exitStatus() == QProcess::NormalExit &&
+           xrandr.exitCode() == 0;
+}
+
 // A small picture with a left red half and a right blue half, written as
 // "OutTest.BMP" in `folder`; returns its path.
 inline QString WriteOutputPicture(const QString& folder, QSize size = QSize(80, 60))

@@ -35,7 +35,7 @@ TEST_F(DesktopValuesTest, WritesBothValuesInOrderForEveryStyle)
 {
     EXPECT_EQ(DesktopValuesPath(), scratch_.path() + "/quillet/desktop.ini");
     EXPECT_EQ(ReadDesktopWallpaperStyle(), -1) << "no values written yet";
-    for (const int style : {1, 0, 2, -1}) {
+    for (const int style : {1, 0, 2, 3, -1}) {
         SCOPED_TRACE(style);
         WriteDesktopValues(style);
         const QByteArray expected =

@@ -137,10 +137,8 @@ TEST_F(PcmanfmTest, PassesPathAndAlwaysAMode)
         const char* desktop;
         int style;
         const char* mode;
-    } cases[] = {{"LXQt", 0, "center"},
-                 {"LXQt", 1, "tile"},
-                 {"LXDE", 2, "stretch"},
-                 {"LXQt", -1, "stretch"}};
+    } cases[] = {{"LXQt", 0, "center"}, {"LXQt", 1, "tile"}, {"LXDE", 2, "stretch"},
+                 {"LXQt", 3, "zoom"},   {"LXDE", 3, "crop"}, {"LXQt", -1, "stretch"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.style);
         const QString copy = SetDesktopWallpaper(output, c.style, Lxqt(c.desktop));
@@ -178,7 +176,10 @@ TEST_F(PcmanfmTest, FailureAndHangAreErrors)
     const QString prefix = "Could not set the desktop wallpaper (";
     const QString suffix = "); the picture is at " + output;
 
-    EXPECT_EQ(ErrorOf(output, 0, Lxqt()), prefix + "pcmanfm-qt is not installed" + suffix);
+    // Only the stand-ins' folder on the PATH: the machine may have the real one.
+    QProcessEnvironment withoutIt = Lxqt();
+    withoutIt.insert("PATH", bin_.path());
+    EXPECT_EQ(ErrorOf(output, 0, withoutIt), prefix + "pcmanfm-qt is not installed" + suffix);
     WriteStandIn("pcmanfm-qt", "exit 3\n");
     EXPECT_EQ(ErrorOf(output, 0, Lxqt()), prefix + "pcmanfm-qt failed (exit code 3)" + suffix);
     WriteStandIn("pcmanfm-qt", "exec sleep 60\n");

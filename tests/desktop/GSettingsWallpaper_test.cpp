@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QUrl>
 #include <ostream>
 
@@ -108,6 +109,47 @@ TEST_P(GSettingsWallpaperTest, StoresPictureAndStyleAndRefreshesTheName)
                   QImage(output_).convertToFormat(QImage::Format_RGB32));
     }
     EXPECT_TRUE(QFileInfo::exists(output_)) << "OutTest.BMP stays";
+}
+
+// What quillet-render --apply runs for Full Screen Display on a desktop that
+// shows one picture everywhere: only the largest monitor's picture was
+// composed; the desktop zooms it. The picture's name begins with "-" and is
+// given relative to the working folder: it stays a file name.
+TEST_P(GSettingsWallpaperTest, FullScreenGetsTheLargestMonitorsPictureZoomed)
+{
+    const GSettingsDesktop& desktop = GetParam();
+    const QString apply = QStringLiteral(QUILLET_BINARY_DIR "/quillet-apply");
+    QImage picture(160, 90, QImage::Format_RGB32);
+    picture.fill(Qt::green);
+    const QString composed = pictures_.file("-platform");
+    ASSERT_TRUE(picture.save(composed, "PNG"));
+
+    QProcess helper;
+    helper.setProcessEnvironment(Environment());
+    helper.setWorkingDirectory(pictures_.path());
+    helper.start(apply, {"wallpaper", "OutTest.BMP", "1920x1080+0+0@1 DP-1", "-platform"});
+    ASSERT_TRUE(helper.waitForFinished(20000));
+    ASSERT_EQ(helper.exitCode(), 0) << helper.readAllStandardError().constData();
+
+    const QString copy = HandedPath();
+    EXPECT_EQ(QFileInfo(copy).absolutePath(), pictures_.path());
+    EXPECT_TRUE(QFileInfo(copy).fileName().endsWith("-screen0.png")) << copy.toStdString();
+    EXPECT_EQ(QImage(copy).convertToFormat(QImage::Format_RGB32), picture);
+    EXPECT_FALSE(QFileInfo::exists(composed)) << "moved to the fresh name";
+    EXPECT_EQ(WallpaperCopies(pictures_.path()), QStringList{QFileInfo(copy).fileName()});
+    if (desktop.hasDarkKey) {
+        EXPECT_EQ(Get("picture-uri-dark"), Get(desktop.pictureKey));
+    }
+
+    // The style comes from the desktop values, where 3 is recorded.
+    ProgramRun run = RunProgram(apply, {"values", "3"}, Environment());
+    ASSERT_EQ(run.exitCode, 0) << run.err.constData();
+    ASSERT_TRUE(picture.save(composed, "PNG"));
+    helper.start(apply, {"wallpaper", "OutTest.BMP", "1920x1080+0+0@1 DP-1", "-platform"});
+    ASSERT_TRUE(helper.waitForFinished(20000));
+    ASSERT_EQ(helper.exitCode(), 0) << helper.readAllStandardError().constData();
+    EXPECT_EQ(Get("picture-options"), "zoom");
+    EXPECT_EQ(WallpaperCopies(pictures_.path()), QStringList{QFileInfo(HandedPath()).fileName()});
 }
 
 TEST_P(GSettingsWallpaperTest, MissingSchemaOrStoreIsAnErrorNotACrash)

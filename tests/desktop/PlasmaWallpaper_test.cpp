@@ -102,7 +102,7 @@ TEST_F(PlasmaTest, EveryDesktopGetsThePictureAndTheFillMode)
     const struct {
         int style;
         const char* fillMode;
-    } cases[] = {{0, "6"}, {1, "3"}, {2, "0"}, {-1, nullptr}};
+    } cases[] = {{0, "6"}, {1, "3"}, {2, "0"}, {3, "2"}, {-1, nullptr}};
     QStringList handed;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.style);
@@ -121,9 +121,64 @@ TEST_F(PlasmaTest, EveryDesktopGetsThePictureAndTheFillMode)
             EXPECT_FALSE(script.contains("FillMode")) << "the desktop keeps its own style";
         EXPECT_EQ(WallpaperCopies(folder), QStringList{QFileInfo(copy).fileName()});
     }
-    EXPECT_EQ(Scripts().size(), 4);
+    EXPECT_EQ(Scripts().size(), 5);
     handed.removeDuplicates();
-    EXPECT_EQ(handed.size(), 4) << "a new name every time";
+    EXPECT_EQ(handed.size(), 5) << "a new name every time";
+}
+
+// Runs a script handed to the shell under node, with the shell's scripting
+// calls stubbed: three desktops on screens 0, 1 and 2 at `geometries`
+// (Plasma's scaled pixels). Returns, per desktop, "screen image fillmode".
+QStringList RunUnderNode(const QString& script, const QString& geometries,
+                         const ScratchDir& scratch)
+{
+    const QString file = scratch.file("script.js");
+    WriteAll(file, ("var screens = " + geometries +
+                    ";\n"
+                    "function screenGeometry(s) { return screens[s]; }\n"
+                    "var made = [];\n"
+                    "function desktops() {\n"
+                    "    made = [0, 1, 2].map(function (s) { return {screen: s, config: {},\n"
+                    "        writeConfig: function (k, v) { this.config[k] = v; }}; });\n"
+                    "    return made;\n"
+                    "}\n" +
+                    script +
+                    "\nmade.forEach(function (d) { console.log(d.screen + ' ' + d.config.Image + "
+                    "' ' + d.config.FillMode); });\n")
+                       .toUtf8());
+    const ProgramRun run = RunProgram("node", {file}, QProcessEnvironment::systemEnvironment());
+    EXPECT_EQ(run.exitCode, 0) << run.err.constData();
+    return QString::fromUtf8(run.out).split('\n', Qt::SkipEmptyParts);
+}
+
+TEST_F(PlasmaTest, EachScreenGetsThePictureOfTheMonitorAtItsPlace)
+{
+    if (!HaveProgram("node")) GTEST_SKIP() << "node (package nodejs) runs the script here";
+    StartShell();
+    const QString output = WriteOutputPicture(pictures_.path());
+    // Listed in another order than Plasma's screens: the place decides. The
+    // laptop panel at 200 % is 1280 x 800 in Plasma's scaled pixels.
+    const MonitorPictures pictures = {
+        {Monitor{"HDMI-A-1", {1280, 0, 1920, 1080}, 1}, pictures_.file("OutTest-screen0.png")},
+        {Monitor{"eDP-1", {0, 0, 2560, 1600}, 2}, pictures_.file("OutTest-screen1.png")},
+    };
+    for (const MonitorPicture& picture : pictures) WriteAll(picture.path, "png");
+    const QStringList copies = SetDesktopWallpaper(output, 3, Environment(), pictures);
+    ASSERT_EQ(copies.size(), 2);
+    const auto uri = [](const QString& path) { return QUrl::fromLocalFile(path).toString(); };
+
+    const QString placed =
+        "[{x: 0, y: 0, width: 1280, height: 800}, {x: 1280, y: 0, width: 1920, height: 1080},"
+        " {x: 3200, y: 0, width: 800, height: 600}]";
+    EXPECT_EQ(RunUnderNode(Scripts().constLast(), placed, records_),
+              QStringList({"0 " + uri(copies[1]) + " 2", "1 " + uri(copies[0]) + " 2",
+                           "2 " + uri(copies[1]) + " 2"}))
+        << "screen 2 has no picture of its own: the largest one";
+
+    // A shell that cannot tell a screen's place: by screen number.
+    EXPECT_EQ(RunUnderNode(Scripts().constLast(), "[]", records_),
+              QStringList({"0 " + uri(copies[0]) + " 2", "1 " + uri(copies[1]) + " 2",
+                           "2 " + uri(copies[1]) + " 2"}));
 }
 
 TEST_F(PlasmaTest, ShellMissingOrRefusingIsAnError)

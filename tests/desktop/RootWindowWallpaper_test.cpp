@@ -9,6 +9,7 @@
 
 #include "DesktopPeers.h"
 #include "desktop/DesktopWallpaper.h"
+#include "desktop/X11Monitors.h"
 #include "desktop/XcbConnection.h"
 #include "util/QuilletError.h"
 
@@ -70,6 +71,7 @@ char Colour(QRgb pixel)
     if (r < 40 && g < 40 && b < 40) return 'k';
     if (r > 200 && g < 60 && b < 60) return 'r';
     if (b > 200 && r < 60 && g < 60) return 'b';
+    if (g > 200 && r < 60 && b < 60) return 'g';
     return '?';
 }
 
@@ -126,6 +128,125 @@ TEST_F(RootWindowTest, DrawsOnASixteenBitDisplayToo)
     EXPECT_EQ(Colour(screen.pixel(0, 0)), 'k');
     EXPECT_EQ(Colour(screen.pixel(130, 120)), 'r');
     EXPECT_EQ(Colour(screen.pixel(190, 120)), 'b');
+}
+
+// Two monitors of unequal width side by side on one 640x240 screen, as
+// `xrandr --setmonitor` sets them; the server keeps listing the whole screen
+// as a monitor too.
+class TwoMonitorTest : public RootWindowTest {
+protected:
+    void SetUp() override
+    {
+        RootWindowTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        if (!HaveProgram("xrandr")) GTEST_SKIP() << "xrandr (package x11-xserver-utils) is missing";
+        display_ = std::make_unique<VirtualDisplay>(QStringLiteral("640x240x24"));
+        ASSERT_FALSE(display_->display().isEmpty());
+        for (const QStringList& monitor : {QStringList{"LEFT", "300/80x240/60+0+0"},
+                                           QStringList{"RIGHT", "340/90x240/60+300+0"}}) {
+            const ProgramRun run = RunProgram("xrandr",
+                                              {"-display", display_->display(), "--setmonitor",
+                                               monitor.at(0), monitor.at(1), "none"},
+                                              Environment());
+            ASSERT_EQ(run.exitCode, 0) << run.err.constData();
+        }
+    }
+
+    // The colours at `probes`, given relative to each monitor's top left.
+    QByteArray ColoursOnEachMonitor(const std::vector<QPoint>& probes) const
+    {
+        const QImage screen = Screenshot();
+        EXPECT_EQ(screen.size(), QSize(640, 240));
+        QByteArray seen;
+        for (const QPoint origin : {QPoint(0, 0), QPoint(300, 0)}) {
+            if (!seen.isEmpty()) seen += ' ';
+            for (const QPoint& probe : probes) seen += Colour(screen.pixel(origin + probe));
+        }
+        return seen;
+    }
+
+    static QImage Filled(QSize size, QColor colour)
+    {
+        QImage picture(size, QImage::Format_RGB32);
+        picture.fill(colour);
+        return picture;
+    }
+};
+
+TEST_F(TwoMonitorTest, RandRListsTheMonitorsNotTheScreen)
+{
+    const Monitors monitors = X11Monitors(display_->display());
+    ASSERT_EQ(monitors.size(), 2u);
+    EXPECT_EQ(monitors[0].name, "LEFT");
+    EXPECT_EQ(monitors[0].geometry, QRect(0, 0, 300, 240));
+    EXPECT_EQ(monitors[1].name, "RIGHT");
+    EXPECT_EQ(monitors[1].geometry, QRect(300, 0, 340, 240));
+}
+
+TEST_F(TwoMonitorTest, EveryStyleIsPlacedOnEachMonitor)
+{
+    // The 80x60 picture, left half red, right half blue; probes relative to
+    // each monitor (LEFT 300 wide at x 0, RIGHT 340 wide at x 300).
+    const struct {
+        int style;
+        std::vector<QPoint> probes;
+        const char* colours;
+    } cases[] = {
+        // centred on each monitor: LEFT red 110..149 and blue 150..189,
+        // RIGHT red 130..169 and blue 170..209
+        {0, {{0, 0}, {112, 120}, {187, 120}, {132, 120}, {207, 120}}, "krbrk kkbrb"},
+        // tiled from each monitor's own top left corner
+        {1, {{0, 0}, {50, 0}, {85, 0}, {299, 239}}, "rbrb rbrb"},
+        // stretched into each monitor: red up to 149 on LEFT, to 169 on RIGHT
+        {2, {{5, 120}, {145, 120}, {155, 120}, {295, 120}}, "rrbb rrrb"},
+        {-1, {{5, 120}, {295, 120}}, "rb rb"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.style);
+        SetDesktopWallpaper(output_, c.style, Environment());
+        EXPECT_EQ(ColoursOnEachMonitor(c.probes), QByteArray(c.colours));
+    }
+}
+
+TEST_F(TwoMonitorTest, FullScreenGivesEachMonitorItsOwnPicture)
+{
+    // LEFT gets a green picture of its size; RIGHT a 4:3 red and blue one,
+    // which is scaled to cover its 17:12 monitor, the overflow cut off.
+    const Monitors monitors = X11Monitors(display_->display());
+    ASSERT_EQ(monitors.size(), 2u);
+    const auto compose = [&] {
+        const MonitorPictures pictures = {{monitors[0], pictures_.file("OutTest-screen0.png")},
+                                          {monitors[1], pictures_.file("OutTest-screen1.png")}};
+        EXPECT_TRUE(Filled({300, 240}, Qt::green).save(pictures[0].path));
+        EXPECT_TRUE(QImage(output_).save(pictures[1].path));
+        return pictures;
+    };
+
+    const QStringList first = SetDesktopWallpaper(output_, 3, Environment(), compose());
+    EXPECT_EQ(ColoursOnEachMonitor({{0, 0}, {150, 120}, {299, 239}}), "ggg rrb");
+    // RIGHT: red up to the middle, no black at any edge.
+    EXPECT_EQ(ColoursOnEachMonitor({{0, 0}, {165, 120}, {175, 120}, {339, 239}}).mid(5), "rrbb");
+    ASSERT_EQ(first.size(), 2);
+    EXPECT_TRUE(first[0].endsWith("-screen0.png")) << first[0].toStdString();
+    EXPECT_TRUE(first[1].endsWith("-screen1.png")) << first[1].toStdString();
+    EXPECT_FALSE(QFileInfo::exists(pictures_.file("OutTest-screen0.png"))) << "moved, not copied";
+
+    // The next save replaces both copies; a failing one keeps them and
+    // leaves its pictures where they were written.
+    const QStringList second = SetDesktopWallpaper(output_, 3, Environment(), compose());
+    QStringList names;
+    for (const QString& path : second) names << QFileInfo(path).fileName();
+    EXPECT_EQ(WallpaperCopies(pictures_.path()), names);
+
+    QProcessEnvironment gone = Environment();
+    gone.insert("DISPLAY", ":987");
+    const MonitorPictures refused = compose();
+    EXPECT_TRUE(ErrorOf([&] {
+                    SetDesktopWallpaper(output_, 3, gone, refused);
+                }).startsWith("Could not set the desktop wallpaper (the X display :987"));
+    const QStringList restored = {"OutTest-screen0.png", "OutTest-screen1.png"};
+    EXPECT_EQ(WallpaperCopies(pictures_.path()), names + restored);
+    for (const MonitorPicture& picture : refused) EXPECT_TRUE(QFileInfo::exists(picture.path));
 }
 
 // A TCP listener on an X display port that accepts and never says a word.

@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "DesktopPeers.h"
+#include "desktop/DesktopMonitors.h"
 #include "desktop/DesktopWallpaper.h"
 #include "util/QuilletError.h"
 
@@ -95,7 +96,7 @@ private:
         if (!ReadFully(client.get(), payload.data(), length)) return;
         command_ = payload;
         QByteArray answer = "i3-ipc";
-        const quint32 fields[2] = {static_cast<quint32>(reply_.size()), 0};
+        const quint32 fields[2] = {static_cast<quint32>(reply_.size()), type_};
         answer.append(reinterpret_cast<const char*>(fields), sizeof fields);
         answer += reply_;
         [[maybe_unused]] const ssize_t written =
@@ -154,7 +155,7 @@ TEST(SwayWallpaper, SendsOneBackgroundCommandPerStyle)
     const struct {
         int style;
         const char* mode;
-    } cases[] = {{0, "center"}, {1, "tile"}, {2, "stretch"}, {-1, "stretch"}};
+    } cases[] = {{0, "center"}, {1, "tile"}, {2, "stretch"}, {3, "fill"}, {-1, "stretch"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.style);
         SwayStandIn sway(scratch.path(), R"([{"success":true}])");
@@ -183,6 +184,66 @@ TEST(SwayWallpaper, NoFileNameCanChangeTheCommand)
         EXPECT_TRUE(command.endsWith("\" center #000000"));
     }
     EXPECT_THROW(SwayBackgroundCommand("/tmp/new\nline/x.png", 0), DesktopFailure);
+}
+
+TEST(SwayWallpaper, EachOutputGetsItsOwnPictureFilled)
+{
+    ScratchDir scratch;
+    const QString output = WriteOutputPicture(scratch.path());
+    const MonitorPictures pictures = {
+        {Monitor{"eDP-1", {0, 0, 2560, 1600}, 2}, scratch.file("OutTest-screen0.png")},
+        {Monitor{R"(HDMI "A" $1)", {2560, 0, 1920, 1080}, 1}, scratch.file("OutTest-screen1.png")},
+    };
+    for (const MonitorPicture& picture : pictures) WriteAll(picture.path, "png");
+
+    SwayStandIn sway(scratch.path(), R"([{"success":true},{"success":true}])");
+    const QStringList copies = SetDesktopWallpaper(output, 3, Sway(sway.path()), pictures);
+    ASSERT_EQ(copies.size(), 2);
+    EXPECT_EQ(sway.command(), "output \"eDP-1\" bg \"" + QFile::encodeName(copies[0]) +
+                                  "\" fill #000000; output \"HDMI \\\"A\\\" $$1\" bg \"" +
+                                  QFile::encodeName(copies[1]) + "\" fill #000000");
+    EXPECT_EQ(WallpaperCopies(scratch.path()),
+              QStringList({QFileInfo(copies[0]).fileName(), QFileInfo(copies[1]).fileName()}));
+}
+
+TEST(SwayWallpaper, OneRefusedOutputFailsTheWholeAndKeepsThePictures)
+{
+    ScratchDir scratch;
+    const QString output = WriteOutputPicture(scratch.path());
+    const MonitorPictures pictures = {
+        {Monitor{"DP-1", {0, 0, 1920, 1080}, 1}, scratch.file("OutTest-screen0.png")},
+        {Monitor{"DP-2", {1920, 0, 1920, 1080}, 1}, scratch.file("OutTest-screen1.png")},
+    };
+    for (const MonitorPicture& picture : pictures) WriteAll(picture.path, "png");
+    SwayStandIn sway(scratch.path(),
+                     R"([{"success":true},{"success":false,"error":"Unknown output"}])");
+    EXPECT_EQ(ErrorOf([&] { SetDesktopWallpaper(output, 3, Sway(sway.path()), pictures); }),
+              "Could not set the desktop wallpaper (sway refused the wallpaper: Unknown output); "
+              "the picture is at " +
+                  output);
+    EXPECT_EQ(WallpaperCopies(scratch.path()),
+              QStringList({"OutTest-screen0.png", "OutTest-screen1.png"}))
+        << "moved back where they were written";
+}
+
+TEST(SwayMonitors, AskedOverTheSocketInDevicePixels)
+{
+    ScratchDir scratch;
+    SwayStandIn sway(scratch.path(), R"([
+        {"name": "eDP-1", "active": true, "scale": 2.0,
+         "rect": {"x": 0, "y": 0, "width": 1280, "height": 800}},
+        {"name": "HDMI-A-1", "active": true, "scale": 1.0,
+         "rect": {"x": 1280, "y": 0, "width": 1920, "height": 1080}}])");
+    const Monitors monitors = DesktopMonitors(Sway(sway.path()));
+    EXPECT_EQ(sway.type(), 3u) << "GET_OUTPUTS";
+    ASSERT_EQ(monitors.size(), 2u);
+    EXPECT_EQ(monitors[0].name, "eDP-1");
+    EXPECT_EQ(monitors[0].geometry, QRect(0, 0, 2560, 1600));
+    EXPECT_EQ(monitors[0].scale, 2);
+    EXPECT_EQ(monitors[1].geometry, QRect(1280, 0, 1920, 1080));
+
+    EXPECT_TRUE(DesktopMonitors(Sway(scratch.file("no-such.sock"))).empty())
+        << "no sway, no monitors: the picture alone";
 }
 
 TEST(SwayWallpaper, RefusalAndSilenceAreErrors)

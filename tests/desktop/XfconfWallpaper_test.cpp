@@ -112,6 +112,44 @@ TEST_F(XfconfTest, FreshChannelOnARealDisplayUsesItsMonitorNames)
     EXPECT_EQ(Get(backdrop + "/image-style"), "3");
 }
 
+TEST_F(XfconfTest, EachMonitorGetsItsOwnPictureZoomed)
+{
+    const QStringList backdrops = {
+        "/backdrop/screen0/monitorDP-1/workspace0", "/backdrop/screen0/monitorDP-1/workspace1",
+        "/backdrop/screen0/monitorHDMI-2/workspace0", "/backdrop/screen0/monitorGONE-3/workspace0"};
+    for (const QString& backdrop : backdrops)
+        Create(backdrop + "/last-image", "string", "/usr/share/backgrounds/old.png");
+    const MonitorPictures pictures = {
+        {Monitor{"DP-1", {0, 0, 1920, 1080}, 1}, pictures_.file("OutTest-screen0.png")},
+        {Monitor{"HDMI-2", {1920, 0, 3840, 2160}, 2}, pictures_.file("OutTest-screen1.png")},
+    };
+    for (const MonitorPicture& picture : pictures) WriteAll(picture.path, "png");
+
+    const QStringList copies = SetDesktopWallpaper(output_, 3, Environment(), pictures);
+    ASSERT_EQ(copies.size(), 2);
+    const QString expected[] = {copies[0], copies[0], copies[1], copies[1]};
+    for (int i = 0; i < backdrops.size(); ++i) {
+        SCOPED_TRACE(backdrops.at(i).toStdString());
+        EXPECT_EQ(Get(backdrops.at(i) + "/last-image"), expected[i])
+            << "a monitor without its own picture gets the largest one";
+        EXPECT_EQ(Get(backdrops.at(i) + "/image-style"), "5") << "zoomed";
+    }
+}
+
+TEST_F(XfconfTest, FreshChannelGetsBackdropsForTheComposedMonitors)
+{
+    const MonitorPictures pictures = {
+        {Monitor{"DP-1", {0, 0, 1920, 1080}, 1}, pictures_.file("OutTest-screen0.png")},
+        {Monitor{"DP-2", {1920, 0, 1920, 1080}, 1}, pictures_.file("OutTest-screen1.png")},
+    };
+    for (const MonitorPicture& picture : pictures) WriteAll(picture.path, "png");
+    const QStringList copies = SetDesktopWallpaper(output_, 3, Environment(), pictures);
+    ASSERT_EQ(copies.size(), 2);
+    EXPECT_EQ(Get("/backdrop/screen0/monitorDP-1/workspace0/last-image"), copies[0]);
+    EXPECT_EQ(Get("/backdrop/screen0/monitorDP-2/workspace0/last-image"), copies[1]);
+    EXPECT_EQ(Get("/backdrop/screen0/monitorDP-2/workspace0/image-style"), "5");
+}
+
 TEST_F(XfconfTest, NoBackdropsAndNoMonitorsIsAnError)
 {
     try {
