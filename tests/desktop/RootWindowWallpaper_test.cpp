@@ -11,6 +11,7 @@
 #include "desktop/DesktopWallpaper.h"
 #include "desktop/X11Monitors.h"
 #include "desktop/XcbConnection.h"
+#include "support/Checks.h"
 #include "util/QuilletError.h"
 
 namespace {
@@ -247,6 +248,37 @@ TEST_F(TwoMonitorTest, FullScreenGivesEachMonitorItsOwnPicture)
     const QStringList restored = {"OutTest-screen0.png", "OutTest-screen1.png"};
     EXPECT_EQ(WallpaperCopies(pictures_.path()), names + restored);
     for (const MonitorPicture& picture : refused) EXPECT_TRUE(QFileInfo::exists(picture.path));
+}
+
+// Save & Close as a timer runs it, in Full Screen Display: quillet-render asks
+// quillet-apply for the monitors, composes a picture at each one's size, and
+// each monitor then shows exactly its own.
+TEST_F(TwoMonitorTest, RenderAndApplyComposeAndShowAPicturePerMonitor)
+{
+    const QString render = QStringLiteral(QUILLET_BINARY_DIR "/quillet-render");
+    ASSERT_TRUE(QFileInfo(render).isExecutable()) << "build quillet-render first";
+    WriteAll(pictures_.file("quillet.INI"), "[Option]\r\nWallStype=3\r\n");
+    QProcessEnvironment environment = Environment();
+    environment.insert("XDG_CONFIG_HOME", pictures_.file("config"));
+    const ProgramRun run = RunProgram(
+        render,
+        {"--settings", pictures_.file("quillet.INI"), "--picture", output_, "--note",
+         pictures_.file("no-note.txt"), "--output", pictures_.file("OutTest.BMP"), "--apply"},
+        environment);
+    ASSERT_EQ(run.exitCode, 0) << run.err.constData();
+
+    QStringList copies = WallpaperCopies(pictures_.path());
+    copies.sort();
+    ASSERT_EQ(copies.size(), 2) << copies.join(' ').toStdString();
+    const QImage screen = Screenshot();
+    const QRect areas[] = {{0, 0, 300, 240}, {300, 0, 340, 240}};
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(copies[i].toStdString());
+        EXPECT_TRUE(copies[i].endsWith(QStringLiteral("-screen%1.png").arg(i)));
+        const QImage own = QImage(pictures_.file(copies[i])).convertToFormat(QImage::Format_RGB32);
+        EXPECT_EQ(own.size(), areas[i].size());
+        EXPECT_TRUE(SamePixels(screen.copy(areas[i]).convertToFormat(QImage::Format_RGB32), own));
+    }
 }
 
 // A TCP listener on an X display port that accepts and never says a word.
