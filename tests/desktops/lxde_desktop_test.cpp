@@ -1,0 +1,55 @@
+// SPDX-License-Identifier: MIT
+// LXDE's real desktop (pcmanfm --desktop) in a private session: the
+// wallpaper Quillet sets is the one on screen, in each style, and a new one
+// replaces it.
+#include <gtest/gtest.h>
+
+#include <QSettings>
+
+#include "RealDesktop.h"
+
+namespace {
+
+const QRect Screen(0, 0, 1280, 960);
+
+class LxdeDesktop : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const QString missing =
+            MissingProgram({{QStringLiteral("pcmanfm"), QStringLiteral("pcmanfm")}});
+        if (!missing.isEmpty()) GTEST_SKIP() << missing.toStdString();
+        ASSERT_TRUE(session_.failure().isEmpty()) << session_.failure().toStdString();
+        session_.insert(QStringLiteral("XDG_CURRENT_DESKTOP"), QStringLiteral("LXDE"));
+    }
+
+    void StartDesktop()
+    {
+        session_.start(QStringLiteral("pcmanfm"), {QStringLiteral("--desktop")});
+        ASSERT_TRUE(session_.waitForDesktopWindow(30000)) << session_.log().toStdString();
+    }
+
+    // pcmanfm's desktop settings of the first monitor, a GLib key file.
+    QString Wallpaper() const
+    {
+        const QSettings settings(
+            session_.configHome() + QStringLiteral("/pcmanfm/default/desktop-items-0.conf"),
+            QSettings::IniFormat);
+        return settings.value(QStringLiteral("*/wallpaper")).toString();
+    }
+
+    DesktopSession session_;
+};
+
+TEST_F(LxdeDesktop, ShowsEachStyleAndEachNewPicture)
+{
+    StartDesktop();
+    const QuilletApply quillet(session_);
+    CheckEveryStyle(session_, quillet,
+                    {QStringLiteral("lxde"),
+                     {ShownStyle::Stretch, ShownStyle::Center, ShownStyle::Tile},
+                     {Screen},
+                     [this] { return Wallpaper(); }});
+}
+
+}  // namespace
