@@ -21,6 +21,7 @@ int QuilletApply::StyleIndex(ShownStyle style)
         case ShownStyle::Center:
             return 0;
         case ShownStyle::Tile:
+        case ShownStyle::CentredTile:
             return 1;
         case ShownStyle::Stretch:
             return 2;

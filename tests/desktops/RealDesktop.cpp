@@ -22,7 +22,7 @@ QString MissingProgram(const std::vector<std::pair<QString, QString>>& needed)
 
 ::testing::AssertionResult ScreenShows(const DesktopSession& session, const QImage& picture,
                                        ShownStyle style, const QList<QRect>& monitors,
-                                       int timeoutMs, QImage* screen)
+                                       int timeoutMs, QImage* screen, const QList<QRect>& covered)
 {
     ::testing::AssertionResult result = ::testing::AssertionFailure() << "not looked";
     QImage shot;
@@ -30,7 +30,7 @@ QString MissingProgram(const std::vector<std::pair<QString, QString>>& needed)
         [&] {
             shot = GrabScreen(session.display());
             for (const QRect& monitor : monitors) {
-                result = Shows(shot, ShownPicture{picture, style, monitor});
+                result = Shows(shot, ShownPicture{picture, style, monitor, covered});
                 if (!result) return false;
             }
             return true;
@@ -52,8 +52,8 @@ void CheckEveryStyle(const DesktopSession& session, const QuilletApply& quillet,
         ASSERT_EQ(quillet.copies().size(), 1);
         EXPECT_EQ(desktop.configured(), quillet.copies().value(0));
         QImage screen;
-        EXPECT_TRUE(
-            ScreenShows(session, quillet.output(), style, desktop.monitors, 15000, &screen));
+        EXPECT_TRUE(ScreenShows(session, quillet.output(), style, desktop.monitors, 15000, &screen,
+                                desktop.covered));
         KeepScreenshot(screen,
                        QStringLiteral("%1-%2").arg(desktop.name, QLatin1String(StyleName(style))));
     }

@@ -25,6 +25,8 @@ struct RealDesktop {
     QString name;  // names its screenshot
     QList<ShownStyle> styles;
     QList<QRect> monitors;
+    // Where its panels are.
+    QList<QRect> covered;
     // The picture the desktop is set to show, from its own settings.
     std::function<QString()> configured;
 };
@@ -33,7 +35,8 @@ struct RealDesktop {
 // every monitor; the last screenshot taken is left in `screen`.
 ::testing::AssertionResult ScreenShows(const DesktopSession& session, const QImage& picture,
                                        ShownStyle style, const QList<QRect>& monitors,
-                                       int timeoutMs, QImage* screen = nullptr);
+                                       int timeoutMs, QImage* screen = nullptr,
+                                       const QList<QRect>& covered = {});
 
 // Sets a new picture in every style of `desktop` in turn through
 // quillet-render --apply and checks each on screen, and that each switch

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QStringList>
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <optional>
@@ -30,6 +31,14 @@ std::optional<QPoint> PicturePoint(const ShownPicture& shown, QPoint screen)
         }
         case ShownStyle::Tile:
             return QPoint(local.x() % size.width(), local.y() % size.height());
+        case ShownStyle::CentredTile: {
+            // The tile in the middle starts here; the ones around it follow.
+            const QPoint first((shown.monitor.width() - size.width()) / 2,
+                               (shown.monitor.height() - size.height()) / 2);
+            const auto wrap = [](int value, int side) { return ((value % side) + side) % side; };
+            return QPoint(wrap(local.x() - first.x(), size.width()),
+                          wrap(local.y() - first.y(), size.height()));
+        }
         case ShownStyle::Stretch:
             return QPoint(
                 static_cast<int>(qint64(local.x()) * size.width() / shown.monitor.width()),
@@ -115,6 +124,8 @@ const char* StyleName(ShownStyle style)
             return "tile";
         case ShownStyle::Stretch:
             return "stretch";
+        case ShownStyle::CentredTile:
+            return "centred-tile";
     }
     return "?";
 }
@@ -135,6 +146,10 @@ const char* StyleName(ShownStyle style)
     const int step = 23;
     for (int y = expected.monitor.top() + step / 2; y <= expected.monitor.bottom(); y += step) {
         for (int x = expected.monitor.left() + step / 2; x <= expected.monitor.right(); x += step) {
+            const bool covered =
+                std::any_of(expected.covered.begin(), expected.covered.end(),
+                            [&](const QRect& area) { return area.contains(x, y); });
+            if (covered) continue;
             const std::optional<QPoint> p = PicturePoint(expected, QPoint(x, y));
             if (!p || !PlainAround(picture, *p, radius)) continue;
             ++checked;

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QList>
 #include <QRect>
 #include <QString>
 
@@ -20,7 +21,9 @@ QImage GrabScreen(const QString& display);
 // at a few blocks tells which picture, where and how large is on screen.
 QImage BlockPicture(int variant);
 
-enum class ShownStyle { Center, Tile, Stretch };
+// Tile starts at the monitor's top left corner; CentredTile lays the tiles
+// around one in the middle of the monitor.
+enum class ShownStyle { Center, Tile, Stretch, CentredTile };
 
 const char* StyleName(ShownStyle style);
 
@@ -29,13 +32,15 @@ struct ShownPicture {
     QImage picture;
     ShownStyle style = ShownStyle::Stretch;
     QRect monitor;
+    // What the desktop draws over its wallpaper there (panels), not looked at.
+    QList<QRect> covered;
 };
 
 // Whether `screen` shows `expected`: screen points on a grid over the
-// monitor are mapped to the picture (centred, tiled from the monitor's top
-// left corner, or stretched over it); where the picture is plain around that
-// point, the screen must show its colour. Icons and panels a desktop draws
-// over its wallpaper may cover a few points, so a small share may differ.
+// monitor, outside the covered areas, are mapped to the picture (centred,
+// tiled, or stretched over it); where the picture is plain around that point,
+// the screen must show its colour. Icons a desktop draws over its wallpaper
+// may cover a few points, so a small share may differ.
 ::testing::AssertionResult Shows(const QImage& screen, const ShownPicture& expected);
 
 // Saves `screen` for a person to look at, when QUILLET_SCREENSHOTS names a

@@ -49,6 +49,7 @@ TEST_F(LxdeDesktop, ShowsEachStyleAndEachNewPicture)
                     {QStringLiteral("lxde"),
                      {ShownStyle::Stretch, ShownStyle::Center, ShownStyle::Tile},
                      {Screen},
+                     {},
                      [this] { return Wallpaper(); }});
 }
 

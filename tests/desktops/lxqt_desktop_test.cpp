@@ -48,6 +48,7 @@ TEST_F(LxqtDesktop, ShowsEachStyleAndEachNewPicture)
                     {QStringLiteral("lxqt"),
                      {ShownStyle::Stretch, ShownStyle::Center, ShownStyle::Tile},
                      {Screen},
+                     {},
                      [this] { return Wallpaper(); }});
 }
 

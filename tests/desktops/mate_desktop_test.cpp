@@ -47,6 +47,7 @@ TEST_F(MateDesktop, ShowsEachStyleAndEachNewPicture)
                     {QStringLiteral("mate"),
                      {ShownStyle::Stretch, ShownStyle::Center, ShownStyle::Tile},
                      {Screen},
+                     {},
                      [this] { return PictureFilename(); }});
 }
 

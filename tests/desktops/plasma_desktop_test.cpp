@@ -10,10 +10,13 @@
 #include <QUrl>
 
 #include "RealDesktop.h"
+#include "support/Checks.h"
 
 namespace {
 
 const QRect Screen(0, 0, 1280, 960);
+// The panel along the bottom edge.
+const QRect Panel(0, 900, 1280, 60);
 
 class PlasmaDesktop : public ::testing::Test {
 protected:
@@ -38,6 +41,23 @@ protected:
             session_.insert(QLatin1String(name), QLatin1String(value));
         session_.start(QStringLiteral("plasmashell"), {QStringLiteral("--no-respawn")});
         ASSERT_TRUE(session_.waitForBusName(QStringLiteral("org.kde.plasmashell"), 60000))
+            << session_.log().toStdString();
+        // The shell owns its name before it has loaded its desktop; a script
+        // it answers is the sign it has.
+        ASSERT_TRUE(WaitFor(
+            [&] {
+                return session_
+                           .run(QStringLiteral("dbus-send"),
+                                {QStringLiteral("--session"), QStringLiteral("--print-reply"),
+                                 QStringLiteral("--reply-timeout=20000"),
+                                 QStringLiteral("--dest=org.kde.plasmashell"),
+                                 QStringLiteral("/PlasmaShell"),
+                                 QStringLiteral("org.kde.PlasmaShell.evaluateScript"),
+                                 QStringLiteral("string:desktops();")},
+                                30000)
+                           .exitCode == 0;
+            },
+            60000))
             << session_.log().toStdString();
     }
 
@@ -65,8 +85,9 @@ TEST_F(PlasmaDesktop, ShowsEachStyleAndEachNewPicture)
     const QuilletApply quillet(session_);
     CheckEveryStyle(session_, quillet,
                     {QStringLiteral("plasma"),
-                     {ShownStyle::Stretch, ShownStyle::Center, ShownStyle::Tile},
+                     {ShownStyle::Stretch, ShownStyle::Center, ShownStyle::CentredTile},
                      {Screen},
+                     {Panel},
                      [this] { return Image(); }});
 }
 

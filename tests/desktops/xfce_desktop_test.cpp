@@ -61,6 +61,7 @@ protected:
         return {QStringLiteral("xfce"),
                 {ShownStyle::Stretch, ShownStyle::Center, ShownStyle::Tile},
                 {Monitor},
+                {},
                 [this] { return LastImage(); }};
     }
 
