@@ -4,6 +4,7 @@
 // replaces it.
 #include <gtest/gtest.h>
 
+#include <QFileInfo>
 #include <QSettings>
 
 #include "RealDesktop.h"
@@ -51,6 +52,24 @@ TEST_F(LxdeDesktop, ShowsEachStyleAndEachNewPicture)
                      {Screen},
                      {},
                      [this] { return Wallpaper(); }});
+}
+
+// Without its desktop pcmanfm takes nothing (it shows "Desktop manager is not
+// active"): Quillet says so, and leaves no copy behind.
+TEST_F(LxdeDesktop, RefusesWhenNoDesktopRuns)
+{
+    const QuilletApply quillet(session_);
+    const ProgramRun run = quillet.apply(0, ShownStyle::Stretch);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(
+        LastLine(run.err).startsWith(QStringLiteral("Could not set the desktop wallpaper (")))
+        << run.err.constData();
+    EXPECT_TRUE(
+        LastLine(run.err).endsWith(QStringLiteral("; the picture is at ") + quillet.outputPath()))
+        << run.err.constData();
+    EXPECT_TRUE(QFileInfo::exists(quillet.outputPath()));
+    EXPECT_EQ(quillet.copies(), QStringList());
+    EXPECT_EQ(Wallpaper(), QString());
 }
 
 }  // namespace
