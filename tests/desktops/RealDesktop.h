@@ -43,3 +43,9 @@ struct RealDesktop {
 // removes the older copy only once the desktop names the new one.
 void CheckEveryStyle(const DesktopSession& session, const QuilletApply& quillet,
                      const RealDesktop& desktop);
+
+// Save & Close in the real window: a copy of the quillet program in the
+// session's "Pictures" folder, its settings beside it naming a block picture
+// stretched; then the desktop must name the new copy and show it.
+void CheckSaveAndClose(const DesktopSession& session, const QuilletApply& quillet,
+                       const RealDesktop& desktop);

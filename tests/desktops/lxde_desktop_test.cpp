@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // LXDE's real desktop (pcmanfm --desktop) in a private session: the
 // wallpaper Quillet sets is the one on screen, in each style, and a new one
-// replaces it.
+// replaces it, also through the window's Save & Close.
 #include <gtest/gtest.h>
 
 #include <QFileInfo>
@@ -70,6 +70,14 @@ TEST_F(LxdeDesktop, RefusesWhenNoDesktopRuns)
     EXPECT_TRUE(QFileInfo::exists(quillet.outputPath()));
     EXPECT_EQ(quillet.copies(), QStringList());
     EXPECT_EQ(Wallpaper(), QString());
+}
+
+TEST_F(LxdeDesktop, SaveAndCloseInTheWindowSetsTheWallpaper)
+{
+    StartDesktop();
+    const QuilletApply quillet(session_);
+    CheckSaveAndClose(session_, quillet,
+                      {QStringLiteral("lxde"), {}, {Screen}, {}, [this] { return Wallpaper(); }});
 }
 
 }  // namespace

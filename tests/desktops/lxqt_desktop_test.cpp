@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // LXQt's real desktop (pcmanfm-qt --desktop) in a private session: the
 // wallpaper Quillet sets is the one on screen, in each style, and a new one
-// replaces it.
+// replaces it, also through the window's Save & Close.
 #include <gtest/gtest.h>
 
 #include <QSettings>
@@ -50,6 +50,14 @@ TEST_F(LxqtDesktop, ShowsEachStyleAndEachNewPicture)
                      {Screen},
                      {},
                      [this] { return Wallpaper(); }});
+}
+
+TEST_F(LxqtDesktop, SaveAndCloseInTheWindowSetsTheWallpaper)
+{
+    StartDesktop();
+    const QuilletApply quillet(session_);
+    CheckSaveAndClose(session_, quillet,
+                      {QStringLiteral("lxqt"), {}, {Screen}, {}, [this] { return Wallpaper(); }});
 }
 
 }  // namespace

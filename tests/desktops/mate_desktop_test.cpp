@@ -2,7 +2,7 @@
 // MATE's real desktop (caja drawing the background from org.mate.background,
 // kept by dconf on the session's own bus) in a private session: the
 // wallpaper Quillet sets is the one on screen, in each style, and a new one
-// replaces it.
+// replaces it, also through the window's Save & Close.
 #include <gtest/gtest.h>
 
 #include "RealDesktop.h"
@@ -49,6 +49,14 @@ TEST_F(MateDesktop, ShowsEachStyleAndEachNewPicture)
                      {Screen},
                      {},
                      [this] { return PictureFilename(); }});
+}
+
+TEST_F(MateDesktop, SaveAndCloseInTheWindowSetsTheWallpaper)
+{
+    const QuilletApply quillet(session_);
+    CheckSaveAndClose(session_, quillet, {QStringLiteral("mate"), {}, {Screen}, {}, [this] {
+                                              return PictureFilename();
+                                          }});
 }
 
 }  // namespace

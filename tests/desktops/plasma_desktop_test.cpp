@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // KDE Plasma's real shell (plasmashell) in a private session: the wallpaper
 // Quillet sets is the one on screen, in each style, and a new one replaces
-// it. Its helpers (kded5, kactivitymanagerd, ...) outlive the shell; the
-// session ends them.
+// it, also through the window's Save & Close. Its helpers (kded5,
+// kactivitymanagerd, ...) outlive the shell; the session ends them.
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -89,6 +89,14 @@ TEST_F(PlasmaDesktop, ShowsEachStyleAndEachNewPicture)
                      {Screen},
                      {Panel},
                      [this] { return Image(); }});
+}
+
+TEST_F(PlasmaDesktop, SaveAndCloseInTheWindowSetsTheWallpaper)
+{
+    const QuilletApply quillet(session_);
+    CheckSaveAndClose(session_, quillet, {QStringLiteral("plasma"), {}, {Screen}, {Panel}, [this] {
+                                              return Image();
+                                          }});
 }
 
 }  // namespace

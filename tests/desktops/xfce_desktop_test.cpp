@@ -1,17 +1,10 @@
 // SPDX-License-Identifier: MIT
 // XFCE's real desktop (xfdesktop, its settings in xfconfd) in a private
 // session: the wallpaper Quillet sets is the one on screen, in each style,
-// and a new one replaces it; once through the window's Save & Close.
+// and a new one replaces it; and through the window's Save & Close.
 #include <gtest/gtest.h>
 
-#include <QDir>
-#include <QFile>
-#include <QStandardPaths>
-#include <QThread>
-
 #include "RealDesktop.h"
-#include "support/Checks.h"
-#include "support/TestFiles.h"
 
 namespace {
 
@@ -76,48 +69,8 @@ TEST_F(XfceDesktop, ShowsEachStyleAndEachNewPicture)
 
 TEST_F(XfceDesktop, SaveAndCloseInTheWindowSetsTheWallpaper)
 {
-    if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
-        GTEST_SKIP() << "xdotool (package xdotool) is not installed";
     const QuilletApply quillet(session_);
-    // The program's files are beside it: a copy of it in the session.
-    const QString folder = quillet.folder();
-    const QString program = folder + QStringLiteral("/quillet");
-    ASSERT_TRUE(QFile::copy(QuilletProgram(QStringLiteral("quillet")), program));
-    const QString picture = folder + QStringLiteral("/blocks.bmp");
-    WriteBmp(picture, BlockPicture(3));
-    WriteAll(folder + QStringLiteral("/quillet.INI"),
-             QStringLiteral("[Option]\r\nWallPic=%1\r\nWallStype=2\r\n").arg(picture).toUtf8());
-
-    QProcessEnvironment environment = session_.environment();
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    QProcess window;
-    window.setProcessEnvironment(environment);
-    window.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    window.start(program, {});
-    ASSERT_TRUE(window.waitForStarted(5000));
-    const auto visible = [&] {
-        return !session_
-                    .run(QStringLiteral("xdotool"),
-                         {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                          QStringLiteral("--name"), QStringLiteral("^Quillet$")})
-                    .out.trimmed()
-                    .isEmpty();
-    };
-    ASSERT_TRUE(WaitFor(visible, 30000)) << "the window never appeared";
-    QThread::msleep(700);  // let it paint
-    // "&Save&&Close", on the window at its first place, (100, 100).
-    session_.run(QStringLiteral("xdotool"),
-                 {QStringLiteral("mousemove"), QStringLiteral("416"), QStringLiteral("464"),
-                  QStringLiteral("click"), QStringLiteral("1")});
-    ASSERT_TRUE(window.waitForFinished(60000)) << "the window did not close";
-    ASSERT_EQ(window.exitCode(), 0);
-
-    ASSERT_EQ(quillet.copies().size(), 1);
-    EXPECT_EQ(LastImage(), quillet.copies().value(0));
-    QImage screen;
-    EXPECT_TRUE(
-        ScreenShows(session_, quillet.output(), ShownStyle::Stretch, {Monitor}, 15000, &screen));
-    KeepScreenshot(screen, QStringLiteral("xfce-save-and-close"));
+    CheckSaveAndClose(session_, quillet, Desktop());
 }
 
 }  // namespace
