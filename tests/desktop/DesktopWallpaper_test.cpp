@@ -178,7 +178,10 @@ TEST_F(PcmanfmTest, FailureAndHangAreErrors)
     const QString prefix = "Could not set the desktop wallpaper (";
     const QString suffix = "); the picture is at " + output;
 
-    EXPECT_EQ(ErrorOf(output, 0, Lxqt()), prefix + "pcmanfm-qt is not installed" + suffix);
+    // Only the stand-ins' folder on the PATH: the real one may be installed.
+    QProcessEnvironment nowhere = Lxqt();
+    nowhere.insert("PATH", bin_.path());
+    EXPECT_EQ(ErrorOf(output, 0, nowhere), prefix + "pcmanfm-qt is not installed" + suffix);
     WriteStandIn("pcmanfm-qt", "exit 3\n");
     EXPECT_EQ(ErrorOf(output, 0, Lxqt()), prefix + "pcmanfm-qt failed (exit code 3)" + suffix);
     WriteStandIn("pcmanfm-qt", "exec sleep 60\n");
