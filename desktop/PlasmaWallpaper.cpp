@@ -9,6 +9,10 @@
 
 namespace {
 
+// The shell answers a script only once it has reloaded every desktop's
+// wallpaper: seconds on a loaded machine, more than any other desktop takes.
+constexpr int ScriptTimeoutMs = 30000;
+
 // Plasma's image plugin fill modes: scaled (stretch), tiled, centred,
 // scaled and cropped (fills the screen keeping the proportions).
 int FillMode(int style)
@@ -107,5 +111,5 @@ void ApplyPlasmaWallpaper(const WallpaperTarget& target)
         QStringLiteral("org.kde.PlasmaShell"), QStringLiteral("evaluateScript"));
     const QString uri = QString::fromLatin1(QUrl::fromLocalFile(target.imagePath).toEncoded());
     message << PlasmaWallpaperScript(uri, target.style, target.pictures);
-    bus.call(message, QStringLiteral("the Plasma shell"));
+    bus.call(message, QStringLiteral("the Plasma shell"), ScriptTimeoutMs);
 }

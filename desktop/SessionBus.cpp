@@ -42,14 +42,14 @@ SessionBus::SessionBus(const QProcessEnvironment& environment)
 
 SessionBus::~SessionBus() { QDBusConnection::disconnectFromBus(name_); }
 
-QDBusMessage SessionBus::send(const QDBusMessage& message) const
+QDBusMessage SessionBus::send(const QDBusMessage& message, int timeoutMs) const
 {
-    return connection_.call(message, QDBus::Block, DesktopCallTimeoutMs);
+    return connection_.call(message, QDBus::Block, timeoutMs);
 }
 
-QDBusMessage SessionBus::call(const QDBusMessage& message, const QString& what) const
+QDBusMessage SessionBus::call(const QDBusMessage& message, const QString& what, int timeoutMs) const
 {
-    const QDBusMessage reply = send(message);
+    const QDBusMessage reply = send(message, timeoutMs);
     if (reply.type() != QDBusMessage::ReplyMessage)
         throw DesktopFailure(
             QStringLiteral("%1 did not answer: %2").arg(what, reply.errorMessage()));

@@ -5,6 +5,8 @@
 #include <QDBusMessage>
 #include <QProcessEnvironment>
 
+#include "desktop/WallpaperTarget.h"
+
 // A private connection to the session bus named by an environment
 // (DBUS_SESSION_BUS_ADDRESS, else $XDG_RUNTIME_DIR/bus), closed again when
 // this object goes. Throws DesktopFailure when there is no bus to reach.
@@ -15,12 +17,13 @@ public:
     SessionBus(const SessionBus&) = delete;
     SessionBus& operator=(const SessionBus&) = delete;
 
-    // Calls and waits at most DesktopCallTimeoutMs; the answer may be an
-    // error message (a timeout is one too).
-    QDBusMessage send(const QDBusMessage& message) const;
+    // Calls and waits at most `timeoutMs`; the answer may be an error
+    // message (a timeout is one too).
+    QDBusMessage send(const QDBusMessage& message, int timeoutMs = DesktopCallTimeoutMs) const;
 
     // The same, throwing DesktopFailure naming `what` on any error.
-    QDBusMessage call(const QDBusMessage& message, const QString& what) const;
+    QDBusMessage call(const QDBusMessage& message, const QString& what,
+                      int timeoutMs = DesktopCallTimeoutMs) const;
 
 private:
     QString name_;

@@ -32,18 +32,40 @@ Monitors X11Monitors(const QString& display)
         const auto cookie = xcb_randr_get_monitors(x.get(), x.screen()->root, 1);
         const auto listed = x.reply<xcb_randr_get_monitors_reply_t>(cookie.sequence);
         if (!listed) return {};
+        // A monitor set up by hand (xrandr --setmonitor) has a name of its
+        // own, but GTK desktops know it by its first output's name.
+        struct NameRequest {
+            unsigned int sequence;
+            bool output;
+        };
         Monitors monitors;
-        std::vector<unsigned int> nameRequests;
+        std::vector<NameRequest> nameRequests;
         for (auto it = xcb_randr_get_monitors_monitors_iterator(listed.get()); it.rem;
              xcb_randr_monitor_info_next(&it)) {
             Monitor monitor;
             monitor.geometry = QRect(it.data->x, it.data->y, it.data->width, it.data->height);
             if (monitor.geometry.isEmpty()) continue;
             monitors.push_back(monitor);
-            nameRequests.push_back(xcb_get_atom_name(x.get(), it.data->name).sequence);
+            if (xcb_randr_monitor_info_outputs_length(it.data) > 0)
+                nameRequests.push_back(
+                    {xcb_randr_get_output_info(x.get(), xcb_randr_monitor_info_outputs(it.data)[0],
+                                               XCB_CURRENT_TIME)
+                         .sequence,
+                     true});
+            else
+                nameRequests.push_back({xcb_get_atom_name(x.get(), it.data->name).sequence, false});
         }
         for (size_t i = 0; i < monitors.size(); ++i) {
-            const auto name = x.reply<xcb_get_atom_name_reply_t>(nameRequests[i]);
+            if (nameRequests[i].output) {
+                const auto output =
+                    x.reply<xcb_randr_get_output_info_reply_t>(nameRequests[i].sequence);
+                if (output)
+                    monitors[i].name = QString::fromUtf8(
+                        reinterpret_cast<const char*>(xcb_randr_get_output_info_name(output.get())),
+                        xcb_randr_get_output_info_name_length(output.get()));
+                continue;
+            }
+            const auto name = x.reply<xcb_get_atom_name_reply_t>(nameRequests[i].sequence);
             if (name)
                 monitors[i].name = QString::fromUtf8(xcb_get_atom_name_name(name.get()),
                                                      xcb_get_atom_name_name_length(name.get()));
@@ -60,5 +82,6 @@ QStringList X11MonitorNames(const QString& display)
     for (const Monitor& monitor : X11Monitors(display)) {
         if (!monitor.name.isEmpty()) names << monitor.name;
     }
+    names.removeDuplicates();
     return names;
 }

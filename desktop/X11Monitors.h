@@ -6,13 +6,14 @@
 
 #include "compose/Monitor.h"
 
-// The active monitors of an X display as RandR lists them ("HDMI-1",
-// "eDP-1"), at their place on the root window, scale 1; the listed monitor
-// that is the whole screen is left out (see WithoutWholeScreen). Empty when
-// the display or RandR cannot tell.
+// The active monitors of an X display as RandR lists them, at their place on
+// the root window, scale 1; the listed monitor that is the whole screen is
+// left out (see WithoutWholeScreen). Each is named as desktops know it
+// ("HDMI-1", "eDP-1"): by its first output's name, or by the monitor's own
+// name where it has no output. Empty when the display or RandR cannot tell.
 Monitors X11Monitors(const QString& display);
 
-// Their names.
+// Their names, each once.
 QStringList X11MonitorNames(const QString& display);
 
 // Some servers (Xvfb) keep listing the whole screen as a monitor beside the

@@ -181,6 +181,19 @@ TEST_F(PlasmaTest, EachScreenGetsThePictureOfTheMonitorAtItsPlace)
                            "2 " + uri(copies[1]) + " 2"}));
 }
 
+// The real shell answers only once it has reloaded the wallpapers, which
+// takes seconds while a session starts on a loaded machine.
+TEST_F(PlasmaTest, ASlowShellStillGetsThePicture)
+{
+    StartShell({"--slow"});
+    const QString output = WriteOutputPicture(pictures_.path());
+    QString copy;
+    EXPECT_EQ(::ErrorOf([&] { copy = SetDesktopWallpaper(output, 2, Environment()); }), QString());
+    ASSERT_EQ(Scripts().size(), 1);
+    EXPECT_EQ(QUrl(ScriptPicture(Scripts().constFirst())).toLocalFile(), copy);
+    EXPECT_TRUE(QFileInfo::exists(copy));
+}
+
 TEST_F(PlasmaTest, ShellMissingOrRefusingIsAnError)
 {
     const QString output = WriteOutputPicture(pictures_.path());

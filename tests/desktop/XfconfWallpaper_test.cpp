@@ -150,6 +150,26 @@ TEST_F(XfconfTest, FreshChannelGetsBackdropsForTheComposedMonitors)
     EXPECT_EQ(Get("/backdrop/screen0/monitorDP-2/workspace0/image-style"), "5");
 }
 
+// A monitor set up by hand has a name of its own, but xfdesktop keys its
+// backdrop by the monitor's output, as GTK names it.
+TEST_F(XfconfTest, FreshChannelUsesTheOutputOfAMonitorNamedByHand)
+{
+    if (!HaveProgram("Xvfb") || !HaveProgram("xrandr"))
+        GTEST_SKIP() << "Xvfb or xrandr (packages xvfb, x11-xserver-utils) is not installed";
+    const VirtualDisplay display;
+    ASSERT_FALSE(display.display().isEmpty());
+    QProcessEnvironment environment = Environment();
+    environment.insert("DISPLAY", display.display());
+    ASSERT_EQ(
+        RunProgram("xrandr", {"--setmonitor", "LEFT", "320/85x240/64+0+0", "screen"}, environment)
+            .exitCode,
+        0);
+
+    EXPECT_EQ(X11MonitorNames(display.display()), QStringList{"screen"});
+    const QString copy = SetDesktopWallpaper(output_, 2, environment);
+    EXPECT_EQ(Get("/backdrop/screen0/monitorscreen/workspace0/last-image"), copy);
+}
+
 TEST_F(XfconfTest, NoBackdropsAndNoMonitorsIsAnError)
 {
     try {

@@ -2,20 +2,25 @@
 // Stand-in for Plasma's shell, which cannot run headless: owns
 // org.kde.plasmashell on the session bus and appends every script handed to
 // evaluateScript to the file named by its first argument. With "--fail" it
-// answers every script with a script error instead.
+// answers every script with a script error instead; with "--slow" it answers
+// after seven seconds, as the real shell can on a loaded machine.
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusContext>
 #include <QDBusMessage>
 #include <QFile>
 #include <QObject>
+#include <QThread>
 
 class PlasmaShell : public QObject, protected QDBusContext {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.kde.PlasmaShell")
 
 public:
-    PlasmaShell(QString record, bool fail) : record_(std::move(record)), fail_(fail) {}
+    PlasmaShell(QString record, bool fail, bool slow)
+        : record_(std::move(record)), fail_(fail), slow_(slow)
+    {
+    }
 
 public Q_SLOTS:
     void evaluateScript(const QString& script)
@@ -25,6 +30,7 @@ public Q_SLOTS:
                            QStringLiteral("TypeError: stand-in refuses"));
             return;
         }
+        if (slow_) QThread::sleep(7);
         QFile file(record_);
         if (file.open(QIODevice::WriteOnly | QIODevice::Append))
             file.write(script.toUtf8() + "\n--- end of script ---\n");
@@ -33,6 +39,7 @@ public Q_SLOTS:
 private:
     QString record_;
     bool fail_;
+    bool slow_;
 };
 
 int main(int argc, char** argv)
@@ -40,7 +47,8 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     const QStringList arguments = app.arguments();
     if (arguments.size() < 2) return 2;
-    PlasmaShell shell(arguments.at(1), arguments.contains(QStringLiteral("--fail")));
+    PlasmaShell shell(arguments.at(1), arguments.contains(QStringLiteral("--fail")),
+                      arguments.contains(QStringLiteral("--slow")));
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.registerObject(QStringLiteral("/PlasmaShell"), &shell,
                             QDBusConnection::ExportAllSlots) ||

@@ -1,0 +1,115 @@
+// SPDX-License-Identifier: MIT
+#include "QuilletApply.h"
+
+#include <gtest/gtest.h>
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFileInfo>
+#include <QThread>
+
+#include "support/TestFiles.h"
+
+QString QuilletProgram(const QString& name)
+{
+    return QStringLiteral(QUILLET_BINARY_DIR "/") + name;
+}
+
+int QuilletApply::StyleIndex(ShownStyle style)
+{
+    switch (style) {
+        case ShownStyle::Center:
+            return 0;
+        case ShownStyle::Tile:
+        case ShownStyle::CentredTile:
+            return 1;
+        case ShownStyle::Stretch:
+            return 2;
+    }
+    return 0;
+}
+
+QuilletApply::QuilletApply(const DesktopSession& session)
+    : session_(session), folder_(session.home() + QStringLiteral("/Pictures"))
+{
+    QDir().mkpath(folder_);
+    WriteAll(folder_ + QStringLiteral("/note.txt"), "Water the plants\r\nCall Ann");
+}
+
+QString QuilletApply::outputPath() const { return folder_ + QStringLiteral("/OutTest.BMP"); }
+
+QImage QuilletApply::output() const { return QImage(outputPath()); }
+
+QStringList QuilletApply::copies() const
+{
+    QStringList paths;
+    const QStringList names =
+        QDir(folder_).entryList({QStringLiteral("OutTest-*.png")}, QDir::Files, QDir::Name);
+    for (const QString& name : names) paths << QDir(folder_).filePath(name);
+    return paths;
+}
+
+QStringList QuilletApply::prepare(int variant, ShownStyle style) const
+{
+    const QString picture = folder_ + QStringLiteral("/blocks%1.bmp").arg(variant);
+    WriteBmp(picture, BlockPicture(variant));
+    const QString settings = folder_ + QStringLiteral("/quillet.INI");
+    WriteAll(settings,
+             QStringLiteral("[Option]\r\nWallStype=%1\r\n").arg(StyleIndex(style)).toUtf8());
+    return {QStringLiteral("--settings"), settings,
+            QStringLiteral("--note"),     folder_ + QStringLiteral("/note.txt"),
+            QStringLiteral("--picture"),  picture,
+            QStringLiteral("--output"),   outputPath(),
+            QStringLiteral("--date"),     QStringLiteral("2025-01-31"),
+            QStringLiteral("--apply")};
+}
+
+ProgramRun QuilletApply::apply(int variant, ShownStyle style) const
+{
+    return session_.run(QuilletProgram(QStringLiteral("quillet-render")), prepare(variant, style),
+                        60000);
+}
+
+ProgramRun QuilletApply::switchTo(int variant, ShownStyle style,
+                                  const std::function<QString()>& configured) const
+{
+    const QStringList before = copies();
+    EXPECT_EQ(before.size(), 1) << "one copy on the desktop before the switch";
+    const QString older = before.value(0);
+
+    QProcess render;
+    render.setProcessEnvironment(session_.environment());
+    render.start(QuilletProgram(QStringLiteral("quillet-render")), prepare(variant, style));
+    QString shownWhenRemoved;
+    bool removed = false;
+    const QDeadlineTimer deadline(60000);
+    while (render.state() != QProcess::NotRunning && !deadline.hasExpired()) {
+        if (!removed && !QFileInfo::exists(older)) {
+            removed = true;
+            shownWhenRemoved = configured();
+        }
+        render.waitForFinished(2);
+    }
+    ProgramRun run;
+    if (render.state() != QProcess::NotRunning) {
+        render.kill();
+        render.waitForFinished();
+        run.err = "timed out";
+        return run;
+    }
+    run.exitCode = render.exitStatus() == QProcess::NormalExit ? render.exitCode() : -1;
+    run.out = render.readAllStandardOutput();
+    run.err = render.readAllStandardError();
+    if (!removed && !QFileInfo::exists(older)) {
+        removed = true;
+        shownWhenRemoved = configured();
+    }
+    const QStringList after = copies();
+    EXPECT_TRUE(removed) << "the older copy is still there";
+    EXPECT_EQ(after.size(), 1) << after.join(QLatin1Char(' ')).toStdString();
+    if (removed && after.size() == 1) {
+        EXPECT_EQ(shownWhenRemoved, after.value(0))
+            << "the older copy went before the desktop was switched to the new one";
+    }
+    return run;
+}
