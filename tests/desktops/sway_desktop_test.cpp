@@ -119,9 +119,10 @@ protected:
         return Apply(folder, style, variant, sway_->clientEnvironment());
     }
 
-    // Waits until `output` shows the known picture `variant` in `style`;
-    // what still differs when it does not.
-    QString WaitForScreen(const QString& output, int style, int variant, const QString& folder)
+    // Waits until `output` shows the known picture `variant` in `style`; on
+    // failure, what still differs.
+    ::testing::AssertionResult ScreenShows(const QString& output, int style, int variant,
+                                           const QString& folder)
     {
         const QImage composed(QDir(folder).filePath(QStringLiteral("OutTest.BMP")));
         const QRect sheet(NotePlace, QSize(NoteSheetWidth, NoteSheetHeight));
@@ -133,7 +134,9 @@ protected:
                 return mismatches.isEmpty();
             },
             ShowMs);
-        return mismatches.join(QLatin1Char('\n'));
+        if (mismatches.isEmpty()) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << output.toStdString() << " does not show it:\n"
+                                             << mismatches.join(QLatin1Char('\n')).toStdString();
     }
 
     // Keeps the last screenshot as `name`.png in $QUILLET_DESKTOP_SHOTS.
@@ -156,7 +159,7 @@ TEST_F(SwayDesktop, ShowsTheWallpaperInEachStyle)
         SCOPED_TRACE(c.name);
         const ProgramResult run = Apply(folder, c.style, 0);
         ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
-        EXPECT_EQ(WaitForScreen(QStringLiteral("HEADLESS-1"), c.style, 0, folder), QString());
+        EXPECT_TRUE(ScreenShows(QStringLiteral("HEADLESS-1"), c.style, 0, folder));
         KeepScreenshot(QStringLiteral("sway-%1").arg(QLatin1String(c.name)));
         EXPECT_EQ(Copies(folder).size(), 1);
     }
@@ -166,13 +169,13 @@ TEST_F(SwayDesktop, ANewPictureReplacesTheShownOneAndItsCopyAfterTheSwitch)
 {
     const QString folder = MakeFolder(QStringLiteral("quillet"));
     ASSERT_EQ(Apply(folder, 2, 0).exitCode, 0);
-    EXPECT_EQ(WaitForScreen(QStringLiteral("HEADLESS-1"), 2, 0, folder), QString());
+    EXPECT_TRUE(ScreenShows(QStringLiteral("HEADLESS-1"), 2, 0, folder));
     const QStringList first = Copies(folder);
     ASSERT_EQ(first.size(), 1);
 
     const ProgramResult second = Apply(folder, 2, 1);
     ASSERT_EQ(second.exitCode, 0) << second.err.toStdString();
-    EXPECT_EQ(WaitForScreen(QStringLiteral("HEADLESS-1"), 2, 1, folder), QString());
+    EXPECT_TRUE(ScreenShows(QStringLiteral("HEADLESS-1"), 2, 1, folder));
     const QStringList shown = Copies(folder);
     ASSERT_EQ(shown.size(), 1);
     EXPECT_NE(shown, first);
@@ -187,7 +190,7 @@ TEST_F(SwayDesktop, ANewPictureReplacesTheShownOneAndItsCopyAfterTheSwitch)
     EXPECT_TRUE(failed.err.contains(QStringLiteral("Could not set the desktop wallpaper")))
         << failed.err.toStdString();
     EXPECT_EQ(Copies(folder), shown);
-    EXPECT_EQ(WaitForScreen(QStringLiteral("HEADLESS-1"), 2, 1, folder), QString());
+    EXPECT_TRUE(ScreenShows(QStringLiteral("HEADLESS-1"), 2, 1, folder));
 }
 
 // sway splits its commands at ";" and ",", reads quotes and brackets,
@@ -199,7 +202,7 @@ TEST_F(SwayDesktop, AnyFolderNameReachesSwayUnchanged)
         MakeFolder(QStringLiteral("it's a \"wall\"; $HOME $mod \\$mod, [x] (1) ~ * ` \\"));
     const ProgramResult run = Apply(folder, 0, 0);
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
-    EXPECT_EQ(WaitForScreen(QStringLiteral("HEADLESS-1"), 0, 0, folder), QString());
+    EXPECT_TRUE(ScreenShows(QStringLiteral("HEADLESS-1"), 0, 0, folder));
     const QStringList copies = Copies(folder);
     ASSERT_EQ(copies.size(), 1);
     const QStringList shown = sway_->backgroundFiles();
@@ -218,7 +221,7 @@ TEST_F(SwayDesktop, EveryOutputShowsIt)
         ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
         for (const QString& output : {QStringLiteral("HEADLESS-1"), second}) {
             SCOPED_TRACE(output.toStdString());
-            EXPECT_EQ(WaitForScreen(output, style, style == 0 ? 0 : 1, folder), QString());
+            EXPECT_TRUE(ScreenShows(output, style, style == 0 ? 0 : 1, folder));
             KeepScreenshot(QStringLiteral("sway-two-outputs-%1-%2").arg(output).arg(style));
         }
     }
