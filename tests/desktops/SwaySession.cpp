@@ -101,8 +101,9 @@ SwaySession::SwaySession(QSize size)
     const QDir base(folder_.path());
     runtime_ = base.filePath(QStringLiteral("runtime"));
     clientRuntime_ = base.filePath(QStringLiteral("client-runtime"));
+    clientConfig_ = base.filePath(QStringLiteral("client-config"));
     const QString home = base.filePath(QStringLiteral("home"));
-    for (const QString& path : {runtime_, clientRuntime_, home}) base.mkpath(path);
+    for (const QString& path : {runtime_, clientRuntime_, clientConfig_, home}) base.mkpath(path);
     QFile::setPermissions(clientRuntime_, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     QFile::setPermissions(runtime_, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     if (RunsAsOtherUser()) {
@@ -281,6 +282,7 @@ QProcessEnvironment SwaySession::clientEnvironment() const
     environment.insert(QStringLiteral("XDG_CURRENT_DESKTOP"), QStringLiteral("sway"));
     environment.insert(QStringLiteral("XDG_SESSION_TYPE"), QStringLiteral("wayland"));
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), clientRuntime_);
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), clientConfig_);
     // Both sockets by full path: they live in sway's runtime folder, not the
     // client's.
     environment.insert(QStringLiteral("WAYLAND_DISPLAY"), wayland_);

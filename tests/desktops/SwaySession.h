@@ -47,7 +47,8 @@ public:
     QStringList backgroundFiles() const;
 
     // A program of the user's session sees this: sway's IPC socket, the
-    // Wayland socket, no X display, and a runtime folder of its own.
+    // Wayland socket, no X display, and runtime and settings folders of its
+    // own.
     QProcessEnvironment clientEnvironment() const;
 
 private:
@@ -56,6 +57,7 @@ private:
     QTemporaryDir folder_;
     QString runtime_;        // sway's XDG_RUNTIME_DIR
     QString clientRuntime_;  // the clients' XDG_RUNTIME_DIR
+    QString clientConfig_;   // the clients' XDG_CONFIG_HOME
     QProcess sway_;
     QString socket_;
     QString wayland_;

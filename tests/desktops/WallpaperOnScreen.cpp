@@ -41,6 +41,19 @@ QString Hex(QRgb colour)
     return QStringLiteral("#%1").arg(colour & 0xffffff, 6, 16, QLatin1Char('0'));
 }
 
+bool Covered(const ScreenAround& around, QPoint pixel)
+{
+    for (const QRect& area : around.covered)
+        if (area.contains(pixel)) return true;
+    return false;
+}
+
+QPoint GridPoint(QSize size, int column, int row)
+{
+    return QPoint((2 * column + 1) * size.width() / (2 * GridColumns),
+                  (2 * row + 1) * size.height() / (2 * GridRows));
+}
+
 }  // namespace
 
 QImage KnownPicture(int variant)
@@ -74,7 +87,8 @@ std::optional<QPointF> WallpaperPointOnScreen(int style, QSize size, QPointF scr
 }
 
 QStringList KnownPictureMismatches(const QImage& shot, int style, int variant,
-                                   const QImage& composed, QRect noteSheet)
+                                   const QImage& composed, QRect noteSheet,
+                                   const ScreenAround& around)
 {
     if (shot.isNull()) return {QStringLiteral("no screenshot")};
     const QImage screen = shot.convertToFormat(QImage::Format_RGB32);
@@ -89,11 +103,11 @@ QStringList KnownPictureMismatches(const QImage& shot, int style, int variant,
     int checked = 0;
     for (int row = 0; row < GridRows; ++row) {
         for (int column = 0; column < GridColumns; ++column) {
-            const QPoint pixel((2 * column + 1) * screen.width() / (2 * GridColumns),
-                               (2 * row + 1) * screen.height() / (2 * GridRows));
+            const QPoint pixel = GridPoint(screen.size(), column, row);
+            if (Covered(around, pixel)) continue;
             const auto point =
                 WallpaperPointOnScreen(style, screen.size(), QPointF(pixel) + QPointF(0.5, 0.5));
-            QRgb expected = qRgb(0, 0, 0);
+            QRgb expected = around.bare;
             if (point) {
                 if (Near(point->x(), {0, WallCanvasWidth / 2.0, double(WallCanvasWidth)}, margin) ||
                     Near(point->y(), {0, WallCanvasHeight / 2.0, double(WallCanvasHeight)}, margin))
@@ -118,5 +132,42 @@ QStringList KnownPictureMismatches(const QImage& shot, int style, int variant,
     }
     if (differing > 0)
         mismatches << QStringLiteral("%1 of %2 points differ").arg(differing).arg(checked);
+    return mismatches;
+}
+
+QStringList TiledPictureMismatches(const QImage& shot, int variant, const ScreenAround& around)
+{
+    if (shot.isNull()) return {QStringLiteral("no screenshot")};
+    const QImage screen = shot.convertToFormat(QImage::Format_RGB32);
+    int counts[4] = {};
+    int others = 0;
+    int checked = 0;
+    for (int row = 0; row < GridRows; ++row) {
+        for (int column = 0; column < GridColumns; ++column) {
+            const QPoint pixel = GridPoint(screen.size(), column, row);
+            if (Covered(around, pixel)) continue;
+            ++checked;
+            const QRgb actual = screen.pixel(pixel);
+            int quadrant = 0;
+            while (quadrant < 4 && !SameColour(actual, QuadrantColours[(quadrant + variant) % 4]))
+                ++quadrant;
+            if (quadrant < 4)
+                ++counts[quadrant];
+            else
+                ++others;
+        }
+    }
+    QStringList mismatches;
+    for (int quadrant = 0; quadrant < 4; ++quadrant) {
+        if (counts[quadrant] * 10 < checked)
+            mismatches << QStringLiteral("%1 shows at %2 of %3 points")
+                              .arg(Hex(QuadrantColours[(quadrant + variant) % 4]))
+                              .arg(counts[quadrant])
+                              .arg(checked);
+    }
+    if (others * 10 > checked)
+        mismatches << QStringLiteral("%1 of %2 points show none of the picture's colours")
+                          .arg(others)
+                          .arg(checked);
     return mismatches;
 }

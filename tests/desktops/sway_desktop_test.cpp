@@ -7,54 +7,21 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <memory>
 
+#include "SaveAndClose.h"
 #include "SwaySession.h"
 #include "WallpaperOnScreen.h"
-#include "compose/NoteSheet.h"
 #include "support/Checks.h"
 #include "support/QtPrinters.h"
 
 namespace {
 
-const QString RenderProgram = QStringLiteral(QUILLET_BINARY_DIR "/quillet-render");
 constexpr QSize FirstOutputSize(1200, 900);
-constexpr QPoint NotePlace(828, 50);
 // New wallpapers are drawn by a freshly started swaybg, a moment after sway
 // answered.
 constexpr int ShowMs = 10000;
-
-const struct {
-    int style;
-    const char* name;
-} Styles[] = {{0, "centre"}, {1, "tile"}, {2, "stretch"}};
-
-struct ProgramResult {
-    int exitCode = -1;
-    QString err;
-};
-
-ProgramResult RunProgram(const QString& program, const QStringList& arguments,
-                         const QProcessEnvironment& environment)
-{
-    QProcess process;
-    process.setProcessEnvironment(environment);
-    process.start(program, arguments);
-    if (!process.waitForFinished(30000)) {
-        process.kill();
-        process.waitForFinished();
-        return {-1, QStringLiteral("timed out")};
-    }
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-            QString::fromLocal8Bit(process.readAllStandardError())};
-}
-
-QStringList Copies(const QString& folder)
-{
-    return QDir(folder).entryList({QStringLiteral("OutTest-*.png")}, QDir::Files, QDir::Name);
-}
 
 class SwayDesktop : public ::testing::Test {
 protected:
@@ -62,7 +29,6 @@ protected:
     {
         const QString missing = SwaySession::MissingPiece();
         if (!missing.isEmpty()) GTEST_SKIP() << missing.toStdString();
-        ASSERT_TRUE(QFileInfo(RenderProgram).isExecutable()) << "build quillet-render first";
         // swaybg runs as sway's user, which is another one under root: the
         // files Quillet writes must be readable to it, whatever umask the
         // test was started with.
@@ -84,39 +50,9 @@ protected:
         return folder;
     }
 
-    // Save & Close with `style` and known picture `variant`, as the daily
-    // timer and the window do it: settings and note from files.
-    ProgramResult Apply(const QString& folder, int style, int variant,
-                        const QProcessEnvironment& environment) const
+    SaveResult Apply(const QString& folder, int style, int variant) const
     {
-        const QDir dir(folder);
-        KnownPicture(variant).save(dir.filePath(QStringLiteral("picture.bmp")), "BMP");
-        QFile settings(dir.filePath(QStringLiteral("quillet.INI")));
-        settings.open(QIODevice::WriteOnly);
-        settings.write(QStringLiteral("[Option]\r\nWallStype=%1\r\nUpDownX=%2\r\nUpDownY=%3\r\n")
-                           .arg(style)
-                           .arg(NotePlace.x())
-                           .arg(NotePlace.y())
-                           .toLatin1());
-        settings.close();
-        QFile note(dir.filePath(QStringLiteral("project.txt")));
-        note.open(QIODevice::WriteOnly);
-        note.write("Water the plants\r\n");
-        note.close();
-        QProcessEnvironment session = environment;
-        session.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("config")));
-        return RunProgram(
-            RenderProgram,
-            {QStringLiteral("--settings"), dir.filePath(QStringLiteral("quillet.INI")),
-             QStringLiteral("--picture"), dir.filePath(QStringLiteral("picture.bmp")),
-             QStringLiteral("--note"), dir.filePath(QStringLiteral("project.txt")),
-             QStringLiteral("--output"), dir.filePath(QStringLiteral("OutTest.BMP")),
-             QStringLiteral("--date"), QStringLiteral("2026-03-14"), QStringLiteral("--apply")},
-            session);
-    }
-    ProgramResult Apply(const QString& folder, int style, int variant) const
-    {
-        return Apply(folder, style, variant, sway_->clientEnvironment());
+        return SaveAndClose(folder, style, variant, sway_->clientEnvironment());
     }
 
     // Waits until `output` shows the known picture `variant` in `style`; on
@@ -124,27 +60,19 @@ protected:
     ::testing::AssertionResult ScreenShows(const QString& output, int style, int variant,
                                            const QString& folder)
     {
-        const QImage composed(QDir(folder).filePath(QStringLiteral("OutTest.BMP")));
-        const QRect sheet(NotePlace, QSize(NoteSheetWidth, NoteSheetHeight));
+        const QImage composed = ComposedWallpaper(folder);
         QStringList mismatches;
         WaitFor(
             [&] {
                 shot_ = sway_->screenshot(output);
-                mismatches = KnownPictureMismatches(shot_, style, variant, composed, sheet);
+                mismatches =
+                    KnownPictureMismatches(shot_, style, variant, composed, NoteSheetOnWallpaper());
                 return mismatches.isEmpty();
             },
             ShowMs);
         if (mismatches.isEmpty()) return ::testing::AssertionSuccess();
         return ::testing::AssertionFailure() << output.toStdString() << " does not show it:\n"
                                              << mismatches.join(QLatin1Char('\n')).toStdString();
-    }
-
-    // Keeps the last screenshot as `name`.png in $QUILLET_DESKTOP_SHOTS.
-    void KeepScreenshot(const QString& name) const
-    {
-        const QString folder = qEnvironmentVariable("QUILLET_DESKTOP_SHOTS");
-        if (!folder.isEmpty() && QDir().mkpath(folder))
-            shot_.save(QDir(folder).filePath(name + QStringLiteral(".png")), "PNG");
     }
 
     QTemporaryDir work_;
@@ -155,13 +83,13 @@ protected:
 TEST_F(SwayDesktop, ShowsTheWallpaperInEachStyle)
 {
     const QString folder = MakeFolder(QStringLiteral("quillet"));
-    for (const auto& c : Styles) {
-        SCOPED_TRACE(c.name);
-        const ProgramResult run = Apply(folder, c.style, 0);
+    for (const auto& style : DisplayStyles) {
+        SCOPED_TRACE(style.name);
+        const SaveResult run = Apply(folder, style.index, 0);
         ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
-        EXPECT_TRUE(ScreenShows(QStringLiteral("HEADLESS-1"), c.style, 0, folder));
-        KeepScreenshot(QStringLiteral("sway-%1").arg(QLatin1String(c.name)));
-        EXPECT_EQ(Copies(folder).size(), 1);
+        EXPECT_TRUE(ScreenShows(QStringLiteral("HEADLESS-1"), style.index, 0, folder));
+        KeepScreenshot(shot_, QStringLiteral("sway-%1").arg(QLatin1String(style.name)));
+        EXPECT_EQ(WallpaperCopies(folder).size(), 1);
     }
 }
 
@@ -170,13 +98,13 @@ TEST_F(SwayDesktop, ANewPictureReplacesTheShownOneAndItsCopyAfterTheSwitch)
     const QString folder = MakeFolder(QStringLiteral("quillet"));
     ASSERT_EQ(Apply(folder, 2, 0).exitCode, 0);
     EXPECT_TRUE(ScreenShows(QStringLiteral("HEADLESS-1"), 2, 0, folder));
-    const QStringList first = Copies(folder);
+    const QStringList first = WallpaperCopies(folder);
     ASSERT_EQ(first.size(), 1);
 
-    const ProgramResult second = Apply(folder, 2, 1);
+    const SaveResult second = Apply(folder, 2, 1);
     ASSERT_EQ(second.exitCode, 0) << second.err.toStdString();
     EXPECT_TRUE(ScreenShows(QStringLiteral("HEADLESS-1"), 2, 1, folder));
-    const QStringList shown = Copies(folder);
+    const QStringList shown = WallpaperCopies(folder);
     ASSERT_EQ(shown.size(), 1);
     EXPECT_NE(shown, first);
     const QString shownPath = QDir(folder).filePath(shown.first());
@@ -185,11 +113,11 @@ TEST_F(SwayDesktop, ANewPictureReplacesTheShownOneAndItsCopyAfterTheSwitch)
     // A switch that does not happen leaves the shown picture and its copy.
     QProcessEnvironment unreachable = sway_->clientEnvironment();
     unreachable.insert(QStringLiteral("SWAYSOCK"), QDir(folder).filePath(QStringLiteral("gone")));
-    const ProgramResult failed = Apply(folder, 2, 0, unreachable);
+    const SaveResult failed = SaveAndClose(folder, 2, 0, unreachable);
     EXPECT_EQ(failed.exitCode, 1);
     EXPECT_TRUE(failed.err.contains(QStringLiteral("Could not set the desktop wallpaper")))
         << failed.err.toStdString();
-    EXPECT_EQ(Copies(folder), shown);
+    EXPECT_EQ(WallpaperCopies(folder), shown);
     EXPECT_TRUE(ScreenShows(QStringLiteral("HEADLESS-1"), 2, 1, folder));
 }
 
@@ -200,10 +128,10 @@ TEST_F(SwayDesktop, AnyFolderNameReachesSwayUnchanged)
 {
     const QString folder =
         MakeFolder(QStringLiteral("it's a \"wall\"; $HOME $mod \\$mod, [x] (1) ~ * ` \\"));
-    const ProgramResult run = Apply(folder, 0, 0);
+    const SaveResult run = Apply(folder, 0, 0);
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
     EXPECT_TRUE(ScreenShows(QStringLiteral("HEADLESS-1"), 0, 0, folder));
-    const QStringList copies = Copies(folder);
+    const QStringList copies = WallpaperCopies(folder);
     ASSERT_EQ(copies.size(), 1);
     const QStringList shown = sway_->backgroundFiles();
     EXPECT_FALSE(shown.isEmpty());
@@ -217,12 +145,12 @@ TEST_F(SwayDesktop, EveryOutputShowsIt)
     const QString folder = MakeFolder(QStringLiteral("quillet"));
     for (const int style : {0, 2}) {
         SCOPED_TRACE(style);
-        const ProgramResult run = Apply(folder, style, style == 0 ? 0 : 1);
+        const SaveResult run = Apply(folder, style, style == 0 ? 0 : 1);
         ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
         for (const QString& output : {QStringLiteral("HEADLESS-1"), second}) {
             SCOPED_TRACE(output.toStdString());
             EXPECT_TRUE(ScreenShows(output, style, style == 0 ? 0 : 1, folder));
-            KeepScreenshot(QStringLiteral("sway-two-outputs-%1-%2").arg(output).arg(style));
+            KeepScreenshot(shot_, QStringLiteral("sway-two-outputs-%1-%2").arg(output).arg(style));
         }
     }
 }
