@@ -105,7 +105,7 @@ TEST_F(GnomeDesktop, ShowsTheWallpaperInEachStyle)
         ASSERT_EQ(copies.size(), 1);
         EXPECT_EQ(ShownCopy(), QDir(folder_).filePath(copies.first()));
         EXPECT_EQ(gnome_->setting(Background, "picture-options"),
-                  QLatin1String(options[style.index]));
+                  QString::fromLatin1(options[style.index]));
     }
 }
 
