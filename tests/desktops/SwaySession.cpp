@@ -261,14 +261,20 @@ QImage SwaySession::screenshot(const QString& output) const
     return ok ? QImage::fromData(picture, "PPM").convertToFormat(QImage::Format_RGB32) : QImage();
 }
 
-QStringList SwaySession::backgroundFiles() const
+QMap<QString, QString> SwaySession::backgroundFiles() const
 {
-    QStringList files;
+    // swaybg -o NAME -i FILE -m MODE ... for each output.
+    QMap<QString, QString> files;
     for (const pid_t pid : ProcessesOfSession(runtime_)) {
         const QStringList arguments = CommandLine(pid);
         if (arguments.isEmpty() || QFileInfo(arguments.first()).fileName() != "swaybg") continue;
-        for (int i = 1; i + 1 < arguments.size(); ++i)
-            if (arguments[i] == QStringLiteral("-i")) files << arguments[i + 1];
+        QString output;
+        for (int i = 1; i + 1 < arguments.size(); ++i) {
+            if (arguments[i] == QStringLiteral("-o"))
+                output = arguments[i + 1];
+            else if (arguments[i] == QStringLiteral("-i"))
+                files.insert(output, arguments[i + 1]);
+        }
     }
     return files;
 }

@@ -9,6 +9,7 @@
 
 #include <QImage>
 #include <QJsonArray>
+#include <QMap>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QSize>
@@ -43,8 +44,9 @@ public:
 
     // What one output shows now (grim), null when it cannot be taken.
     QImage screenshot(const QString& output) const;
-    // The picture files swaybg was started with, one per output it draws.
-    QStringList backgroundFiles() const;
+    // The picture file swaybg was started with for each output it draws, by
+    // output name ("*" for the outputs sway names no picture for).
+    QMap<QString, QString> backgroundFiles() const;
 
     // A program of the user's session sees this: sway's IPC socket, the
     // Wayland socket, no X display, and runtime and settings folders of its

@@ -133,8 +133,8 @@ TEST_F(SwayDesktop, AnyFolderNameReachesSwayUnchanged)
     EXPECT_TRUE(ScreenShows(QStringLiteral("HEADLESS-1"), 0, 0, folder));
     const QStringList copies = WallpaperCopies(folder);
     ASSERT_EQ(copies.size(), 1);
-    const QStringList shown = sway_->backgroundFiles();
-    EXPECT_FALSE(shown.isEmpty());
+    const QMap<QString, QString> shown = sway_->backgroundFiles();
+    EXPECT_EQ(shown.value(QStringLiteral("HEADLESS-1")), QDir(folder).filePath(copies.first()));
     for (const QString& file : shown) EXPECT_EQ(file, QDir(folder).filePath(copies.first()));
 }
 
@@ -147,9 +147,13 @@ TEST_F(SwayDesktop, EveryOutputShowsIt)
         SCOPED_TRACE(style);
         const SaveResult run = Apply(folder, style, style == 0 ? 0 : 1);
         ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+        const QStringList copies = WallpaperCopies(folder);
+        ASSERT_EQ(copies.size(), 1);
         for (const QString& output : {QStringLiteral("HEADLESS-1"), second}) {
             SCOPED_TRACE(output.toStdString());
             EXPECT_TRUE(ScreenShows(output, style, style == 0 ? 0 : 1, folder));
+            EXPECT_EQ(sway_->backgroundFiles().value(output),
+                      QDir(folder).filePath(copies.first()));
             KeepScreenshot(shot_, QStringLiteral("sway-two-outputs-%1-%2").arg(output).arg(style));
         }
     }
