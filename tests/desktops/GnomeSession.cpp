@@ -18,6 +18,7 @@
 namespace {
 
 constexpr int StartMs = 60000;
+constexpr int StartAttempts = 2;
 constexpr int CallMs = 10000;
 const QString Shell = QStringLiteral("org.gnome.Shell");
 
@@ -66,9 +67,19 @@ QString GnomeSession::MissingPiece()
     return {};
 }
 
-GnomeSession::GnomeSession(QSize monitor)
+GnomeSession::GnomeSession(const QList<QSize>& monitors)
 {
-    if (!folder_.isValid()) return;
+    // GNOME Shell 43 headless now and then stalls half-started (its log
+    // ends after the PolicyKit warning); a second start gets through.
+    for (int attempt = 0; attempt < StartAttempts && !started_; ++attempt) {
+        if (attempt > 0) stopEverythingStarted();
+        started_ = start(monitors);
+    }
+}
+
+bool GnomeSession::start(const QList<QSize>& monitors)
+{
+    if (!folder_.isValid()) return false;
     const QDir base(folder_.path());
     for (const char* name : {"home", "runtime", "config", "data", "cache"})
         base.mkpath(QString::fromLatin1(name));
@@ -82,11 +93,11 @@ GnomeSession::GnomeSession(QSize monitor)
     bus_.start(QStringLiteral("dbus-daemon"),
                {QStringLiteral("--session"), QStringLiteral("--nofork"),
                 QStringLiteral("--print-address=1")});
-    if (!bus_.waitForStarted(5000)) return;
+    if (!bus_.waitForStarted(5000)) return false;
     const QDeadlineTimer busDeadline(10000);
     while (!bus_.canReadLine() && !busDeadline.hasExpired()) bus_.waitForReadyRead(100);
     busAddress_ = QString::fromUtf8(bus_.readLine()).trimmed();
-    if (busAddress_.isEmpty()) return;
+    if (busAddress_.isEmpty()) return false;
 
     // GNOME Shell asks logind on the system bus wherever systemd keeps
     // seats, and stops when there is no system bus to ask; the session bus
@@ -96,30 +107,41 @@ GnomeSession::GnomeSession(QSize monitor)
     environment.insert(QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"), busAddress_);
     shell_.setProcessEnvironment(environment);
     shell_.setWorkingDirectory(base.filePath(QStringLiteral("home")));
-    shell_.setStandardOutputFile(base.filePath(QStringLiteral("shell.log")));
-    shell_.setStandardErrorFile(base.filePath(QStringLiteral("shell.log")), QIODevice::Append);
-    shell_.start(QStringLiteral("gnome-shell"),
-                 {QStringLiteral("--headless"), QStringLiteral("--wayland"),
-                  QStringLiteral("--no-x11"), QStringLiteral("--virtual-monitor"),
-                  QStringLiteral("%1x%2").arg(monitor.width()).arg(monitor.height())});
-    if (!shell_.waitForStarted(5000)) return;
+    const QString log = base.filePath(QStringLiteral("shell.log"));
+    shell_.setStandardOutputFile(log);
+    shell_.setStandardErrorFile(log, QIODevice::Append);
+    QStringList arguments{QStringLiteral("--headless"), QStringLiteral("--wayland"),
+                          QStringLiteral("--no-x11")};
+    for (const QSize& monitor : monitors)
+        arguments << QStringLiteral("--virtual-monitor")
+                  << QStringLiteral("%1x%2").arg(monitor.width()).arg(monitor.height());
+    shell_.start(QStringLiteral("gnome-shell"), arguments);
+    if (!shell_.waitForStarted(5000)) return false;
+
+    // Nothing is asked of the shell before it says it has started: its
+    // D-Bus interface answers before the parts behind it exist.
+    const QDeadlineTimer deadline(StartMs);
+    auto hasStarted = [&log] {
+        QFile file(log);
+        return file.open(QIODevice::ReadOnly) && file.readAll().contains("GNOME Shell started");
+    };
+    while (!hasStarted()) {
+        if (deadline.hasExpired() || shell_.state() != QProcess::Running) return false;
+        QThread::msleep(100);
+    }
 
     connectionName_ = QUuid::createUuid().toString();
     QDBusConnection bus = QDBusConnection::connectToBus(busAddress_, connectionName_);
-    if (!bus.isConnected()) return;
     // The shell takes screenshots only for its own tools: this connection
     // goes by the name of one.
-    if (!bus.registerService(QStringLiteral("org.gnome.Screenshot"))) return;
-
-    const QDeadlineTimer deadline(StartMs);
-    while (!deadline.hasExpired() && shell_.state() == QProcess::Running) {
-        if (bus.interface()->isServiceRegistered(QStringLiteral("org.gnome.Shell.Screenshot")) &&
-            leaveOverview()) {
-            started_ = true;
-            return;
-        }
+    if (!bus.isConnected() || !bus.registerService(QStringLiteral("org.gnome.Screenshot")))
+        return false;
+    // Once started it opens its overview.
+    while (!overviewActive()) {
+        if (deadline.hasExpired() || shell_.state() != QProcess::Running) return false;
         QThread::msleep(100);
     }
+    return leaveOverview();
 }
 
 GnomeSession::~GnomeSession() { stopEverythingStarted(); }
@@ -127,6 +149,7 @@ GnomeSession::~GnomeSession() { stopEverythingStarted(); }
 void GnomeSession::stopEverythingStarted()
 {
     if (!connectionName_.isEmpty()) QDBusConnection::disconnectFromBus(connectionName_);
+    connectionName_.clear();
     Stop(shell_, 10000);
     if (!busAddress_.isEmpty()) {
         for (const pid_t pid : ProcessesOfSession(busAddress_)) ::kill(pid, SIGTERM);
@@ -136,6 +159,7 @@ void GnomeSession::stopEverythingStarted()
         for (const pid_t pid : ProcessesOfSession(busAddress_)) ::kill(pid, SIGKILL);
     }
     Stop(bus_, 2000);
+    busAddress_.clear();
 }
 
 QProcessEnvironment GnomeSession::sessionEnvironment() const
@@ -162,21 +186,33 @@ QProcessEnvironment GnomeSession::clientEnvironment() const
     return environment;
 }
 
-bool GnomeSession::leaveOverview()
+bool GnomeSession::overviewActive() const
 {
-    QDBusConnection bus = QDBusConnection(connectionName_);
-    QDBusMessage set = QDBusMessage::createMethodCall(
-        Shell, QStringLiteral("/org/gnome/Shell"),
-        QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Set"));
-    set << Shell << QStringLiteral("OverviewActive") << QVariant::fromValue(QDBusVariant(false));
-    if (bus.call(set, QDBus::Block, CallMs).type() != QDBusMessage::ReplyMessage) return false;
     QDBusMessage get = QDBusMessage::createMethodCall(
         Shell, QStringLiteral("/org/gnome/Shell"),
         QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
     get << Shell << QStringLiteral("OverviewActive");
-    const QDBusMessage reply = bus.call(get, QDBus::Block, CallMs);
+    const QDBusMessage reply = QDBusConnection(connectionName_).call(get, QDBus::Block, CallMs);
     return reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty() &&
-           !reply.arguments().first().value<QDBusVariant>().variant().toBool();
+           reply.arguments().first().value<QDBusVariant>().variant().toBool();
+}
+
+bool GnomeSession::leaveOverview()
+{
+    QDBusMessage set = QDBusMessage::createMethodCall(
+        Shell, QStringLiteral("/org/gnome/Shell"),
+        QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Set"));
+    set << Shell << QStringLiteral("OverviewActive") << QVariant::fromValue(QDBusVariant(false));
+    if (QDBusConnection(connectionName_).call(set, QDBus::Block, CallMs).type() !=
+        QDBusMessage::ReplyMessage)
+        return false;
+    // It stays active while it animates away.
+    const QDeadlineTimer deadline(CallMs);
+    while (overviewActive()) {
+        if (deadline.hasExpired()) return false;
+        QThread::msleep(50);
+    }
+    return true;
 }
 
 QImage GnomeSession::screenshot()

@@ -7,6 +7,7 @@
 // ended with it.
 
 #include <QImage>
+#include <QList>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QSize>
@@ -19,7 +20,8 @@ public:
     // (package gnome-shell)"), empty when nothing is.
     static QString MissingPiece();
 
-    explicit GnomeSession(QSize monitor);
+    // One virtual monitor per size, side by side from the left in that order.
+    explicit GnomeSession(const QList<QSize>& monitors);
     ~GnomeSession();
     GnomeSession(const GnomeSession&) = delete;
     GnomeSession& operator=(const GnomeSession&) = delete;
@@ -29,8 +31,8 @@ public:
     // What the shell and its bus printed, for a failure message.
     QString log() const;
 
-    // What the monitor shows now, through the shell's own screenshot
-    // service; null when it cannot be taken.
+    // What the monitors show now, all of them side by side, through the
+    // shell's own screenshot service; null when it cannot be taken.
     QImage screenshot();
 
     // Leaves the overview the shell opens on, where the background shows
@@ -45,7 +47,9 @@ public:
     QString setting(const QString& schema, const QString& key) const;
 
 private:
+    bool start(const QList<QSize>& monitors);
     QProcessEnvironment sessionEnvironment() const;
+    bool overviewActive() const;
     void stopEverythingStarted();
 
     QTemporaryDir folder_;

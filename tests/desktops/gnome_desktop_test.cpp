@@ -38,35 +38,40 @@ protected:
         const QString missing = GnomeSession::MissingPiece();
         if (!missing.isEmpty()) GTEST_SKIP() << missing.toStdString();
         ASSERT_TRUE(work_.isValid());
-        gnome_ = std::make_unique<GnomeSession>(MonitorSize);
+        gnome_ = std::make_unique<GnomeSession>(Monitors());
         ASSERT_TRUE(gnome_->started()) << gnome_->log().toStdString();
         folder_ = QDir(work_.path()).filePath(QStringLiteral("quillet"));
         ASSERT_TRUE(QDir().mkpath(folder_));
     }
+
+    // The monitors the shell starts with.
+    virtual QList<QSize> Monitors() const { return {MonitorSize}; }
 
     SaveResult Apply(int style, int variant) const
     {
         return SaveAndClose(folder_, style, variant, gnome_->clientEnvironment());
     }
 
-    // Waits until the monitor shows the known picture `variant` in `style`;
-    // on failure, what still differs.
-    ::testing::AssertionResult ScreenShows(int style, int variant)
+    // Waits until the monitor at `area` of the screen shows the known picture
+    // `variant` in `style`; on failure, what still differs.
+    ::testing::AssertionResult ScreenShows(int style, int variant,
+                                           QRect area = QRect(QPoint(0, 0), MonitorSize))
     {
         const QImage composed = ComposedWallpaper(folder_);
         // The shell keeps its top bar over the background, and, for a
         // session of root's, a banner below it that stays while nobody uses
         // the session. What the picture leaves bare it shows black.
         ScreenAround around;
-        around.covered = {QRect(0, 0, MonitorSize.width(), TopBarHeight),
-                          QRect(MonitorSize.width() / 2 - 270, 0, 540, 130)};
+        if (area.topLeft() == QPoint(0, 0))
+            around.covered = {QRect(0, 0, MonitorSize.width(), TopBarHeight),
+                              QRect(MonitorSize.width() / 2 - 270, 0, 540, 130)};
         QStringList mismatches;
         WaitFor(
             [&] {
                 // The shell opens its overview once it has started up, a
                 // moment after it answers.
                 gnome_->leaveOverview();
-                shot_ = gnome_->screenshot();
+                shot_ = gnome_->screenshot().copy(area);
                 // mutter tiles at a scale and origin of its own.
                 mismatches = style == 1 ? TiledPictureMismatches(shot_, variant, around)
                                         : KnownPictureMismatches(shot_, style, variant, composed,
@@ -125,6 +130,27 @@ TEST_F(GnomeDesktop, ANewPictureReplacesTheShownOneAndItsCopy)
     EXPECT_EQ(ShownCopy(), QDir(folder_).filePath(shown.first()));
     EXPECT_EQ(Unquoted(gnome_->setting(Background, "picture-uri-dark")),
               Unquoted(gnome_->setting(Background, "picture-uri")));
+}
+
+// mutter draws the background on each monitor by itself, in the one style.
+class GnomeTwoMonitors : public GnomeDesktop {
+protected:
+    QList<QSize> Monitors() const override { return {MonitorSize, SecondSize}; }
+
+    static constexpr QSize SecondSize{800, 600};
+};
+
+TEST_F(GnomeTwoMonitors, EveryMonitorShowsIt)
+{
+    for (const int style : {0, 2}) {
+        SCOPED_TRACE(style);
+        const SaveResult run = Apply(style, style == 0 ? 0 : 1);
+        ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+        EXPECT_TRUE(ScreenShows(style, style == 0 ? 0 : 1));
+        EXPECT_TRUE(ScreenShows(style, style == 0 ? 0 : 1,
+                                QRect(QPoint(MonitorSize.width(), 0), SecondSize)));
+        KeepScreenshot(shot_, QStringLiteral("gnome-second-monitor-%1").arg(style));
+    }
 }
 
 }  // namespace
