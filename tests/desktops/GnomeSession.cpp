@@ -105,6 +105,9 @@ bool GnomeSession::start(const QList<QSize>& monitors)
     QProcessEnvironment environment = sessionEnvironment();
     environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), busAddress_);
     environment.insert(QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"), busAddress_);
+    // Where it stalled, its start-up stopped short of the accessibility
+    // registry, which no test needs.
+    environment.insert(QStringLiteral("NO_AT_BRIDGE"), QStringLiteral("1"));
     shell_.setProcessEnvironment(environment);
     shell_.setWorkingDirectory(base.filePath(QStringLiteral("home")));
     const QString log = base.filePath(QStringLiteral("shell.log"));
