@@ -28,46 +28,42 @@ QByteArray SwayMode(int style)
     }
 }
 
-// The shell-word step: plain path characters stay, every other ASCII
-// character gets a backslash. A newline cannot be carried at all: sway's IPC
-// turns every line break of a command into a command separator.
-QByteArray ShellWord(const QByteArray& path)
+// The path as one argument of a sway command, made only of plain characters
+// and quoted ones. sway splits its command list at ";" and ",", a command at
+// blanks, and reads brackets, outside quotes; then it replaces its own
+// variables ("$mod") and expands the argument like a shell word. A backslash
+// escape cannot be used: when sway splits the command list, one escaped
+// character leaves the next backslash unread. So every other character is
+// single-quoted, which keeps it from each step, except two: a single quote,
+// and a backslash, which sway would read as escaping the closing quote; they
+// go in double quotes, the backslash doubled.
+// A newline cannot be carried at all: sway's IPC turns every line break of a
+// command into a command separator.
+QByteArray PathArgument(const QByteArray& path)
 {
-    QByteArray word;
+    QByteArray argument;
     for (const char ch : path) {
         const auto byte = static_cast<unsigned char>(ch);
-        if (byte >= 0x80 || std::isalnum(byte) || std::strchr("/._-+,:@%=", ch))
-            word += ch;
+        if (byte >= 0x80 || std::isalnum(byte) || std::strchr("/._-+:@%=_", ch))
+            argument += ch;
+        else if (ch == '\'')
+            argument += "\"'\"";
+        else if (ch == '\\')
+            argument += "\"\\\\\"";
         else if (ch == '\n')
             throw DesktopFailure(QStringLiteral("sway cannot take a path with a line break"));
         else
-            word += QByteArray("\\") + ch;
+            argument += QByteArray("'") + ch + '\'';
     }
-    return word;
-}
-
-// The command-parser step: a double-quoted argument in which backslash and
-// double quote are backslash-escaped and "$" is doubled (a lone "$" would
-// start one of sway's own variables).
-QByteArray CommandArgument(const QByteArray& text)
-{
-    QByteArray argument = "\"";
-    for (const char ch : text) {
-        if (ch == '\\' || ch == '"')
-            argument += '\\';
-        else if (ch == '$')
-            argument += '$';
-        argument += ch;
-    }
-    return argument + '"';
+    return argument;
 }
 
 }  // namespace
 
 QByteArray SwayBackgroundCommand(const QString& path, int style)
 {
-    return "output * bg " + CommandArgument(ShellWord(QFile::encodeName(path))) + ' ' +
-           SwayMode(style) + " #000000";
+    return "output * bg " + PathArgument(QFile::encodeName(path)) + ' ' + SwayMode(style) +
+           " #000000";
 }
 
 QByteArray SwayBackgroundCommands(const WallpaperTarget& target)
@@ -78,8 +74,8 @@ QByteArray SwayBackgroundCommands(const WallpaperTarget& target)
         if (picture.monitor.name.contains(QLatin1Char('\n')))
             throw DesktopFailure(
                 QStringLiteral("sway cannot take an output name with a line break"));
-        commands << "output " + CommandArgument(picture.monitor.name.toUtf8()) + " bg " +
-                        CommandArgument(ShellWord(QFile::encodeName(picture.path))) + ' ' +
+        commands << "output " + PathArgument(picture.monitor.name.toUtf8()) + " bg " +
+                        PathArgument(QFile::encodeName(picture.path)) + ' ' +
                         SwayMode(target.style) + " #000000";
     }
     if (commands.isEmpty()) return SwayBackgroundCommand(target.imagePath, target.style);

@@ -6,15 +6,16 @@
 #include "desktop/WallpaperTarget.h"
 
 // The command `output * bg PATH MODE #000000` for a picture at `path`. sway
-// unquotes the path argument and then expands it like a shell word, so the
-// path is escaped for both steps: no file name can add a command or expand
-// to something else. Style 3 gives "fill", -1 "stretch". Throws DesktopFailure for a
-// path with a line break, which sway's IPC cannot carry.
+// splits and reads the command, replaces its variables and then expands the
+// path like a shell word; the path is escaped so that it comes out of all of
+// these as it went in: no file name can add a command or expand to something
+// else. Style 3 gives "fill", -1 "stretch". Throws DesktopFailure for a path with a
+// line break, which sway's IPC cannot carry.
 QByteArray SwayBackgroundCommand(const QString& path, int style);
 
 // What sway is told: with pictures composed per monitor, one
 // `output NAME bg PATH fill #000000` for each named monitor, joined by "; "
-// (the name quoted like the path); otherwise the one command above.
+// (the name quoted as the path is); otherwise the one command above.
 QByteArray SwayBackgroundCommands(const WallpaperTarget& target);
 
 // Sends the commands over the i3-ipc socket in $SWAYSOCK (RUN_COMMAND) and

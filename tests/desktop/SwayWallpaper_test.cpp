@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
-// sway cannot run here; a stand-in socket speaking the i3-ipc framing takes
-// its place, records the command and answers like sway does.
+// A stand-in socket speaking the i3-ipc framing records the command and
+// answers like sway does; tests/desktops runs the real sway where it is
+// installed.
 #include "desktop/SwayWallpaper.h"
 
 #include <gtest/gtest.h>
@@ -120,24 +121,73 @@ QProcessEnvironment Sway(const QString& socket)
     return environment;
 }
 
-// What sway makes of the path argument: its command parser strips the
-// double quotes and undoes \\, \" and $$; the background command then expands
-// the result as a shell word. Command substitution is refused here, so a path
-// that could run a command fails the test instead of running it.
+// Splits `text` at any of `delimiters` outside quotes and where no
+// backslash escapes it, as sway splits a command list and a command. When it
+// splits the command list (`forgetsEscapes`), sway 1.7 clears the escape only
+// at the next backslash: after one escaped character the next backslash
+// escapes nothing.
+QList<QByteArray> SplitOutsideQuotes(const QByteArray& text, const char* delimiters,
+                                     bool forgetsEscapes = false)
+{
+    QList<QByteArray> parts{QByteArray()};
+    bool inString = false;
+    bool inChar = false;
+    bool escaped = false;
+    for (const char ch : text) {
+        if (!inString && !inChar && !escaped && std::strchr(delimiters, ch)) {
+            if (!parts.last().isEmpty()) parts << QByteArray();
+            continue;
+        }
+        if (ch == '"' && !inChar && !escaped)
+            inString = !inString;
+        else if (ch == '\'' && !inString && !escaped)
+            inChar = !inChar;
+        if (ch == '\\')
+            escaped = !escaped;
+        else if (!forgetsEscapes)
+            escaped = false;
+        parts.last() += ch;
+    }
+    if (parts.last().isEmpty()) parts.removeLast();
+    return parts;
+}
+
+// What sway 1.7 makes of the path argument: one command of the list, its
+// fourth argument; the unescaped quotes dropped when it starts with one (the
+// backslashes stay); its variables replaced ("$mod" is set as in sway's sample
+// configuration) and "$$" made "$", where the "$" is not escaped by a single
+// backslash; the result expanded as a shell word. Command substitution is
+// refused here, so a path that could run a command fails the test instead of
+// running it.
 QString PathSwayWouldOpen(const QByteArray& command)
 {
-    const QByteArray prefix = "output * bg \"";
-    const int end = command.lastIndexOf("\" ");
-    if (!command.startsWith(prefix) || end < 0) return {};
-    const QByteArray quoted = command.mid(prefix.size(), end - prefix.size());
-    QByteArray word;
-    for (int i = 0; i < quoted.size(); ++i) {
-        if (quoted[i] == '\\' && i + 1 < quoted.size())
-            word += quoted[++i];
-        else if (quoted[i] == '$' && i + 1 < quoted.size() && quoted[i + 1] == '$')
-            word += quoted[i++];
-        else
-            word += quoted[i];
+    const QList<QByteArray> commands = SplitOutsideQuotes(command, ";,", true);
+    if (commands.size() != 1) return QStringLiteral("<%1 commands>").arg(commands.size());
+    const QList<QByteArray> arguments = SplitOutsideQuotes(commands.first(), " \t");
+    if (arguments.size() != 6) return QStringLiteral("<%1 arguments>").arg(arguments.size());
+    QByteArray word = arguments[3];
+    if (word.startsWith('"') || word.startsWith('\'')) {
+        QByteArray unquoted;
+        bool inString = false;
+        bool inChar = false;
+        bool escaped = false;
+        for (const char ch : word) {
+            if (ch == '\'' && !inString && !escaped)
+                inChar = !inChar;
+            else if (ch == '"' && !inChar && !escaped)
+                inString = !inString;
+            else
+                unquoted += ch;
+            escaped = ch == '\\' && !escaped;
+        }
+        word = unquoted;
+    }
+    for (int i = word.indexOf('$'); i >= 0; i = word.indexOf('$', i + 1)) {
+        if (i > 0 && word[i - 1] == '\\' && !(i > 1 && word[i - 2] == '\\')) continue;
+        if (word.mid(i + 1, 1) == "$")
+            word.remove(i, 1);
+        else if (word.mid(i, 4) == "$mod")
+            word.replace(i, 4, "Mod4");
     }
     wordexp_t expanded{};
     if (wordexp(word.constData(), &expanded, WRDE_NOCMD | WRDE_UNDEF) != 0)
@@ -161,8 +211,9 @@ TEST(SwayWallpaper, SendsOneBackgroundCommandPerStyle)
         SwayStandIn sway(scratch.path(), R"([{"success":true}])");
         ASSERT_FALSE(sway.path().isEmpty());
         const QString copy = SetDesktopWallpaper(output, c.style, Sway(sway.path()));
-        EXPECT_EQ(sway.command(),
-                  "output * bg \"" + QFile::encodeName(copy) + "\" " + c.mode + " #000000");
+        EXPECT_EQ(PathSwayWouldOpen(sway.command()), copy);
+        EXPECT_TRUE(sway.command().endsWith(QByteArray(" ") + c.mode + " #000000"))
+            << sway.command().constData();
         EXPECT_EQ(sway.type(), 0u) << "RUN_COMMAND";
     }
 }
@@ -174,6 +225,8 @@ TEST(SwayWallpaper, NoFileNameCanChangeTheCommand)
         R"(/tmp/it's "quoted"/back\slash/x.png)",
         "/tmp/$HOME/${USER}/$(touch pwned)/`id`/x.png",
         "/tmp/semi;colon,comma/[criteria]/x.png",
+        "/tmp/$mod/\\$mod/\\\\$$/x.png",
+        R"(/tmp/\"\;/\'\,/''""/'\/x.png)",
         "/tmp/tab\there/~tilde/*glob?/x.png",
         "/tmp/Bilder/Ünïcødé/x.png",
     };
@@ -181,7 +234,7 @@ TEST(SwayWallpaper, NoFileNameCanChangeTheCommand)
         const QString path = QString::fromUtf8(name);
         const QByteArray command = SwayBackgroundCommand(path, 0);
         EXPECT_EQ(PathSwayWouldOpen(command), path) << command.constData();
-        EXPECT_TRUE(command.endsWith("\" center #000000"));
+        EXPECT_TRUE(command.endsWith(" center #000000"));
     }
     EXPECT_THROW(SwayBackgroundCommand("/tmp/new\nline/x.png", 0), DesktopFailure);
 }

@@ -1,0 +1,162 @@
+// SPDX-License-Identifier: MIT
+// Quillet's Save & Close on a real sway: quillet-render --apply inside the
+// session, then what grim sees on each output. QUILLET_DESKTOP_SHOTS names a
+// folder to keep the screenshots in.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <memory>
+
+#include "SaveAndClose.h"
+#include "SwaySession.h"
+#include "WallpaperOnScreen.h"
+#include "support/Checks.h"
+#include "support/QtPrinters.h"
+
+namespace {
+
+constexpr QSize FirstOutputSize(1200, 900);
+// New wallpapers are drawn by a freshly started swaybg, a moment after sway
+// answered.
+constexpr int ShowMs = 10000;
+
+class SwayDesktop : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const QString missing = SwaySession::MissingPiece();
+        if (!missing.isEmpty()) GTEST_SKIP() << missing.toStdString();
+        // swaybg runs as sway's user, which is another one under root: the
+        // files Quillet writes must be readable to it, whatever umask the
+        // test was started with.
+        ::umask(022);
+        ASSERT_TRUE(work_.isValid());
+        ASSERT_TRUE(QFile::setPermissions(work_.path(), QFile::ReadOwner | QFile::WriteOwner |
+                                                            QFile::ExeOwner | QFile::ReadOther |
+                                                            QFile::ExeOther));
+        sway_ = std::make_unique<SwaySession>(FirstOutputSize);
+        ASSERT_TRUE(sway_->started()) << sway_->log().toStdString();
+    }
+
+    // The user's Quillet folder: picture, settings, note, the composed
+    // wallpaper and the copies handed to sway.
+    QString MakeFolder(const QString& name) const
+    {
+        const QString folder = QDir(work_.path()).filePath(name);
+        EXPECT_TRUE(QDir().mkpath(folder));
+        return folder;
+    }
+
+    SaveResult Apply(const QString& folder, int style, int variant) const
+    {
+        return SaveAndClose(folder, style, variant, sway_->clientEnvironment());
+    }
+
+    // Waits until `output` shows the known picture `variant` in `style`; on
+    // failure, what still differs.
+    ::testing::AssertionResult ScreenShows(const QString& output, int style, int variant,
+                                           const QString& folder)
+    {
+        const QImage composed = ComposedWallpaper(folder);
+        QStringList mismatches;
+        WaitFor(
+            [&] {
+                shot_ = sway_->screenshot(output);
+                mismatches =
+                    KnownPictureMismatches(shot_, style, variant, composed, NoteSheetOnWallpaper());
+                return mismatches.isEmpty();
+            },
+            ShowMs);
+        if (mismatches.isEmpty()) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << output.toStdString() << " does not show it:\n"
+                                             << mismatches.join(QLatin1Char('\n')).toStdString();
+    }
+
+    QTemporaryDir work_;
+    std::unique_ptr<SwaySession> sway_;
+    QImage shot_;
+};
+
+TEST_F(SwayDesktop, ShowsTheWallpaperInEachStyle)
+{
+    const QString folder = MakeFolder(QStringLiteral("quillet"));
+    for (const auto& style : DisplayStyles) {
+        SCOPED_TRACE(style.name);
+        const SaveResult run = Apply(folder, style.index, 0);
+        ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+        EXPECT_TRUE(ScreenShows(QStringLiteral("HEADLESS-1"), style.index, 0, folder));
+        KeepScreenshot(shot_, QStringLiteral("sway-%1").arg(QLatin1String(style.name)));
+        EXPECT_EQ(WallpaperCopies(folder).size(), 1);
+    }
+}
+
+TEST_F(SwayDesktop, ANewPictureReplacesTheShownOneAndItsCopyAfterTheSwitch)
+{
+    const QString folder = MakeFolder(QStringLiteral("quillet"));
+    ASSERT_EQ(Apply(folder, 2, 0).exitCode, 0);
+    EXPECT_TRUE(ScreenShows(QStringLiteral("HEADLESS-1"), 2, 0, folder));
+    const QStringList first = WallpaperCopies(folder);
+    ASSERT_EQ(first.size(), 1);
+
+    const SaveResult second = Apply(folder, 2, 1);
+    ASSERT_EQ(second.exitCode, 0) << second.err.toStdString();
+    EXPECT_TRUE(ScreenShows(QStringLiteral("HEADLESS-1"), 2, 1, folder));
+    const QStringList shown = WallpaperCopies(folder);
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_NE(shown, first);
+    const QString shownPath = QDir(folder).filePath(shown.first());
+    for (const QString& file : sway_->backgroundFiles()) EXPECT_EQ(file, shownPath);
+
+    // A switch that does not happen leaves the shown picture and its copy.
+    QProcessEnvironment unreachable = sway_->clientEnvironment();
+    unreachable.insert(QStringLiteral("SWAYSOCK"), QDir(folder).filePath(QStringLiteral("gone")));
+    const SaveResult failed = SaveAndClose(folder, 2, 0, unreachable);
+    EXPECT_EQ(failed.exitCode, 1);
+    EXPECT_TRUE(failed.err.contains(QStringLiteral("Could not set the desktop wallpaper")))
+        << failed.err.toStdString();
+    EXPECT_EQ(WallpaperCopies(folder), shown);
+    EXPECT_TRUE(ScreenShows(QStringLiteral("HEADLESS-1"), 2, 1, folder));
+}
+
+// sway splits its commands at ";" and ",", reads quotes and brackets,
+// replaces its own "$variables" and expands the picture's path like a shell
+// word: none of it may touch the folder the user keeps Quillet in.
+TEST_F(SwayDesktop, AnyFolderNameReachesSwayUnchanged)
+{
+    const QString folder =
+        MakeFolder(QStringLiteral("it's a \"wall\"; $HOME $mod \\$mod, [x] (1) ~ * ` \\"));
+    const SaveResult run = Apply(folder, 0, 0);
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_TRUE(ScreenShows(QStringLiteral("HEADLESS-1"), 0, 0, folder));
+    const QStringList copies = WallpaperCopies(folder);
+    ASSERT_EQ(copies.size(), 1);
+    const QMap<QString, QString> shown = sway_->backgroundFiles();
+    EXPECT_EQ(shown.value(QStringLiteral("HEADLESS-1")), QDir(folder).filePath(copies.first()));
+    for (const QString& file : shown) EXPECT_EQ(file, QDir(folder).filePath(copies.first()));
+}
+
+TEST_F(SwayDesktop, EveryOutputShowsIt)
+{
+    const QString second = sway_->addOutput(QSize(800, 600));
+    ASSERT_FALSE(second.isEmpty()) << sway_->log().toStdString();
+    const QString folder = MakeFolder(QStringLiteral("quillet"));
+    for (const int style : {0, 2}) {
+        SCOPED_TRACE(style);
+        const SaveResult run = Apply(folder, style, style == 0 ? 0 : 1);
+        ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+        const QStringList copies = WallpaperCopies(folder);
+        ASSERT_EQ(copies.size(), 1);
+        for (const QString& output : {QStringLiteral("HEADLESS-1"), second}) {
+            SCOPED_TRACE(output.toStdString());
+            EXPECT_TRUE(ScreenShows(output, style, style == 0 ? 0 : 1, folder));
+            EXPECT_EQ(sway_->backgroundFiles().value(output),
+                      QDir(folder).filePath(copies.first()));
+            KeepScreenshot(shot_, QStringLiteral("sway-two-outputs-%1-%2").arg(output).arg(style));
+        }
+    }
+}
+
+}  // namespace
