@@ -58,6 +58,25 @@ QByteArray PathArgument(const QByteArray& path)
     return argument;
 }
 
+// An output's name as one argument. Unlike the path it is not expanded like
+// a shell word: sway only takes the quotes off an argument that begins with
+// one. Output names are connector names ("DP-1", "HDMI-A-1"); one with a
+// blank is double-quoted, and one with a character sway would read as
+// syntax (quotes, "$", ";", a backslash …) is refused rather than guessed at.
+QByteArray OutputArgument(const QByteArray& name)
+{
+    bool blank = false;
+    for (const char ch : name) {
+        const auto byte = static_cast<unsigned char>(ch);
+        if (ch == ' ')
+            blank = true;
+        else if (!(byte >= 0x80 || std::isalnum(byte) || std::strchr("/._-+:@%=", ch)))
+            throw DesktopFailure(QStringLiteral("sway cannot be told about the output \"%1\"")
+                                     .arg(QString::fromUtf8(name)));
+    }
+    return blank ? '"' + name + '"' : name;
+}
+
 }  // namespace
 
 QByteArray SwayBackgroundCommand(const QString& path, int style)
@@ -71,10 +90,7 @@ QByteArray SwayBackgroundCommands(const WallpaperTarget& target)
     QByteArrayList commands;
     for (const MonitorPicture& picture : target.pictures) {
         if (picture.monitor.name.isEmpty()) continue;
-        if (picture.monitor.name.contains(QLatin1Char('\n')))
-            throw DesktopFailure(
-                QStringLiteral("sway cannot take an output name with a line break"));
-        commands << "output " + PathArgument(picture.monitor.name.toUtf8()) + " bg " +
+        commands << "output " + OutputArgument(picture.monitor.name.toUtf8()) + " bg " +
                         PathArgument(QFile::encodeName(picture.path)) + ' ' +
                         SwayMode(target.style) + " #000000";
     }

@@ -245,18 +245,33 @@ TEST(SwayWallpaper, EachOutputGetsItsOwnPictureFilled)
     const QString output = WriteOutputPicture(scratch.path());
     const MonitorPictures pictures = {
         {Monitor{"eDP-1", {0, 0, 2560, 1600}, 2}, scratch.file("OutTest-screen0.png")},
-        {Monitor{R"(HDMI "A" $1)", {2560, 0, 1920, 1080}, 1}, scratch.file("OutTest-screen1.png")},
+        {Monitor{"Dell U2720 1", {2560, 0, 1920, 1080}, 1}, scratch.file("OutTest-screen1.png")},
     };
     for (const MonitorPicture& picture : pictures) WriteAll(picture.path, "png");
 
     SwayStandIn sway(scratch.path(), R"([{"success":true},{"success":true}])");
     const QStringList copies = SetDesktopWallpaper(output, 3, Sway(sway.path()), pictures);
     ASSERT_EQ(copies.size(), 2);
-    EXPECT_EQ(sway.command(), "output \"eDP-1\" bg \"" + QFile::encodeName(copies[0]) +
-                                  "\" fill #000000; output \"HDMI \\\"A\\\" $$1\" bg \"" +
-                                  QFile::encodeName(copies[1]) + "\" fill #000000");
+    EXPECT_EQ(sway.command(), "output eDP-1 bg " + QFile::encodeName(copies[0]) +
+                                  " fill #000000; output \"Dell U2720 1\" bg " +
+                                  QFile::encodeName(copies[1]) + " fill #000000");
     EXPECT_EQ(WallpaperCopies(scratch.path()),
               QStringList({QFileInfo(copies[0]).fileName(), QFileInfo(copies[1]).fileName()}));
+
+    // A name sway would read as syntax is refused, not guessed at: the
+    // pictures stay where they were written.
+    for (const char* name :
+         {R"(HDMI "A")", "HDMI-A-1; exec touch x", "HDMI-$mod", "a\\b", "new\nline"}) {
+        SCOPED_TRACE(name);
+        const MonitorPictures hostile = {{Monitor{QString::fromUtf8(name), {0, 0, 1920, 1080}, 1},
+                                          scratch.file("OutTest-screen0.png")}};
+        WriteAll(hostile[0].path, "png");
+        SwayStandIn refused(scratch.path(), R"([{"success":true}])");
+        EXPECT_TRUE(ErrorOf([&] {
+                        SetDesktopWallpaper(output, 3, Sway(refused.path()), hostile);
+                    }).contains("sway cannot be told about the output"));
+        EXPECT_TRUE(QFileInfo::exists(hostile[0].path));
+    }
 }
 
 TEST(SwayWallpaper, OneRefusedOutputFailsTheWholeAndKeepsThePictures)
