@@ -49,13 +49,12 @@ QStringList QuilletApply::copies() const
     return paths;
 }
 
-QStringList QuilletApply::prepare(int variant, ShownStyle style) const
+QStringList QuilletApply::prepare(int variant, int styleIndex) const
 {
     const QString picture = folder_ + QStringLiteral("/blocks%1.bmp").arg(variant);
     WriteBmp(picture, BlockPicture(variant));
     const QString settings = folder_ + QStringLiteral("/quillet.INI");
-    WriteAll(settings,
-             QStringLiteral("[Option]\r\nWallStype=%1\r\n").arg(StyleIndex(style)).toUtf8());
+    WriteAll(settings, QStringLiteral("[Option]\r\nWallStype=%1\r\n").arg(styleIndex).toUtf8());
     return {QStringLiteral("--settings"), settings,
             QStringLiteral("--note"),     folder_ + QStringLiteral("/note.txt"),
             QStringLiteral("--picture"),  picture,
@@ -66,7 +65,13 @@ QStringList QuilletApply::prepare(int variant, ShownStyle style) const
 
 ProgramRun QuilletApply::apply(int variant, ShownStyle style) const
 {
-    return session_.run(QuilletProgram(QStringLiteral("quillet-render")), prepare(variant, style),
+    return session_.run(QuilletProgram(QStringLiteral("quillet-render")),
+                        prepare(variant, StyleIndex(style)), 60000);
+}
+
+ProgramRun QuilletApply::applyFullScreen(int variant) const
+{
+    return session_.run(QuilletProgram(QStringLiteral("quillet-render")), prepare(variant, 3),
                         60000);
 }
 
@@ -79,7 +84,8 @@ ProgramRun QuilletApply::switchTo(int variant, ShownStyle style,
 
     QProcess render;
     render.setProcessEnvironment(session_.environment());
-    render.start(QuilletProgram(QStringLiteral("quillet-render")), prepare(variant, style));
+    render.start(QuilletProgram(QStringLiteral("quillet-render")),
+                 prepare(variant, StyleIndex(style)));
     QString shownWhenRemoved;
     bool removed = false;
     const QDeadlineTimer deadline(60000);

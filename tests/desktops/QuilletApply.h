@@ -21,6 +21,9 @@ public:
     // Composes block picture `variant` with a short note and sets it in
     // `style`.
     ProgramRun apply(int variant, ShownStyle style) const;
+    // Composes block picture `variant` in Full Screen Display: a picture of
+    // each monitor's own size, each set on its monitor.
+    ProgramRun applyFullScreen(int variant) const;
 
     // Like apply(), watching the desktop copies while it runs: the copy the
     // desktop showed before may go only once `configured` (what the desktop
@@ -40,7 +43,7 @@ public:
     static int StyleIndex(ShownStyle style);
 
 private:
-    QStringList prepare(int variant, ShownStyle style) const;
+    QStringList prepare(int variant, int styleIndex) const;
 
     const DesktopSession& session_;
     QString folder_;

@@ -61,6 +61,38 @@ void CheckEveryStyle(const DesktopSession& session, const QuilletApply& quillet,
     }
 }
 
+void CheckFullScreen(const DesktopSession& session, const QuilletApply& quillet,
+                     const RealDesktop& desktop)
+{
+    const ProgramRun run = quillet.applyFullScreen(0);
+    ASSERT_EQ(run.exitCode, 0) << run.err.constData() << "\n" << session.log().toStdString();
+    const QStringList copies = quillet.copies();
+    ASSERT_EQ(copies.size(), desktop.monitors.size())
+        << copies.join(QLatin1Char(' ')).toStdString();
+    for (int i = 0; i < copies.size(); ++i) {
+        EXPECT_TRUE(copies[i].endsWith(QStringLiteral("-screen%1.png").arg(i)))
+            << copies[i].toStdString();
+    }
+    if (copies.size() == 1) {
+        EXPECT_EQ(desktop.configured(), copies.value(0));
+    }
+    ::testing::AssertionResult result = ::testing::AssertionFailure() << "not looked";
+    QImage shot;
+    WaitFor(
+        [&] {
+            shot = GrabScreen(session.display());
+            for (int i = 0; i < copies.size(); ++i) {
+                result = ShowsUnscaled(shot, QImage(copies[i]), desktop.monitors.value(i),
+                                       desktop.covered);
+                if (!result) return false;
+            }
+            return true;
+        },
+        15000);
+    EXPECT_TRUE(result);
+    KeepScreenshot(shot, QStringLiteral("fullscreen-%1").arg(desktop.name));
+}
+
 void CheckSaveAndClose(const DesktopSession& session, const QuilletApply& quillet,
                        const RealDesktop& desktop)
 {

@@ -44,6 +44,12 @@ struct RealDesktop {
 void CheckEveryStyle(const DesktopSession& session, const QuilletApply& quillet,
                      const RealDesktop& desktop);
 
+// Full Screen Display through quillet-render --apply: a copy composed at
+// each monitor's size, named for it in the order of `desktop.monitors`, and
+// each monitor showing its own copy pixel for pixel.
+void CheckFullScreen(const DesktopSession& session, const QuilletApply& quillet,
+                     const RealDesktop& desktop);
+
 // Save & Close in the real window: a copy of the quillet program in the
 // session's "Pictures" folder, its settings beside it naming a block picture
 // stretched; then the desktop must name the new copy and show it.

@@ -176,6 +176,51 @@ const char* StyleName(ShownStyle style)
     return ::testing::AssertionSuccess();
 }
 
+::testing::AssertionResult ShowsUnscaled(const QImage& screen, const QImage& picture,
+                                         const QRect& monitor, const QList<QRect>& covered)
+{
+    if (screen.isNull()) return ::testing::AssertionFailure() << "no screenshot";
+    if (!screen.rect().contains(monitor))
+        return ::testing::AssertionFailure() << "the monitor is not on the screen";
+    if (picture.size() != monitor.size())
+        return ::testing::AssertionFailure()
+               << "the picture is " << picture.width() << "x" << picture.height()
+               << ", the monitor " << monitor.width() << "x" << monitor.height();
+    const QImage own = picture.convertToFormat(QImage::Format_RGB32);
+    const auto shade = [](QRgb a, QRgb b) {
+        return std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                         std::abs(qBlue(a) - qBlue(b))});
+    };
+    int checked = 0;
+    int differing = 0;
+    QStringList examples;
+    for (int y = 0; y < own.height(); ++y) {
+        for (int x = 0; x < own.width(); ++x) {
+            const QPoint at = monitor.topLeft() + QPoint(x, y);
+            if (std::any_of(covered.begin(), covered.end(),
+                            [&](const QRect& area) { return area.contains(at); }))
+                continue;
+            ++checked;
+            const QRgb want = own.pixel(x, y);
+            const QRgb got = screen.pixel(at);
+            if (shade(want, got) <= 3) continue;
+            ++differing;
+            if (examples.size() < 5)
+                examples << QStringLiteral("(%1,%2) shows %3, not %4")
+                                .arg(at.x())
+                                .arg(at.y())
+                                .arg(Colour(got), Colour(want));
+        }
+    }
+    // Up to a fiftieth may be the desktop's own icons.
+    if (differing * 50 > checked)
+        return ::testing::AssertionFailure()
+               << "monitor " << monitor.x() << "," << monitor.y() << " " << monitor.width() << "x"
+               << monitor.height() << ": " << differing << " of " << checked
+               << " pixels differ, e.g. " << examples.join(QStringLiteral("; ")).toStdString();
+    return ::testing::AssertionSuccess();
+}
+
 void KeepScreenshot(const QImage& screen, const QString& name)
 {
     const QString folder = qEnvironmentVariable("QUILLET_SCREENSHOTS");

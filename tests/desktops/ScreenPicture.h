@@ -43,6 +43,12 @@ struct ShownPicture {
 // may cover a few points, so a small share may differ.
 ::testing::AssertionResult Shows(const QImage& screen, const ShownPicture& expected);
 
+// Whether `monitor` on `screen` shows `picture`, a picture of exactly the
+// monitor's size, pixel for pixel: outside the covered areas all but a few
+// pixels (a desktop's icons) are within a shade of the picture's own.
+::testing::AssertionResult ShowsUnscaled(const QImage& screen, const QImage& picture,
+                                         const QRect& monitor, const QList<QRect>& covered = {});
+
 // Saves `screen` for a person to look at, when QUILLET_SCREENSHOTS names a
 // folder: NAME.png there.
 void KeepScreenshot(const QImage& screen, const QString& name);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "WallpaperOnScreen.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -170,4 +171,45 @@ QStringList TiledPictureMismatches(const QImage& shot, int variant, const Screen
                           .arg(others)
                           .arg(checked);
     return mismatches;
+}
+
+QStringList UnscaledPictureMismatches(const QImage& shot, const QImage& picture,
+                                      const ScreenAround& around)
+{
+    if (shot.isNull()) return {QStringLiteral("no screenshot")};
+    if (shot.size() != picture.size())
+        return {QStringLiteral("the screen is %1x%2, the picture %3x%4")
+                    .arg(shot.width())
+                    .arg(shot.height())
+                    .arg(picture.width())
+                    .arg(picture.height())};
+    const QImage screen = shot.convertToFormat(QImage::Format_RGB32);
+    const QImage own = picture.convertToFormat(QImage::Format_RGB32);
+    int checked = 0;
+    int differing = 0;
+    QStringList examples;
+    for (int y = 0; y < own.height(); ++y) {
+        for (int x = 0; x < own.width(); ++x) {
+            bool covered = false;
+            for (const QRect& area : around.covered) covered = covered || area.contains(x, y);
+            if (covered) continue;
+            ++checked;
+            const QRgb want = own.pixel(x, y);
+            const QRgb got = screen.pixel(x, y);
+            const int shade =
+                std::max({std::abs(qRed(want) - qRed(got)), std::abs(qGreen(want) - qGreen(got)),
+                          std::abs(qBlue(want) - qBlue(got))});
+            if (shade <= 3) continue;
+            ++differing;
+            if (examples.size() < 5)
+                examples << QStringLiteral("(%1,%2) shows #%3, not #%4")
+                                .arg(x)
+                                .arg(y)
+                                .arg(got & 0xffffff, 6, 16, QLatin1Char('0'))
+                                .arg(want & 0xffffff, 6, 16, QLatin1Char('0'));
+        }
+    }
+    if (differing * 50 <= checked) return {};
+    return QStringList{QStringLiteral("%1 of %2 pixels differ").arg(differing).arg(checked)} +
+           examples;
 }

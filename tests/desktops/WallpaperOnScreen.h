@@ -46,3 +46,9 @@ QStringList KnownPictureMismatches(const QImage& shot, int style, int variant,
 // colours covers a good share of the screen, and little else shows (the note
 // sheet, blended edges). Returns what is wrong; empty when it holds.
 QStringList TiledPictureMismatches(const QImage& shot, int variant, const ScreenAround& around);
+
+// For a picture composed at the output's own size and shown unscaled: every
+// pixel of `shot` outside `around.covered` within a shade of `picture`'s, but
+// for a fiftieth at most. Returns what is wrong; empty when it holds.
+QStringList UnscaledPictureMismatches(const QImage& shot, const QImage& picture,
+                                      const ScreenAround& around = {});

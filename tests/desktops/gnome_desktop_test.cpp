@@ -132,6 +132,37 @@ TEST_F(GnomeDesktop, ANewPictureReplacesTheShownOneAndItsCopy)
               Unquoted(gnome_->setting(Background, "picture-uri")));
 }
 
+// GNOME has one background for every monitor: in Full Screen Display the
+// picture composed for the largest, zoomed to fill each; on a single
+// monitor that is its own picture, unscaled.
+TEST_F(GnomeDesktop, FullScreenShowsThePictureComposedForTheMonitor)
+{
+    const SaveResult run = Apply(3, 0);
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const QStringList copies = WallpaperCopies(folder_);
+    ASSERT_EQ(copies.size(), 1) << copies.join(QLatin1Char(' ')).toStdString();
+    const QString copy = QDir(folder_).filePath(copies.first());
+    EXPECT_TRUE(copy.endsWith(QStringLiteral("-screen0.png"))) << copy.toStdString();
+    EXPECT_EQ(ShownCopy(), copy);
+    EXPECT_EQ(gnome_->setting(Background, "picture-options"), QStringLiteral("'zoom'"));
+    const QImage own(copy);
+    EXPECT_EQ(own.size(), MonitorSize);
+    ScreenAround around;
+    around.covered = {QRect(0, 0, MonitorSize.width(), TopBarHeight),
+                      QRect(MonitorSize.width() / 2 - 270, 0, 540, 130)};
+    QStringList mismatches;
+    WaitFor(
+        [&] {
+            gnome_->leaveOverview();
+            shot_ = gnome_->screenshot();
+            mismatches = UnscaledPictureMismatches(shot_, own, around);
+            return mismatches.isEmpty();
+        },
+        ShowMs);
+    EXPECT_TRUE(mismatches.isEmpty()) << mismatches.join(QLatin1Char('\n')).toStdString();
+    KeepScreenshot(shot_, QStringLiteral("fullscreen-gnome"));
+}
+
 // mutter draws the background on each monitor by itself, in the one style.
 class GnomeTwoMonitors : public GnomeDesktop {
 protected:

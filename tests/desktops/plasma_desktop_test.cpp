@@ -61,20 +61,28 @@ protected:
             << session_.log().toStdString();
     }
 
-    // The picture of the desktop's containment, from the shell's own
-    // settings file.
-    QString Image() const
+    // The last value of `key` in the shell's own settings file: the
+    // desktop's containment's.
+    QString Setting(const QString& key) const
     {
         QFile file(session_.configHome() +
                    QStringLiteral("/plasma-org.kde.plasma.desktop-appletsrc"));
         if (!file.open(QIODevice::ReadOnly)) return {};
-        static const QRegularExpression image(QStringLiteral("^Image=(.*)$"),
-                                              QRegularExpression::MultilineOption);
+        const QRegularExpression line(
+            QStringLiteral("^%1=(.*)$").arg(QRegularExpression::escape(key)),
+            QRegularExpression::MultilineOption);
         QString last;
-        auto matches = image.globalMatch(QString::fromUtf8(file.readAll()));
+        auto matches = line.globalMatch(QString::fromUtf8(file.readAll()));
         while (matches.hasNext()) last = matches.next().captured(1);
-        const QUrl url(last);
-        return url.isLocalFile() ? url.toLocalFile() : last;
+        return last;
+    }
+
+    // The picture of the desktop's containment.
+    QString Image() const
+    {
+        const QString image = Setting(QStringLiteral("Image"));
+        const QUrl url(image);
+        return url.isLocalFile() ? url.toLocalFile() : image;
     }
 
     DesktopSession session_;
@@ -89,6 +97,16 @@ TEST_F(PlasmaDesktop, ShowsEachStyleAndEachNewPicture)
                      {Screen},
                      {Panel},
                      [this] { return Image(); }});
+}
+
+// Fill mode 2 ("scaled and cropped") fills the screen with the picture
+// composed at its size, unscaled.
+TEST_F(PlasmaDesktop, FullScreenShowsThePictureComposedForTheScreen)
+{
+    const QuilletApply quillet(session_);
+    CheckFullScreen(session_, quillet,
+                    {QStringLiteral("plasma"), {}, {Screen}, {Panel}, [this] { return Image(); }});
+    EXPECT_EQ(Setting(QStringLiteral("FillMode")), QStringLiteral("2"));
 }
 
 TEST_F(PlasmaDesktop, SaveAndCloseInTheWindowSetsTheWallpaper)

@@ -159,4 +159,48 @@ TEST_F(SwayDesktop, EveryOutputShowsIt)
     }
 }
 
+// Full Screen Display: Quillet composes a picture at each output's own
+// size, and swaybg draws one of exactly the output's size pixel for pixel in
+// "fill" mode, so each output shows its own copy unchanged.
+TEST_F(SwayDesktop, FullScreenGivesEachOutputItsOwnPicture)
+{
+    const QSize secondSize(800, 600);
+    const QString second = sway_->addOutput(secondSize);
+    ASSERT_FALSE(second.isEmpty()) << sway_->log().toStdString();
+    const QString folder = MakeFolder(QStringLiteral("quillet"));
+    const SaveResult run = Apply(folder, 3, 0);
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const QStringList copies = WallpaperCopies(folder);
+    ASSERT_EQ(copies.size(), 2) << copies.join(QLatin1Char(' ')).toStdString();
+
+    const QMap<QString, QSize> outputs = {{QStringLiteral("HEADLESS-1"), FirstOutputSize},
+                                          {second, secondSize}};
+    QMap<QString, QString> shown;
+    WaitFor(
+        [&] {
+            shown = sway_->backgroundFiles();
+            return shown.contains(QStringLiteral("HEADLESS-1")) && shown.contains(second);
+        },
+        ShowMs);
+    for (auto output = outputs.cbegin(); output != outputs.cend(); ++output) {
+        SCOPED_TRACE(output.key().toStdString());
+        const QString file = shown.value(output.key());
+        ASSERT_TRUE(copies.contains(QFileInfo(file).fileName())) << file.toStdString();
+        EXPECT_EQ(QFileInfo(file).absolutePath(), QFileInfo(folder).absoluteFilePath());
+        const QImage own(file);
+        EXPECT_EQ(own.size(), output.value());
+        ::testing::AssertionResult same = ::testing::AssertionFailure();
+        WaitFor(
+            [&] {
+                shot_ = sway_->screenshot(output.key());
+                same = SamePixels(shot_, own);
+                return bool(same);
+            },
+            ShowMs);
+        EXPECT_TRUE(same);
+        KeepScreenshot(shot_, QStringLiteral("fullscreen-sway-%1").arg(output.key()));
+    }
+    EXPECT_NE(shown.value(QStringLiteral("HEADLESS-1")), shown.value(second));
+}
+
 }  // namespace

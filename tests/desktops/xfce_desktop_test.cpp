@@ -40,14 +40,17 @@ protected:
         })) << session_.log().toStdString();
     }
 
-    QString LastImage() const
+    // One of the backdrop's settings of the monitor xfdesktop draws.
+    QString Backdrop(const QString& key) const
     {
         const ProgramRun run = session_.run(
             QStringLiteral("xfconf-query"),
             {QStringLiteral("-c"), QStringLiteral("xfce4-desktop"), QStringLiteral("-p"),
-             QStringLiteral("/backdrop/screen0/monitorscreen/workspace0/last-image")});
+             QStringLiteral("/backdrop/screen0/monitorscreen/workspace0/") + key});
         return QString::fromUtf8(run.out).trimmed();
     }
+
+    QString LastImage() const { return Backdrop(QStringLiteral("last-image")); }
 
     RealDesktop Desktop() const
     {
@@ -65,6 +68,15 @@ TEST_F(XfceDesktop, ShowsEachStyleAndEachNewPicture)
 {
     const QuilletApply quillet(session_);
     CheckEveryStyle(session_, quillet, Desktop());
+}
+
+// Image style 5 ("zoomed") fills the monitor with the picture composed at
+// its size, unscaled.
+TEST_F(XfceDesktop, FullScreenShowsThePictureComposedForTheMonitor)
+{
+    const QuilletApply quillet(session_);
+    CheckFullScreen(session_, quillet, Desktop());
+    EXPECT_EQ(Backdrop(QStringLiteral("image-style")), QStringLiteral("5"));
 }
 
 TEST_F(XfceDesktop, SaveAndCloseInTheWindowSetsTheWallpaper)
