@@ -30,6 +30,9 @@ install_missing() {
 }
 
 jobs=$(nproc 2>/dev/null || echo 2)
+# One compile more than there are cores: a link, which mostly waits on the
+# disk, then no longer leaves a core idle.
+build_jobs=$((jobs + 1))
 prefix="$HOME/.local"
 manifest="$prefix/share/quillet/install_manifest.txt"
 
@@ -68,7 +71,7 @@ run)
     install_missing scripts/packages-run.txt
     cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DQUILLET_TESTS=OFF \
         -DCMAKE_INSTALL_PREFIX="$prefix" >/dev/null
-    cmake --build build/release -j"$jobs"
+    cmake --build build/release -j"$build_jobs"
     keep_earlier_files
     cmake --install build/release --prefix "$prefix" >/dev/null
     # Kept with the install, so that uninstall works after the clone is gone.
@@ -104,7 +107,7 @@ test)
     # the build takes a fifth less time.
     cmake -S . -B build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLET_WERROR=ON \
         -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" ${QUILLET_CMAKE_ARGS:-} >/dev/null
-    cmake --build build/test -j"$jobs"
+    cmake --build build/test -j"$build_jobs"
     cd build/test
     ctest --output-on-failure -j"$jobs"
     ;;
