@@ -109,7 +109,11 @@ test)
         -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" ${QUILLET_CMAKE_ARGS:-} >/dev/null
     cmake --build build/test -j"$build_jobs"
     cd build/test
-    ctest --output-on-failure -j"$jobs"
+    ctest --output-on-failure -j"$jobs" -LE real-desktop
+    # The real desktops are other people's programs starting on a loaded
+    # machine: one that has not drawn yet gets a second chance, and the
+    # report says so.
+    ctest --output-on-failure -j"$jobs" -L real-desktop --repeat until-pass:2
     ;;
 *)
     echo "usage: $0 run | test | uninstall" >&2
