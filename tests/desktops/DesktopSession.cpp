@@ -17,6 +17,7 @@
 #include <memory>
 
 #include "support/Checks.h"
+#include "support/SessionProcesses.h"
 
 namespace {
 
@@ -34,28 +35,6 @@ void AddQuietDefaults(QProcessEnvironment& environment)
     environment.insert(QStringLiteral("GIO_USE_VFS"), QStringLiteral("local"));
     environment.insert(QStringLiteral("GVFS_DISABLE_FUSE"), QStringLiteral("1"));
     environment.insert(QStringLiteral("GTK_USE_PORTAL"), QStringLiteral("0"));
-}
-
-std::vector<int> ProcessesWith(const QList<QByteArray>& markers)
-{
-    std::vector<int> found;
-    const int self = static_cast<int>(getpid());
-    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs);
-    for (const QString& entry : entries) {
-        bool number = false;
-        const int pid = entry.toInt(&number);
-        if (!number || pid == self) continue;
-        QFile environ(QStringLiteral("/proc/%1/environ").arg(pid));
-        if (!environ.open(QIODevice::ReadOnly)) continue;
-        const QList<QByteArray> variables = environ.readAll().split('\0');
-        for (const QByteArray& variable : variables) {
-            if (markers.contains(variable)) {
-                found.push_back(pid);
-                break;
-            }
-        }
-    }
-    return found;
 }
 
 bool Alive(int pid)

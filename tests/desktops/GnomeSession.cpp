@@ -15,6 +15,8 @@
 #include <QThread>
 #include <QUuid>
 
+#include "support/SessionProcesses.h"
+
 namespace {
 
 constexpr int StartMs = 60000;
@@ -32,16 +34,9 @@ bool Have(const char* program)
 // dconf), which outlive both otherwise.
 QList<pid_t> ProcessesOfSession(const QString& address)
 {
-    const QByteArray marker = "DBUS_SESSION_BUS_ADDRESS=" + address.toUtf8();
     QList<pid_t> found;
-    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-        bool isNumber = false;
-        const pid_t pid = static_cast<pid_t>(entry.toInt(&isNumber));
-        if (!isNumber || pid == ::getpid()) continue;
-        QFile environ(QStringLiteral("/proc/%1/environ").arg(pid));
-        if (!environ.open(QIODevice::ReadOnly)) continue;
-        if (environ.readAll().split('\0').contains(marker)) found << pid;
-    }
+    for (const int pid : ProcessesWith({"DBUS_SESSION_BUS_ADDRESS=" + address.toUtf8()}))
+        found << static_cast<pid_t>(pid);
     return found;
 }
 

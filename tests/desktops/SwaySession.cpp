@@ -15,6 +15,8 @@
 #include <QStandardPaths>
 #include <QThread>
 
+#include "support/SessionProcesses.h"
+
 namespace {
 
 constexpr int StartMs = 20000;
@@ -48,16 +50,9 @@ QByteArray Run(const QString& program, const QStringList& arguments,
 // what sway started (swaybg) and whatever those started in turn.
 QList<pid_t> ProcessesOfSession(const QString& runtime)
 {
-    const QByteArray marker = "XDG_RUNTIME_DIR=" + QFile::encodeName(runtime);
     QList<pid_t> found;
-    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-        bool isNumber = false;
-        const pid_t pid = static_cast<pid_t>(entry.toInt(&isNumber));
-        if (!isNumber || pid == ::getpid()) continue;
-        QFile environ(QStringLiteral("/proc/%1/environ").arg(pid));
-        if (!environ.open(QIODevice::ReadOnly)) continue;
-        if (environ.readAll().split('\0').contains(marker)) found << pid;
-    }
+    for (const int pid : ProcessesWith({"XDG_RUNTIME_DIR=" + QFile::encodeName(runtime)}))
+        found << static_cast<pid_t>(pid);
     return found;
 }
 
