@@ -124,11 +124,6 @@ WallSettings LoadIni(const QString& iniPath, const WallSettings& current, int pi
     return s;
 }
 
-QString ReadPicturePath(const QString& iniPath)
-{
-    return ReadProfileString(iniPath, OptionSection, PictureKey, QString());
-}
-
 void SaveIni(const QString& iniPath, const WallSettings& s)
 {
     SettingsWriter ini;

@@ -15,10 +15,6 @@
 // A missing or unreadable file gives every default; nothing is reported.
 WallSettings LoadIni(const QString& iniPath, const WallSettings& current, int pixelsPerInch);
 
-// The picture path alone, as LoadIni reads it, for a caller that starts on
-// the picture before anything else.
-QString ReadPicturePath(const QString& iniPath);
-
 // Writes every key in the fixed order, all in one atomic replacement of the
 // file; throws QuilletError "Unable to write to %s" when it cannot be written
 // (the file is then left as it was).
