@@ -271,16 +271,54 @@ TEST_F(RenderCommandTest, AnImpossibleFontSizeFinishes)
 TEST_F(RenderCommandTest, RejectsArgumentsItDoesNotKnowWithUsage)
 {
     const QStringList cases[] = {
-        {QStringLiteral("--bogus")},    {QStringLiteral("stray")},
-        {QStringLiteral("--output")},   {QStringLiteral("--date"), QStringLiteral("2026-13-40")},
+        {QStringLiteral("--bogus")},
+        {QStringLiteral("stray")},
+        {QStringLiteral("--output")},
+        {QStringLiteral("--date"), QStringLiteral("2026-13-40")},
         {QStringLiteral("--picture=")},
+        {QStringLiteral("-x")},
+        {QStringLiteral("--help=yes")},
+        {QStringLiteral("--apply=no")},
+        {QStringLiteral("--help"), QStringLiteral("--bogus")},
+        {QStringLiteral("--"), QStringLiteral("--apply")},
     };
     for (const QStringList& arguments : cases) {
         SCOPED_TRACE(arguments.join(' ').toStdString());
         const RunResult run = RunProgram(RenderBinary, arguments);
         EXPECT_EQ(run.exitCode, 2);
-        EXPECT_TRUE(run.err.contains(QStringLiteral("usage: quillet-render")))
+        EXPECT_EQ(run.out, QString());
+        EXPECT_TRUE(run.err.startsWith(QStringLiteral("quillet-render: ")))
             << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains(QStringLiteral("\nusage: quillet-render")))
+            << run.err.toStdString();
+    }
+}
+
+// Every option takes its value as the next argument or after "=", in any
+// order; a repeated option counts its last value.
+TEST_F(RenderCommandTest, OptionValuesComeSeparateOrAfterAnEqualsSign)
+{
+    const QString note = QStringLiteral("Call the dentist");
+    WriteAll(scratch.file(QStringLiteral("note.txt")), note.toUtf8());
+    WriteAll(scratch.file(QStringLiteral("other.txt")), "Not this one");
+    const QString settings = WriteSettings("s.INI", scratch.file("picture.bmp"));
+    const QString noteFile = scratch.file(QStringLiteral("note.txt"));
+    const QString output = scratch.file(QStringLiteral("wall.bmp"));
+    const QByteArray expected = Expected(note, QDate(2026, 5, 6));
+    const QStringList cases[] = {
+        {"--settings", settings, "--note", noteFile, "--output", output, "--date", "2026-05-06"},
+        {"--settings=" + settings, "--note=" + noteFile, "--output=" + output, "--date=2026-05-06"},
+        {"--date=2026-05-06", "--output", output, "--note=" + noteFile, "--settings", settings},
+        {"--note", scratch.file(QStringLiteral("other.txt")), "--settings", settings, "--date",
+         "1999-01-01", "--note=" + noteFile, "--output", output, "--date", "2026-05-06"},
+    };
+    for (const QStringList& arguments : cases) {
+        SCOPED_TRACE(arguments.join(' ').toStdString());
+        QFile::remove(output);
+        const RunResult run = RunProgram(RenderBinary, arguments);
+        ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+        EXPECT_EQ(run.out, output + QLatin1Char('\n'));
+        EXPECT_TRUE(ReadAll(output) == expected);
     }
 }
 
@@ -304,7 +342,7 @@ TEST_F(RenderCommandTest, ScreenValuesOutsideTheirRangeAreRefused)
         {{"--screen", "1920x1080@0"}, "screen scale out of range"},
         {{"--screen", "1920x1080@0.25"}, "screen scale out of range"},
         {{"--screen", "1920x1080@9"}, "screen scale out of range"},
-        {{"--screen"}, "--screen needs a value"},
+        {{"--screen"}, "Missing value after '--screen'"},
         {{"--screen", "800x600", "--screen", "800x600", "--output", "two.png"},
          "takes one --screen, not 2"},
         {{"--screen", "800x600", "--output", "one.png", "--apply"}, "--apply"},
@@ -351,10 +389,13 @@ TEST_F(RenderCommandTest, OneScreenAndAPngOutputWriteThatScreensPictureWhateverT
 TEST_F(RenderCommandTest, ScreensGetTheirPicturesOnlyWithFullScreenDisplay)
 {
     QString settings = WriteSettings("s.INI", scratch.file("picture.bmp"));
-    const QStringList arguments{QStringLiteral("--settings"), settings,
-                                QStringLiteral("--date"),     QStringLiteral("2026-12-16"),
-                                QStringLiteral("--screen"),   QStringLiteral("1920x1080"),
-                                QStringLiteral("--screen"),   QStringLiteral("1280x1024@1.5"),
+    const QStringList arguments{QStringLiteral("--settings"),
+                                settings,
+                                QStringLiteral("--date"),
+                                QStringLiteral("2026-12-16"),
+                                QStringLiteral("--screen"),
+                                QStringLiteral("1920x1080"),
+                                QStringLiteral("--screen=1280x1024@1.5"),
                                 QStringLiteral("--output")};
     const QString center = scratch.file(QStringLiteral("center/OutTest.BMP"));
     QDir().mkpath(scratch.file(QStringLiteral("center")));
