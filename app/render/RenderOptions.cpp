@@ -2,8 +2,10 @@
 #include "app/render/RenderOptions.h"
 
 #include <QCommandLineParser>
+#include <QFileInfo>
 #include <QRegularExpression>
 
+#include "util/QuilletError.h"
 
 namespace {
 
@@ -156,4 +158,16 @@ std::optional<RenderOptions> ParseRenderOptions(const QStringList& arguments, QS
         return std::nullopt;
     }
     return parsed;
+}
+
+void RequireNamedFiles(const RenderOptions& options)
+{
+    for (const QString& path : {options.settingsPath, options.notePath}) {
+        if (path.isEmpty()) continue;
+        const QFileInfo file(path);
+        if (!file.exists())
+            throw QuilletError(QStringLiteral("Cannot open file %1: no such file").arg(path));
+        if (!file.isFile())
+            throw QuilletError(QStringLiteral("Cannot open file %1: not a regular file").arg(path));
+    }
 }

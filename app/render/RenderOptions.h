@@ -42,3 +42,7 @@ QString RenderUsage();
 // --screen). `error` then says what was wrong.
 std::optional<RenderOptions> ParseRenderOptions(const QStringList& arguments, QString& error);
 
+// Only Quillet's own note and settings may be missing: a file the options
+// name must be there, as a regular file. Throws QuilletError "Cannot open
+// file %s" with the reason.
+void RequireNamedFiles(const RenderOptions& options);

@@ -252,6 +252,7 @@ TEST_F(RenderCommandTest, PicturesThatNeedQtsReadersAreSafeFromTheFirstRun)
 // size search run for ever and overflowed the line advance.
 TEST_F(RenderCommandTest, AnImpossibleFontSizeFinishes)
 {
+    WriteAll(scratch.file(QStringLiteral("note.txt")), "Edit here...");
     for (const char* size : {"-30000", "2147483647", "-2147483648", "-1000", "1000"}) {
         SCOPED_TRACE(size);
         QByteArray ini =
@@ -261,7 +262,7 @@ TEST_F(RenderCommandTest, AnImpossibleFontSizeFinishes)
         const QString output = scratch.file(QStringLiteral("wall.bmp"));
         const RunResult run = RunProgram(
             RenderBinary, {QStringLiteral("--settings"), scratch.file(QStringLiteral("s.INI")),
-                           QStringLiteral("--note"), scratch.file(QStringLiteral("no-note.txt")),
+                           QStringLiteral("--note"), scratch.file(QStringLiteral("note.txt")),
                            QStringLiteral("--output"), output});
         EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
         EXPECT_EQ(run.out, output + QLatin1Char('\n'));
@@ -319,6 +320,38 @@ TEST_F(RenderCommandTest, OptionValuesComeSeparateOrAfterAnEqualsSign)
         ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
         EXPECT_EQ(run.out, output + QLatin1Char('\n'));
         EXPECT_TRUE(ReadAll(output) == expected);
+    }
+}
+
+// Only Quillet's own note and settings may be missing: a file named on the
+// command line that is not there is a mistake, not an empty note.
+TEST_F(RenderCommandTest, ANamedNoteOrSettingsFileThatIsNotThereFails)
+{
+    const QString settings = WriteSettings("s.INI", scratch.file("picture.bmp"));
+    WriteAll(scratch.file(QStringLiteral("note.txt")), "A note");
+    const QString missing = scratch.file(QStringLiteral("none.txt"));
+    const QString folder = scratch.file(QStringLiteral("folder"));
+    ASSERT_TRUE(QDir().mkdir(folder));
+    const struct {
+        QStringList arguments;
+        QString named;
+    } cases[] = {
+        {{"--settings", settings, "--note", missing}, missing},
+        {{"--settings", settings, "--note=" + missing}, missing},
+        {{"--settings", missing, "--note", scratch.file("note.txt")}, missing},
+        {{"--settings", folder}, folder},
+    };
+    const QString output = scratch.file(QStringLiteral("wall.bmp"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments.join(' ').toStdString());
+        const RunResult run = RunProgram(
+            RenderBinary, c.arguments + QStringList{"--picture", scratch.file("picture.bmp"),
+                                                    "--output", output});
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.out, QString());
+        EXPECT_TRUE(run.err.contains(QStringLiteral("Cannot open file ") + c.named))
+            << run.err.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(output));
     }
 }
 
