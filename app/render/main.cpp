@@ -51,6 +51,7 @@ int main(int argc, char** argv)
         return 0;
     }
     const auto failure = CaughtError([&] {
+        RequireNamedFiles(*options);
         // A settings file without a picture fails before any window system is asked.
         RenderJob job(*options);
         const auto app =
