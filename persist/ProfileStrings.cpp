@@ -166,6 +166,10 @@ public:
         });
     }
 
+    // The lines' names point into the bytes, so a copy would share them.
+    ProfileText(const ProfileText&) = delete;
+    ProfileText& operator=(const ProfileText&) = delete;
+
     const QByteArray& bytes() const { return bytes_; }
 
     // The first section of the name: keys of a later duplicate are never
@@ -501,13 +505,14 @@ std::optional<int> ParseDecimal(const QString& text)
 }  // namespace
 
 struct ProfileSnapshot::Lines {
+    explicit Lines(QByteArray bytes) : text(std::move(bytes)) {}
     ProfileText text;
 };
 
 ProfileSnapshot::ProfileSnapshot(const QString& path)
 {
     if (std::optional<QByteArray> bytes = ReadProfileFile(path))
-        lines_ = std::make_unique<Lines>(Lines{ProfileText(std::move(*bytes))});
+        lines_ = std::make_unique<Lines>(std::move(*bytes));
 }
 
 ProfileSnapshot::~ProfileSnapshot() = default;
