@@ -4,6 +4,8 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QPainter>
+#include <QScrollBar>
+#include <QStyle>
 #include <QTextBlock>
 #include <QTextLayout>
 #include <algorithm>
@@ -33,6 +35,74 @@ NoteBox::NoteBox(QWidget* parent) : QPlainTextEdit(parent)
     document()->setDocumentMargin(InnerMargin);
     setViewportMargins(0, 0, 0, 0);
     setNoteFont(noteFont_);
+
+    // The wallpaper wraps the note at the box's inner width, so a scroll bar
+    // inside the box would wrap it narrower than the wallpaper does: it
+    // stands beside the box, on the sheet's edge, and follows the box's own.
+    if (parent == nullptr) return;
+    sideScrollBar_ = new QScrollBar(Qt::Vertical, parent);
+    sideScrollBar_->setObjectName(QStringLiteral("Memo1ScrollBar"));
+    sideScrollBar_->setAccessibleName(QStringLiteral("Note scroll bar"));
+    sideScrollBar_->setFocusPolicy(Qt::NoFocus);
+    sideScrollBar_->hide();
+    // The box sets its own scroll bar with its signals blocked: the side one
+    // catches up whenever the box repaints or its text or size changes.
+    syncLater_.setSingleShot(true);
+    syncLater_.setInterval(0);
+    connect(&syncLater_, &QTimer::timeout, this, &NoteBox::placeSideScrollBar);
+    const auto sync = [this] { syncLater_.start(); };
+    connect(this, &QPlainTextEdit::updateRequest, this, sync);
+    connect(this, &QPlainTextEdit::textChanged, this, sync);
+    connect(this, &QPlainTextEdit::cursorPositionChanged, this, sync);
+    connect(sideScrollBar_, &QScrollBar::valueChanged, this,
+            [this](int value) { verticalScrollBar()->setValue(value); });
+}
+
+void NoteBox::placeSideScrollBar()
+{
+    if (sideScrollBar_ == nullptr) return;
+    const QScrollBar* own = verticalScrollBar();
+    {
+        const QSignalBlocker quiet(sideScrollBar_);
+        sideScrollBar_->setRange(own->minimum(), own->maximum());
+        sideScrollBar_->setPageStep(own->pageStep());
+        sideScrollBar_->setValue(own->value());
+    }
+    const int width = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, sideScrollBar_);
+    sideScrollBar_->setGeometry(geometry().right() + 1, y(), width, height());
+    sideScrollBar_->setVisible(isVisible() &&
+                               sideScrollBar_->maximum() > sideScrollBar_->minimum());
+    sideScrollBar_->raise();
+}
+
+void NoteBox::scrollContentsBy(int dx, int dy)
+{
+    QPlainTextEdit::scrollContentsBy(dx, dy);
+    syncLater_.start();
+}
+
+void NoteBox::moveEvent(QMoveEvent* event)
+{
+    QPlainTextEdit::moveEvent(event);
+    placeSideScrollBar();
+}
+
+void NoteBox::resizeEvent(QResizeEvent* event)
+{
+    QPlainTextEdit::resizeEvent(event);
+    placeSideScrollBar();
+}
+
+void NoteBox::showEvent(QShowEvent* event)
+{
+    QPlainTextEdit::showEvent(event);
+    placeSideScrollBar();
+}
+
+void NoteBox::hideEvent(QHideEvent* event)
+{
+    QPlainTextEdit::hideEvent(event);
+    placeSideScrollBar();
 }
 
 void NoteBox::setLineSpacing(int spacing)
