@@ -15,6 +15,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QShortcut>
 #include <QWindow>
 #include <cstdint>
 #include <exception>
@@ -97,6 +98,8 @@ QPushButton* MakeButton(QWidget* parent, const char* name, const QRect& place,
     button->setObjectName(QLatin1String(name));
     button->setGeometry(place);
     button->setFocusPolicy(Qt::TabFocus);
+    // Enter on a focused button presses it, as Space does.
+    button->setAutoDefault(true);
     button->setContextMenuPolicy(Qt::NoContextMenu);
     ApplyProteinLook(button);
     return button;
@@ -263,7 +266,7 @@ void TForm1::CreateControls()
     OptionCheck->setContextMenuPolicy(Qt::NoContextMenu);
 
     SuggestionButton = MakeButton(this, "SuggestionButton", {112, 352, 137, 24},
-                                  QStringLiteral("&Suggestion && Feedback"));
+                                  QStringLiteral("Suggestion && &Feedback"));
     RecommendsButton = MakeButton(this, "RecommendsButton", {112, 320, 137, 24},
                                   QStringLiteral("&Recommends to the friend"));
 
@@ -325,21 +328,13 @@ void TForm1::DescribeControls()
     Label1->setBuddy(Edit2);
     Label3->setBuddy(Edit3);
 
-    // Tab follows the controls' list order.
-    const QList<QWidget*> order{suiButton1,
-                                FontChange,
-                                Memo1,
-                                OpenPcture,
-                                ChangeWall,
-                                WallStype,
-                                Edit1,
-                                Edit2,
-                                Edit3,
-                                SelectWallPath,
-                                WallPath,
-                                OptionCheck,
-                                SuggestionButton,
-                                RecommendsButton};
+    // Tab follows what the eye reads: the options' column on the left top
+    // to bottom, then the check box and the note on the right, then the
+    // buttons along the bottom from left to right.
+    const QList<QWidget*> order{
+        Edit1,      Edit2,       Edit3,    FontChange,       OpenPcture,
+        WallStype,  OptionCheck, Memo1,    RecommendsButton, SuggestionButton,
+        ChangeWall, suiButton1,  WallPath, SelectWallPath};
     for (int i = 1; i < order.size(); ++i) setTabOrder(order[i - 1], order[i]);
 }
 
@@ -363,6 +358,17 @@ void TForm1::CreatePopupMenu()
     Minimize1 = item("Minimize1", QStringLiteral("&Minimize"), true);
     About1 = item("About1", QStringLiteral("&Help..."), false);
     Close1 = item("Close1", QStringLiteral("&Close no save"), true);
+
+    // Shift+F10 opens the menu as the Menu key does, at the focused control.
+    auto* menuKey = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F10), this);
+    connect(menuKey, &QShortcut::activated, this, [this] {
+        const QWidget* focused = focusWidget();
+        const QPoint at = focused != nullptr && isAncestorOf(focused)
+                              ? focused->mapTo(this, focused->rect().center())
+                              : rect().center();
+        QContextMenuEvent event(QContextMenuEvent::Keyboard, at, mapToGlobal(at));
+        contextMenuEvent(&event);
+    });
 }
 
 auto TForm1::Handler(void (TForm1::*handler)())

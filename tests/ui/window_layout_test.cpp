@@ -53,7 +53,7 @@ const ControlCase Controls[] = {
     {"SelectWallPath", {320, 440, 80, 17}, "选择壁纸目录", Shown::Never},
     {"WallPath", {56, 440, 257, 19}, "", Shown::Never},
     {"OptionCheck", {286, 148, 58, 20}, "Option", Shown::Always},
-    {"SuggestionButton", {112, 352, 137, 24}, "&Suggestion && Feedback", Shown::OptionsHidden},
+    {"SuggestionButton", {112, 352, 137, 24}, "Suggestion && &Feedback", Shown::OptionsHidden},
     {"RecommendsButton", {112, 320, 137, 24}, "&Recommends to the friend", Shown::OptionsHidden},
 };
 
