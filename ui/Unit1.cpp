@@ -477,6 +477,14 @@ void TForm1::FormShow()
     WallStype->setCurrentIndex(CenterDisplay);
     AppPath = setupAppPath_.isEmpty() ? GetAppPath() : setupAppPath_;
 
+    // The visibility rule holds whatever stops the start-up: without it every
+    // control is shown, the mail buttons on top of the options.
+    const auto visibilityRule = [this] {
+        if (picturePath().isEmpty()) OptionCheck->setChecked(true);
+        OptionCheckClick();
+    };
+    auto ruleOnError = qScopeGuard(visibilityRule);
+
     const QString notePath = AppPath + NoteFileName;
     if (QFileInfo::exists(notePath)) {
         noteLoaded_ = false;
@@ -487,8 +495,8 @@ void TForm1::FormShow()
     }
 
     LoadIni();
-    if (picturePath().isEmpty()) OptionCheck->setChecked(true);
-    OptionCheckClick();
+    ruleOnError.dismiss();
+    visibilityRule();
     if (!picturePath().isEmpty() && QFileInfo(picturePath()).isFile()) LoadPreview(picturePath());
 
     // The automation ends the program, so it runs once the message loop

@@ -604,3 +604,52 @@ TEST_F(WindowTest, NoteBoxWrapsExactlyLikeTheWallpaper)
     EXPECT_EQ(form.Memo1->viewport()->width(), 137);
     EXPECT_EQ(form.Memo1->document()->documentMargin(), 2);
 }
+
+TEST_F(WindowTest, VisibilityRuleHoldsWhateverStoppedTheStartUp)
+{
+    const struct {
+        const char* what;
+        std::function<void()> make;
+    } failures[] = {
+        {"a note over the capacity",
+         [this] { WriteAll(notePath(), QByteArray(NoteCapacity * 4, 'x')); }},
+        {"a note that is a directory", [this] { QDir().mkdir(notePath()); }},
+        {"a note that is a named pipe",
+         [this] { ::mkfifo(QFile::encodeName(notePath()).constData(), 0600); }},
+    };
+    for (const auto& failure : failures) {
+        SCOPED_TRACE(failure.what);
+        log = {};
+        failure.make();
+        TForm1& form = MakeWindow();
+        ASSERT_FALSE(log.errors.isEmpty()) << "the start-up did not stop";
+
+        const bool open = form.OptionCheck->isChecked();
+        for (QWidget* option : std::initializer_list<QWidget*>{
+                 form.Label1, form.Label2, form.Label3, form.Edit1, form.Edit2, form.Edit3,
+                 form.UpDownX, form.UpDownY, form.LineUpDown, form.FontChange, form.WallStype,
+                 form.OpenPcture, form.Image1})
+            EXPECT_EQ(option->isVisible(), open) << option->objectName().toStdString();
+        EXPECT_NE(form.SuggestionButton->isVisible(), open);
+        EXPECT_NE(form.RecommendsButton->isVisible(), open);
+        // No two shown controls lie on each other.
+        const QList<QWidget*> controls{form.Edit1,           form.Edit2,
+                                       form.Edit3,           form.UpDownX,
+                                       form.UpDownY,         form.LineUpDown,
+                                       form.FontChange,      form.OpenPcture,
+                                       form.WallStype,       form.ChangeWall,
+                                       form.suiButton1,      form.OptionCheck,
+                                       form.Memo1,           form.SuggestionButton,
+                                       form.RecommendsButton};
+        for (int i = 0; i < controls.size(); ++i)
+            for (int j = i + 1; j < controls.size(); ++j)
+                EXPECT_FALSE(controls[i]->isVisible() && controls[j]->isVisible() &&
+                             controls[i]->geometry().intersects(controls[j]->geometry()))
+                    << controls[i]->objectName().toStdString() << " on "
+                    << controls[j]->objectName().toStdString();
+        form.close();
+        window.reset();
+        QFile::remove(notePath());
+        QDir().rmdir(notePath());
+    }
+}
