@@ -16,6 +16,7 @@
 #include "compose/PictureFile.h"
 #include "compose/PlacePicture.h"
 #include "compose/QtPicture.h"
+#include "util/FileErrors.h"
 #include "util/QuilletError.h"
 
 namespace {
@@ -145,7 +146,7 @@ void DrawThroughQt(const QString& path, int fd, const PictureTargets& targets)
 {
     QFile file;
     if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
-        throw QuilletError(QStringLiteral("Cannot open file %1").arg(path));
+        throw QuilletError(CannotOpenFile(path));
     const QtWarningsMuted muted;
     QImageReader reader(&file, QByteArrayLiteral("bmp"));
     reader.setAutoDetectImageFormat(false);

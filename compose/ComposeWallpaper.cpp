@@ -15,6 +15,7 @@
 #include "compose/PictureDraw.h"
 #include "compose/PlacePicture.h"
 #include "util/AtomicFile.h"
+#include "util/FileErrors.h"
 #include "util/QuilletError.h"
 
 namespace {
@@ -106,7 +107,7 @@ QString DrawNoteAndWrite(QImage& canvas, const CompositionInputs& inputs)
     if (!WriteFileAtomically(
             inputs.outputPath,
             QByteArray::fromRawData(bmp.data(), static_cast<qsizetype>(bmp.size()))))
-        throw QuilletError(QStringLiteral("Cannot create file %1").arg(inputs.outputPath));
+        throw QuilletError(CannotCreateFile(inputs.outputPath, static_cast<qint64>(bmp.size())));
     return inputs.outputPath;
 }
 

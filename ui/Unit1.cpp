@@ -622,10 +622,17 @@ void TForm1::ChangeWallClick()
     const CompositionInputs inputs =
         CompositionInputsFrom(settings, Memo1->displayLines(), QDate::currentDate(),
                               OutputPathFor(AppPath), PixelsPerInch());
-    SaveWallpaper(inputs, settings.styleIndex, services_.get(),
-                  [&inputs](const CanvasSizes& sizes) {
-                      return DrawnPictureCanvases(inputs.picturePath, sizes);
-                  });
+    try {
+        SaveWallpaper(inputs, settings.styleIndex, services_.get(),
+                      [&inputs](const CanvasSizes& sizes) {
+                          return DrawnPictureCanvases(inputs.picturePath, sizes);
+                      });
+    } catch (const QuilletError& error) {
+        // A picture that went away or cannot be read: the way on is another.
+        if (!error.text().startsWith(QStringLiteral("Cannot open file %1").arg(inputs.picturePath)))
+            throw;
+        throw QuilletError(error.text() + QStringLiteral("\nChoose another picture with Option."));
+    }
     close();
 }
 

@@ -293,7 +293,7 @@ TEST_F(WindowTest, CloseAnywaySavesWhatItCanAndCloses)
         QStringList expected;
         if (c.noteBlocked) {
             ASSERT_TRUE(QDir().mkdir(notePath()));
-            expected << QStringLiteral("Cannot create file %1").arg(notePath());
+            expected << QStringLiteral("Cannot create file %1\nIs a directory").arg(notePath());
         }
         if (c.settingsBlocked) {
             ASSERT_TRUE(QDir().mkdir(iniPath()));
@@ -328,10 +328,10 @@ TEST_F(WindowTest, NoteThatCannotBeLoadedLeavesNoteAndSettingsAlone)
         {"over the capacity", [&](const QString& path) { WriteAll(path, huge); },
          QStringLiteral("Text exceeds memo capacity")},
         {"a directory", [](const QString& path) { QDir().mkdir(path); },
-         QStringLiteral("Cannot open file %1").arg(notePath())},
+         QStringLiteral("Cannot open file %1\nIs a directory").arg(notePath())},
         {"a named pipe",
          [](const QString& path) { ::mkfifo(QFile::encodeName(path).constData(), 0600); },
-         QStringLiteral("Cannot open file %1").arg(notePath())},
+         QStringLiteral("Cannot open file %1\nNot a regular file").arg(notePath())},
     };
     for (const auto& note : notes) {
         SCOPED_TRACE(note.what);
@@ -651,5 +651,41 @@ TEST_F(WindowTest, VisibilityRuleHoldsWhateverStoppedTheStartUp)
         window.reset();
         QFile::remove(notePath());
         QDir().rmdir(notePath());
+    }
+}
+
+TEST_F(WindowTest, ErrorsSayWhyAndWhatToDoNext)
+{
+    const QString picture = dir.file(QStringLiteral("deleted-holiday.jpg"));
+    WriteSettings(QStringLiteral("[Option]\nWallPic=%1\n").arg(picture));
+    const struct {
+        const char* what;
+        std::function<void()> make;
+        QString error;
+    } cases[] = {
+        {"a picture deleted since it was chosen", [] {},
+         QStringLiteral("Cannot open file %1\nNo such file or directory\n"
+                        "Choose another picture with Option.")
+             .arg(picture)},
+        {"a picture that became a folder", [&] { QDir().mkdir(picture); },
+         QStringLiteral("Cannot open file %1\nIs a directory\nChoose another picture with Option.")
+             .arg(picture)},
+        // Nothing the picture can change: the reason alone.
+        {"a wallpaper file that is a folder",
+         [&] {
+             QDir().rmdir(picture);
+             WriteJpeg(picture, QImage(64, 48, QImage::Format_RGB32));
+             QDir().mkdir(outputPath());
+         },
+         QStringLiteral("Cannot create file %1\nIs a directory").arg(outputPath())},
+    };
+    TForm1& form = MakeWindow();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        log.errors.clear();
+        c.make();
+        form.ChangeWall->click();
+        EXPECT_EQ(log.errors, QStringList{c.error});
+        EXPECT_TRUE(form.isVisible());
     }
 }
