@@ -251,6 +251,7 @@ void TForm1::CreateControls()
     WallStype->setCurrentIndex(-1);
     WallStype->setContextMenuPolicy(Qt::NoContextMenu);
     ApplyProteinLook(WallStype);
+    FitListEntries(WallStype);
 
     SelectWallPath =
         MakeButton(this, "SelectWallPath", {320, 440, 80, 17}, QStringLiteral("选择壁纸目录"));

@@ -1,17 +1,20 @@
 // SPDX-License-Identifier: MIT
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAction>
 #include <QBitmap>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QRegion>
+#include <QStyleOptionComboBox>
 
 #include "WindowFixture.h"
 #include "compose/NoteSheet.h"
@@ -309,4 +312,30 @@ TEST_F(WindowTest, RightClickInTheNoteBoxAddsTheEditActionsToTheMenu)
     rightClick(form.ChangeWall);
     EXPECT_EQ(names(), windowItems);
     form.suiPopupMenu1->hide();
+}
+
+TEST_F(WindowTest, EveryDisplayStyleNameShowsWhole)
+{
+    TForm1& form = MakeWindow();
+    form.OptionCheck->setChecked(true);
+    form.OptionCheckClick();
+    QComboBox& list = *form.WallStype;
+    EXPECT_EQ(list.geometry(), QRect(160, 312, 113, 22));
+    QStyleOptionComboBox option;
+    option.initFrom(&list);
+    option.rect = list.rect();
+    const QRect field = list.style()->subControlRect(QStyle::CC_ComboBox, &option,
+                                                     QStyle::SC_ComboBoxEditField, &list);
+    const QFontMetrics closed(list.font());
+    list.showPopup();
+    ASSERT_TRUE(list.view()->isVisible());
+    const QFontMetrics open(list.view()->font());
+    for (int i = 0; i < list.count(); ++i) {
+        SCOPED_TRACE(list.itemText(i).toStdString());
+        EXPECT_LE(closed.horizontalAdvance(list.itemText(i)), field.width() - 2);
+        EXPECT_LE(open.horizontalAdvance(list.itemText(i)) + 8, list.view()->viewport()->width());
+    }
+    list.hidePopup();
+    // Still a size that reads.
+    EXPECT_GE(QFontInfo(list.font()).pixelSize(), 9);
 }
