@@ -14,7 +14,7 @@
 #include <functional>
 #include <optional>
 
-#include "compose/NoteFontDrawing.h"
+#include "compose/note/NoteFontDrawing.h"
 #include "desktop/PixelsPerInch.h"
 #include "ui/FontDialog.h"
 

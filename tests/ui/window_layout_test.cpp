@@ -17,7 +17,7 @@
 #include <QStyleOptionComboBox>
 
 #include "WindowFixture.h"
-#include "compose/NoteSheet.h"
+#include "compose/note/NoteSheet.h"
 #include "ui/Looks.h"
 #include "ui/NoteBox.h"
 #include "ui/UpDown.h"
