@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "ui/NoteBox.h"
 
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QPainter>
@@ -125,8 +126,31 @@ std::optional<int> NoteBox::sheetEnd() const
     return std::nullopt;
 }
 
+void NoteBox::alignRightToLeftLines() const
+{
+    auto* layout = qobject_cast<QPlainTextDocumentLayout*>(document()->documentLayout());
+    if (layout == nullptr) return;
+    const QFontMetrics metrics(font());
+    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
+        layout->ensureBlockLayout(block);
+        const QTextLayout* lines = block.layout();
+        const QString text = block.text();
+        for (int i = 0; lines != nullptr && i < lines->lineCount(); ++i) {
+            QTextLine line = lines->lineAt(i);
+            const QString shown = text.mid(line.textStart(), line.textLength());
+            const int shift = shown.isRightToLeft()
+                                  ? std::max(0, NoteBoxTextWidth - metrics.horizontalAdvance(shown))
+                                  : 0;
+            line.setPosition(QPointF(InnerMargin + shift, line.y()));
+        }
+    }
+}
+
 void NoteBox::paintEvent(QPaintEvent* event)
 {
+    // The box lays every line out from the left; a right-to-left line goes
+    // to the right edge, where the wallpaper draws it.
+    alignRightToLeftLines();
     QPlainTextEdit::paintEvent(event);
     const std::optional<int> end = sheetEnd();
     if (!end || *end >= viewport()->height()) return;

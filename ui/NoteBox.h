@@ -34,6 +34,10 @@ public:
     // The lines as the box lays them out on screen.
     QStringList shownLines() const;
 
+    // Puts each right-to-left line against the right edge of the text
+    // width, as the wallpaper draws it; the others start at the left.
+    void alignRightToLeftLines() const;
+
     // The extra pixels between the wallpaper's note lines, which decide how
     // many lines the sheet holds.
     void setLineSpacing(int spacing);
