@@ -263,6 +263,15 @@ void TForm1::CreateControls()
     OptionCheck->setObjectName(QStringLiteral("OptionCheck"));
     OptionCheck->setGeometry(286, 148, 58, 20);
     OptionCheck->setStyle(DeepBlue());
+    // Its caption is drawn on the skin's pale sky: black whatever the
+    // desktop's theme, whose dark variants make text light.
+    {
+        QPalette p = OptionCheck->palette();
+        for (const QPalette::ColorRole role :
+             {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
+            p.setColor(role, Qt::black);
+        OptionCheck->setPalette(p);
+    }
     OptionCheck->setFocusPolicy(Qt::TabFocus);
     OptionCheck->setContextMenuPolicy(Qt::NoContextMenu);
 

@@ -2,6 +2,7 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAction>
+#include <QApplication>
 #include <QBitmap>
 #include <QCheckBox>
 #include <QComboBox>
@@ -14,6 +15,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRegion>
+#include <QScopeGuard>
 #include <QStyleOptionComboBox>
 
 #include "WindowFixture.h"
@@ -338,4 +340,46 @@ TEST_F(WindowTest, EveryDisplayStyleNameShowsWhole)
     list.hidePopup();
     // Still a size that reads.
     EXPECT_GE(QFontInfo(list.font()).pixelSize(), 9);
+}
+
+TEST_F(WindowTest, LabelsOnTheSkinReadUnderADarkTheme)
+{
+    const QPalette before = QApplication::palette();
+    QPalette dark = before;
+    for (const QPalette::ColorRole role : {QPalette::Window, QPalette::Base, QPalette::Button})
+        dark.setColor(role, QColor(40, 40, 44));
+    for (const QPalette::ColorRole role :
+         {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        dark.setColor(role, QColor(210, 210, 210));
+    QApplication::setPalette(dark);
+    const auto restore = qScopeGuard([&] { QApplication::setPalette(before); });
+
+    TForm1& form = MakeWindow();
+    form.OptionCheck->setChecked(true);
+    form.OptionCheckClick();
+    const QImage skin = form.suiSkinForm1->pixmap().toImage().convertToFormat(QImage::Format_RGB32);
+    // The lightness the text is drawn in against the skin's average under it.
+    const auto luminance = [](const QColor& c) {
+        return 0.2126 * c.redF() + 0.7152 * c.greenF() + 0.0722 * c.blueF();
+    };
+    for (QWidget* label : std::initializer_list<QWidget*>{form.Label1, form.Label2, form.Label3,
+                                                          form.Label5, form.OptionCheck}) {
+        SCOPED_TRACE(label->objectName().toStdString());
+        double r = 0, g = 0, b = 0;
+        const QRect under = label->geometry().intersected(skin.rect());
+        for (int y = under.top(); y <= under.bottom(); ++y)
+            for (int x = under.left(); x <= under.right(); ++x) {
+                const QColor c = skin.pixelColor(x, y);
+                r += c.redF();
+                g += c.greenF();
+                b += c.blueF();
+            }
+        const double n = double(under.width()) * under.height();
+        const QColor ground = QColor::fromRgbF(float(r / n), float(g / n), float(b / n));
+        const QColor text = label->palette().color(label->foregroundRole());
+        const double lighter = std::max(luminance(ground), luminance(text)) + 0.05;
+        const double darker = std::min(luminance(ground), luminance(text)) + 0.05;
+        EXPECT_GE(lighter / darker, 3.0)
+            << "text " << text.name().toStdString() << " on " << ground.name().toStdString();
+    }
 }
