@@ -31,6 +31,7 @@
 #include "desktop/SaveWallpaper.h"
 #include "persist/NoteFile.h"
 #include "persist/SettingsFile.h"
+#include "ui/Accessibility.h"
 #include "ui/FramePosition.h"
 #include "ui/Looks.h"
 #include "ui/MailLinks.h"
@@ -149,6 +150,7 @@ TForm1::TForm1(WindowSetup setup, QWidget* parent)
       arguments_(setup.arguments)
 {
     if (Form1 == nullptr) Form1 = this;
+    InstallWindowAccessibility();
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Quillet"));
     setFont(WindowFont(9));
