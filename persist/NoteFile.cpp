@@ -5,6 +5,7 @@
 #include <QFileInfo>
 
 #include "util/AtomicFile.h"
+#include "util/FileErrors.h"
 #include "util/LineBreaks.h"
 #include "util/QuilletError.h"
 
@@ -29,17 +30,16 @@ DecodedText DecodeNote(const QByteArray& bytes)
 
 LoadedNote LoadNoteFile(const QString& path)
 {
-    const QString cannotOpen = QStringLiteral("Cannot open file %1").arg(path);
     // Only a regular file: a directory cannot be read and a pipe or device
     // could block the start-up forever.
     const QFileInfo info(path);
-    if (!info.isFile()) throw QuilletError(cannotOpen);
+    if (!info.isFile()) throw QuilletError(CannotOpenFile(path));
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) throw QuilletError(cannotOpen);
+    if (!file.open(QIODevice::ReadOnly)) throw QuilletError(CannotOpenFile(path));
     if (file.size() > MaxNoteBytes)
         throw QuilletError(QStringLiteral("Text exceeds memo capacity"));
     const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) throw QuilletError(cannotOpen);
+    if (file.error() != QFileDevice::NoError) throw QuilletError(CannotOpenFile(path));
     const DecodedText decoded = DecodeNote(bytes);
     QString note = UnifyLineBreaks(decoded.text);
     if (note.size() > NoteCapacity)
@@ -60,5 +60,5 @@ void SaveNote(const QString& path, const QString& note, TextEncoding encoding)
     QString text = UnifyLineBreaks(note);
     text.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
     if (!WriteFileAtomically(path, EncodeText(text, encoding)))
-        throw QuilletError(QStringLiteral("Cannot create file %1").arg(path));
+        throw QuilletError(CannotCreateFile(path));
 }

@@ -17,6 +17,7 @@
 #include "compose/picture/PictureFile.h"
 #include "compose/picture/PlacePicture.h"
 #include "compose/picture/QtPicture.h"
+#include "util/FileErrors.h"
 #include "util/QuilletError.h"
 
 namespace {
@@ -148,7 +149,7 @@ QImage DecodeOver(const QString& path, int fd, uchar fill)
 {
     QFile file;
     if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle) || !file.seek(0))
-        throw QuilletError(QStringLiteral("Cannot open file %1").arg(path));
+        throw QuilletError(CannotOpenFile(path));
     QImageReader reader(&file, QByteArrayLiteral("bmp"));
     reader.setAutoDetectImageFormat(false);
     reader.setDecideFormatFromContent(false);

@@ -528,7 +528,11 @@ TEST(PictureDraw, NamesTheFileItCannotOpen)
                              "pipe.bmp", "pipe.png"}) {
         SCOPED_TRACE(name);
         const QString path = dir.file(name);
-        const QString cannotOpen = QStringLiteral("Cannot open file %1").arg(path);
+        const char* reason = QByteArray(name).startsWith("missing")  ? "No such file or directory"
+                             : QByteArray(name).startsWith("folder") ? "Is a directory"
+                                                                     : "Not a regular file";
+        const QString cannotOpen =
+            QStringLiteral("Cannot open file %1\n%2").arg(path, QLatin1String(reason));
         EXPECT_EQ(ErrorOf(path), cannotOpen);
         try {
             LoadPreviewPicture(path, QSize(361, 281));
