@@ -53,7 +53,7 @@ QString RenderUsage()
 {
     return QStringLiteral(
         "usage: quillet-render [--settings FILE] [--note FILE] [--picture FILE] [--output FILE] "
-        "[--date YYYY-MM-DD] [--screen WIDTHxHEIGHT[@SCALE]]... [--apply]\n"
+        "[--date YYYY-MM-DD] [--screen WIDTHxHEIGHT[@SCALE]]... [--apply | --follow]\n"
         "Composes Quillet's wallpaper without the window and prints the path it wrote.\n"
         "  --settings FILE  settings file (default: Quillet's quillet.INI)\n"
         "  --note FILE      note text (default: Quillet's project.txt)\n"
@@ -68,6 +68,8 @@ QString RenderUsage()
         "                   the style\n"
         "  --apply          record the display style, then set the result as the desktop "
         "wallpaper\n"
+        "  --follow         stay running and compose and set the wallpaper again at midnight,\n"
+        "                   when the monitors change and when the settings or the note change\n"
         "  --help           show this text\n"
         "  --version        show the version\n");
 }
@@ -106,6 +108,10 @@ std::optional<RenderOptions> ParseRenderOptions(const QStringList& arguments, QS
         }
         if (name == QStringLiteral("--apply") && !inlineValue) {
             options.apply = true;
+            continue;
+        }
+        if (name == QStringLiteral("--follow") && !inlineValue) {
+            options.follow = true;
             continue;
         }
         QString* target = nullptr;
@@ -149,6 +155,12 @@ std::optional<RenderOptions> ParseRenderOptions(const QStringList& arguments, QS
         options.screens.size() > 1) {
         error = QStringLiteral("an --output ending in .png takes one --screen, not %1")
                     .arg(options.screens.size());
+        return std::nullopt;
+    }
+    if (options.follow && (options.date.isValid() || !options.screens.empty())) {
+        error = QStringLiteral(
+            "--follow composes for today and the desktop's monitors; it takes no --date or "
+            "--screen");
         return std::nullopt;
     }
     if (WritesOneScreenPicture(options) && options.apply) {
