@@ -37,7 +37,8 @@ void X11MonitorWatch::select(const QString& display)
                            XCB_RANDR_NOTIFY_MASK_SCREEN_CHANGE | XCB_RANDR_NOTIFY_MASK_CRTC_CHANGE |
                                XCB_RANDR_NOTIFY_MASK_OUTPUT_CHANGE |
                                XCB_RANDR_NOTIFY_MASK_RESOURCE_CHANGE);
-    const uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
+    // A monitor set by hand (xrandr --setmonitor) only reconfigures the root.
+    const uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
     xcb_change_window_attributes(c, root, XCB_CW_EVENT_MASK, &events);
     x_->sync();
 }
@@ -51,7 +52,7 @@ void X11MonitorWatch::readEvents()
     while (xcb_generic_event_t* event = xcb_poll_for_event(c)) {
         const unsigned int type = event->response_type & 0x7f;
         if (type == randrFirstEvent_ + XCB_RANDR_SCREEN_CHANGE_NOTIFY ||
-            type == randrFirstEvent_ + XCB_RANDR_NOTIFY)
+            type == randrFirstEvent_ + XCB_RANDR_NOTIFY || type == XCB_CONFIGURE_NOTIFY)
             changed = true;
         else if (type == XCB_PROPERTY_NOTIFY &&
                  reinterpret_cast<xcb_property_notify_event_t*>(event)->atom == resourceManager_)

@@ -9,9 +9,10 @@
 class QSocketNotifier;
 class XcbConnection;
 
-// RandR's screen, CRTC and output changes and a new RESOURCE_MANAGER on the
-// root window (where Xft.dpi, the desktop's scale, lives), read from a
-// connection of our own as they come.
+// RandR's screen, CRTC and output changes, the root window reconfigured (a
+// monitor set or deleted) and a new RESOURCE_MANAGER on it (where Xft.dpi,
+// the desktop's scale, lives), read from a connection of our own as they
+// come.
 class X11MonitorWatch : public MonitorWatch {
     Q_OBJECT
 public:
