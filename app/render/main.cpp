@@ -53,11 +53,15 @@ int main(int argc, char** argv)
     }
     if (options->follow) {
         int code = 1;
-        const auto failure = CaughtError([&] { code = RunFollower(argc, argv, *options); });
+        const auto failure = CaughtError([&] {
+            RequireNamedFiles(*options);
+            code = RunFollower(argc, argv, *options);
+        });
         if (failure) PrintLine(stderr, QStringLiteral("quillet-render: %1").arg(*failure));
         return code;
     }
     const auto failure = CaughtError([&] {
+        RequireNamedFiles(*options);
         // The picture starts decoding before the application object is built.
         RenderJob job(*options);
         const auto app =
