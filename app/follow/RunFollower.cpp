@@ -97,8 +97,8 @@ QByteArray MonitorsDigest(const QProcessEnvironment& session, SessionDisplay dis
 
 // Runs this program again with --apply in the session's own environment, so
 // it starts on the session's platform at its density, as the window does.
-void ComposeWithRender(const QProcessEnvironment& session, const RenderOptions& options,
-                       const QDate& date)
+void ComposeWithRender(const QString& program, const QProcessEnvironment& session,
+                       const RenderOptions& options, const QDate& date)
 {
     QStringList arguments = {QStringLiteral("--apply"), QStringLiteral("--date"),
                              date.toString(Qt::ISODate)};
@@ -112,7 +112,7 @@ void ComposeWithRender(const QProcessEnvironment& session, const RenderOptions& 
     render.setProcessEnvironment(session);
     render.setProcessChannelMode(QProcess::ForwardedChannels);
     std::fflush(nullptr);
-    render.start(QCoreApplication::applicationFilePath(), arguments);
+    render.start(program, arguments);
     if (!render.waitForStarted(-1)) {
         PrintLine(stderr, QStringLiteral("quillet-render: cannot run %1: %2")
                               .arg(render.program(), render.errorString()));
@@ -167,6 +167,10 @@ int RunFollower(int& argc, char** argv, const RenderOptions& options)
     const QProcessEnvironment session = QProcessEnvironment::systemEnvironment();
     const SessionDisplay display = SessionDisplayOf(session);
     const auto app = StartFollowerApplication(argc, argv, display);
+    // Taken now: an update that replaces the program file while the follower
+    // runs leaves this process's own file deleted, and the path names the
+    // new one.
+    const QString program = QCoreApplication::applicationFilePath();
 
     const QString instances = InstanceDirectory();
     const FollowLock lock(instances + QStringLiteral("follower.lock"));
@@ -178,13 +182,15 @@ int RunFollower(int& argc, char** argv, const RenderOptions& options)
     const std::unique_ptr<MonitorWatch> monitors = WatchMonitors(display, session);
     const MidnightTimer midnight;
 
-    Follower follower(FollowerWorld{
-        [] { return QDate::currentDate(); },
-        [&session, display] { return MonitorsDigest(session, display); },
-        [&files] { return FilesDigest(files); },
-        [&instances] { return InstanceRunning(instances); },
-        [&files] { return QFileInfo(files.output).lastModified(); },
-        [&session, &options](const QDate& date) { ComposeWithRender(session, options, date); }});
+    Follower follower(
+        FollowerWorld{[] { return QDate::currentDate(); },
+                      [&session, display] { return MonitorsDigest(session, display); },
+                      [&files] { return FilesDigest(files); },
+                      [&instances] { return InstanceRunning(instances); },
+                      [&files] { return QFileInfo(files.output).lastModified(); },
+                      [&program, &session, &options](const QDate& date) {
+                          ComposeWithRender(program, session, options, date);
+                      }});
 
     QObject::connect(&midnight, &MidnightTimer::dateMayHaveChanged, &follower,
                      &Follower::dateMayHaveChanged);
