@@ -73,7 +73,6 @@ try:
         subprocess.run([render, "--apply", *files], env=env, check=True,
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         applies.append(time.monotonic() - start)
-    next_composition(follower)  # the applies rewrote nothing it follows; settle
 
     saved = []
     for i in range(runs):
