@@ -86,6 +86,12 @@ uninstall)
         echo "Quillet is not installed in $prefix ($manifest is missing)" >&2
         exit 1
     fi
+    # Keep Date Current's autostart entry would name a program that is gone;
+    # a running follower ends when its entry goes.
+    entry="$(dirname "$(config_dir)")/autostart/quillet-follow.desktop"
+    if [ -f "$entry" ] && grep -qxF "TryExec=$prefix/bin/quillet-render" "$entry"; then
+        rm -f -- "$entry"
+    fi
     # Exactly the files the install wrote, and only inside the prefix.
     while IFS= read -r file || [ -n "$file" ]; do
         case "$file" in

@@ -365,6 +365,12 @@ void TForm1::CreatePopupMenu()
     SaveExit1 = item("SaveExit1", QStringLiteral("&Save && Close"), true);
     RandomWallPaper1 = item("RandomWallPaper1", QStringLiteral("Random WallPaper"), false);
     SelectWallPaper1 = item("SelectWallPaper1", QStringLiteral("Select WallPaper..."), true);
+    KeepDateCurrent1 = item("KeepDateCurrent1", QStringLiteral("Keep Date Current"), true);
+    KeepDateCurrent1->setCheckable(true);
+    // The entry may come or go outside the window (the desktop's own
+    // autostart settings); the menu shows it as it is when it opens.
+    connect(suiPopupMenu1, &QMenu::aboutToShow, this,
+            [this] { KeepDateCurrent1->setChecked(services_->followerAutostart().on()); });
     N1 = suiPopupMenu1->addSeparator();
     N1->setObjectName(QStringLiteral("N1"));
     Minimize1 = item("Minimize1", QStringLiteral("&Minimize"), true);
@@ -412,6 +418,7 @@ void TForm1::ConnectHandlers()
     connect(Minimize1, &QAction::triggered, this, Handler(&TForm1::Minimize1Click));
     connect(About1, &QAction::triggered, this, Handler(&TForm1::About1Click));
     connect(Close1, &QAction::triggered, this, Handler(&TForm1::Close1Click));
+    connect(KeepDateCurrent1, &QAction::triggered, this, Handler(&TForm1::KeepDateCurrent1Click));
 }
 
 // ---- Window events -------------------------------------------------------
@@ -645,7 +652,32 @@ void TForm1::ChangeWallClick()
             throw;
         throw QuilletError(error.text() + QStringLiteral("\nChoose another picture with Option."));
     }
+    // Once the user has a note wallpaper, it keeps its date unless they
+    // said no; the folder automation is a script's act, not a yes. The
+    // wallpaper is set: a failure here is shown, and the window closes.
+    if (!unattended_ && !services_->followerAutostart().refused())
+        RunShowingErrors([this] { KeepDateCurrentOn(); });
     close();
+}
+
+void TForm1::KeepDateCurrent1Click()
+{
+    if (KeepDateCurrent1->isChecked())
+        KeepDateCurrentOn();
+    else
+        services_->followerAutostart().turnOff();
+}
+
+void TForm1::KeepDateCurrentOn()
+{
+    services_->followerAutostart().turnOn(FollowerProgram());
+    services_->startProgram(FollowerProgram(), {QStringLiteral("--follow")}, QString());
+}
+
+// quillet-render, installed and built beside the window's program.
+QString TForm1::FollowerProgram() const
+{
+    return QFileInfo(programFile_).absolutePath() + QStringLiteral("/quillet-render");
 }
 
 void TForm1::SaveExit1Click() { ChangeWallClick(); }

@@ -118,6 +118,7 @@ public:
     QAction* SaveExit1;
     QAction* RandomWallPaper1;
     QAction* SelectWallPaper1;
+    QAction* KeepDateCurrent1;
     QAction* N1;
     QAction* Minimize1;
     QAction* About1;
@@ -140,6 +141,11 @@ private:
     void StartUpdater();
     void LoadPreview(const QString& path);
     void SaveNoteText();
+    // "Keep Date Current": turns the follower on (its autostart entry, and
+    // it starts now) or off (the entry goes, and the follower with it).
+    void KeepDateCurrent1Click();
+    void KeepDateCurrentOn();
+    QString FollowerProgram() const;
 
     // Runs one step the way the message loop runs a handler: an error ends
     // it and is shown in the error box. Returns whether it ran to its end.

@@ -72,6 +72,8 @@ public:
     }
 
     void endProgram() override { QCoreApplication::quit(); }
+
+    FollowerAutostart followerAutostart() override { return FollowerAutostart(); }
 };
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <memory>
 
+#include "desktop/FollowerAutostart.h"
 #include "desktop/SaveWallpaper.h"
 
 class QWidget;
@@ -29,6 +30,8 @@ public:
     virtual bool askCloseWithoutSaving(QWidget* parent, const QString& text) = 0;
     // Ends the message loop.
     virtual void endProgram() = 0;
+    // Where "Keep Date Current" keeps the follower's autostart entry.
+    virtual FollowerAutostart followerAutostart() = 0;
 };
 
 // The real desktop, mail client, process start and message boxes.

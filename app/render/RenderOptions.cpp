@@ -74,6 +74,10 @@ struct RenderParser {
     QCommandLineOption apply{
         QStringLiteral("apply"),
         QStringLiteral("record the display style, then set the result as the desktop wallpaper")};
+    QCommandLineOption follow{
+        QStringLiteral("follow"),
+        QStringLiteral("stay running and compose and set the wallpaper again at midnight, when "
+                       "the monitors change and when the settings or the note change")};
     QCommandLineOption help{{QStringLiteral("h"), QStringLiteral("help")},
                             QStringLiteral("show this text")};
     QCommandLineOption version{QStringLiteral("version"), QStringLiteral("show the version")};
@@ -83,7 +87,8 @@ struct RenderParser {
     {
         parser.setApplicationDescription(QStringLiteral(
             "Composes Quillet's wallpaper without the window and prints the path it wrote."));
-        parser.addOptions({settings, note, picture, output, date, screen, apply, help, version});
+        parser.addOptions(
+            {settings, note, picture, output, date, screen, apply, follow, help, version});
     }
 };
 
@@ -101,7 +106,7 @@ QString RenderUsage()
     return QStringLiteral(
                "usage: quillet-render [--settings FILE] [--note FILE] [--picture FILE] "
                "[--output FILE] [--date YYYY-MM-DD] [--screen WIDTHxHEIGHT[@SCALE]]... "
-               "[--apply]\n") +
+               "[--apply | --follow]\n") +
            RenderParser().parser.helpText().section(QLatin1Char('\n'), 1);
 }
 
@@ -128,6 +133,7 @@ std::optional<RenderOptions> ParseRenderOptions(const QStringList& arguments, QS
     parsed.help = parser.isSet(options.help);
     parsed.version = parser.isSet(options.version);
     parsed.apply = parser.isSet(options.apply);
+    parsed.follow = parser.isSet(options.follow);
     parsed.settingsPath = parser.value(options.settings);
     parsed.notePath = parser.value(options.note);
     parsed.picturePath = parser.value(options.picture);
@@ -150,6 +156,12 @@ std::optional<RenderOptions> ParseRenderOptions(const QStringList& arguments, QS
         parsed.screens.size() > 1) {
         error = QStringLiteral("an --output ending in .png takes one --screen, not %1")
                     .arg(parsed.screens.size());
+        return std::nullopt;
+    }
+    if (parsed.follow && (parsed.date.isValid() || !parsed.screens.empty())) {
+        error = QStringLiteral(
+            "--follow composes for today and the desktop's monitors; it takes no --date or "
+            "--screen");
         return std::nullopt;
     }
     if (WritesOneScreenPicture(parsed) && parsed.apply) {

@@ -15,8 +15,9 @@ struct RenderOptions {
     QString notePath;
     QString picturePath;
     QString outputPath;
-    QDate date;          // null: today
-    bool apply = false;  // also make the output the desktop wallpaper
+    QDate date;           // null: today
+    bool apply = false;   // also make the output the desktop wallpaper
+    bool follow = false;  // stay and keep the desktop's wallpaper current
     // --screen: the monitors to compose for, side by side from x = 0, in
     // place of the desktop's; empty: the desktop's (with --apply) or none.
     Monitors screens;

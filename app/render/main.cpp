@@ -8,6 +8,7 @@
 
 #include "QuilletBuild.h"
 #include "app/common/DisplayPlatform.h"
+#include "app/follow/RunFollower.h"
 #include "app/render/RenderCommand.h"
 #include "app/render/RenderOptions.h"
 #include "util/ConsoleLine.h"
@@ -49,6 +50,15 @@ int main(int argc, char** argv)
     if (options->version) {
         PrintLine(stdout, QStringLiteral("quillet-render %1").arg(QLatin1String(QuilletVersion)));
         return 0;
+    }
+    if (options->follow) {
+        int code = 1;
+        const auto failure = CaughtError([&] {
+            RequireNamedFiles(*options);
+            code = RunFollower(argc, argv, *options);
+        });
+        if (failure) PrintLine(stderr, QStringLiteral("quillet-render: %1").arg(*failure));
+        return code;
     }
     const auto failure = CaughtError([&] {
         RequireNamedFiles(*options);

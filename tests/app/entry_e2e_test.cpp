@@ -373,7 +373,7 @@ TEST_F(EntryTest, HelpAndVersionAnswerWithoutAWindow)
     const QString usage = QStringLiteral("usage: quillet [change | /quit | --help | --version]");
     const QString renderUsage = QStringLiteral(
         "usage: quillet-render [--settings FILE] [--note FILE] [--picture FILE] [--output FILE] "
-        "[--date YYYY-MM-DD] [--screen WIDTHxHEIGHT[@SCALE]]... [--apply]");
+        "[--date YYYY-MM-DD] [--screen WIDTHxHEIGHT[@SCALE]]... [--apply | --follow]");
     const struct {
         QString program;
         QStringList arguments;

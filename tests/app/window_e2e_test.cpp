@@ -319,13 +319,13 @@ TEST_F(WindowEndToEnd, DraggedByTheFrameAndClosedFromTheMenu)
     xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
 
     // Right click in the picture, then "&Close no save", the last item:
-    // four items and the separator above it.
+    // five items and the separator above it.
     const QPoint inside = WindowPlace + QPoint(100, 50) + QPoint(150, 150);
     xdotool(
         {QStringLiteral("mousemove"), QString::number(inside.x()), QString::number(inside.y())});
     xdotool({QStringLiteral("click"), QStringLiteral("3")});
     QThread::msleep(400);
-    const int closeItem = 1 + 4 * 21 + 5 + 10;
+    const int closeItem = 1 + 5 * 21 + 5 + 10;
     xdotool({QStringLiteral("mousemove"), QString::number(inside.x() + 40),
              QString::number(inside.y() + closeItem)});
     xdotool({QStringLiteral("click"), QStringLiteral("1")});

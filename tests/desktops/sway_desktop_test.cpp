@@ -5,9 +5,13 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
+#include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
+#include <QThread>
 #include <memory>
 
 #include "SaveAndClose.h"
@@ -201,6 +205,70 @@ TEST_F(SwayDesktop, FullScreenGivesEachOutputItsOwnPicture)
         KeepScreenshot(shot_, QStringLiteral("fullscreen-sway-%1").arg(output.key()));
     }
     EXPECT_NE(shown.value(QStringLiteral("HEADLESS-1")), shown.value(second));
+}
+
+// The follower in a sway session: an output created while it runs gets its
+// own picture, composed at its size, without anyone saving again.
+TEST_F(SwayDesktop, FollowerGivesAnAddedOutputItsOwnPicture)
+{
+    const QString folder = MakeFolder(QStringLiteral("quillet"));
+    const SaveResult run = Apply(folder, 3, 0);
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const QDir dir(folder);
+    const QString output = dir.filePath(QStringLiteral("OutTest.BMP"));
+    QProcess follower;
+    follower.setProcessEnvironment(sway_->clientEnvironment());
+    follower.start(
+        QStringLiteral(QUILLET_BINARY_DIR "/quillet-render"),
+        {QStringLiteral("--follow"), QStringLiteral("--settings"),
+         dir.filePath(QStringLiteral("quillet.INI")), QStringLiteral("--picture"),
+         dir.filePath(QStringLiteral("picture.bmp")), QStringLiteral("--note"),
+         dir.filePath(QStringLiteral("project.txt")), QStringLiteral("--output"), output});
+    ASSERT_TRUE(follower.waitForStarted(5000));
+    const auto cleanup = qScopeGuard([&] {
+        follower.kill();
+        follower.waitForFinished();
+    });
+    QThread::msleep(1000);  // subscribed to sway's output events
+
+    const QSize secondSize(640, 480);
+    const QString second = sway_->addOutput(secondSize);
+    ASSERT_FALSE(second.isEmpty()) << sway_->log().toStdString();
+    bool composed = false;
+    QString said;
+    const QDeadlineTimer deadline(30000);
+    while (!composed && !deadline.hasExpired() && follower.state() == QProcess::Running) {
+        follower.waitForReadyRead(100);
+        while (follower.canReadLine()) {
+            const QString line = QString::fromLocal8Bit(follower.readLine());
+            said += line;
+            composed = composed || line.trimmed() == output;
+        }
+    }
+    ASSERT_TRUE(composed) << said.toStdString() << follower.readAllStandardError().toStdString();
+
+    const QStringList copies = WallpaperCopies(folder);
+    ASSERT_EQ(copies.size(), 2) << copies.join(QLatin1Char(' ')).toStdString();
+    QMap<QString, QString> shown;
+    WaitFor(
+        [&] {
+            shown = sway_->backgroundFiles();
+            return copies.contains(QFileInfo(shown.value(second)).fileName()) &&
+                   copies.contains(QFileInfo(shown.value(QStringLiteral("HEADLESS-1"))).fileName());
+        },
+        ShowMs);
+    const QImage own(shown.value(second));
+    EXPECT_EQ(own.size(), secondSize);
+    ::testing::AssertionResult same = ::testing::AssertionFailure();
+    WaitFor(
+        [&] {
+            shot_ = sway_->screenshot(second);
+            same = SamePixels(shot_, own);
+            return bool(same);
+        },
+        ShowMs);
+    EXPECT_TRUE(same);
+    EXPECT_EQ(QImage(shown.value(QStringLiteral("HEADLESS-1"))).size(), FirstOutputSize);
 }
 
 }  // namespace

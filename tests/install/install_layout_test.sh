@@ -105,6 +105,12 @@ done
 # The unit runs the quillet-render of the prefix given at install time.
 grep -qx "ExecStart=$prefix/bin/quillet-render --apply" "$root/share/systemd/user/quillet-refresh.service" ||
     fail "the service does not run $prefix/bin/quillet-render"
+# It draws on the session's own display, and only while there is one.
+service="$root/share/systemd/user/quillet-refresh.service"
+! grep -q QT_QPA_PLATFORM "$service" || fail "the service forces a display platform"
+for unit in "$service" "$root/share/systemd/user/quillet-refresh.timer"; do
+    grep -qx "PartOf=graphical-session.target" "$unit" || fail "$unit outlives the graphical session"
+done
 
 # The installed programs, with no display: --version and --help answer
 # without a window.

@@ -22,6 +22,12 @@ echo "Water the plants" >"$home/.config/quillet/project.txt"
 echo "[Option]" >"$home/.config/quillet/quillet.INI"
 echo "another program" >"$prefix/bin/other"
 echo "not ours" >"$scratch/outside/file"
+# Keep Date Current turned on for the installed follower.
+mkdir -p "$home/.config/autostart"
+printf '[Desktop Entry]\nExec="%s" --follow\nTryExec=%s\n' \
+    "$prefix/bin/quillet-render" "$prefix/bin/quillet-render" >"$home/.config/autostart/quillet-follow.desktop"
+# Another program's entry stays.
+echo "[Desktop Entry]" >"$home/.config/autostart/other.desktop"
 
 cmake --install "$build" --prefix "$prefix" >/dev/null
 manifest="$prefix/share/quillet/install_manifest.txt"
@@ -35,7 +41,8 @@ HOME="$home" XDG_CONFIG_HOME="" "$source/setup.sh" uninstall >"$scratch/out.txt"
     { fail "uninstall failed"; cat "$scratch/out.txt"; }
 
 left=$(cd "$home" && find . -type f ! -name mimeinfo.cache -printf '%P\n' | sort)
-expected=$(printf '%s\n' .config/quillet/project.txt .config/quillet/quillet.INI .local/bin/other | sort)
+expected=$(printf '%s\n' .config/autostart/other.desktop .config/quillet/project.txt \
+    .config/quillet/quillet.INI .local/bin/other | sort)
 [ "$left" = "$expected" ] || fail "files left in the home folder:
 $left"
 [ -f "$scratch/outside/file" ] || fail "removed a file outside ~/.local"

@@ -26,6 +26,7 @@ struct ServiceLog {
     bool closeWithoutSaving = false;  // the answer to them
     int showDesktop = 0;
     int endProgram = 0;
+    QString configHome;  // where the follower's autostart entry goes
 };
 
 class RecordingServices : public WindowServices {
@@ -52,6 +53,7 @@ public:
         return log_.closeWithoutSaving;
     }
     void endProgram() override { ++log_.endProgram; }
+    FollowerAutostart followerAutostart() override { return FollowerAutostart(log_.configHome); }
 
 private:
     ServiceLog& log_;
@@ -104,6 +106,7 @@ protected:
         setup.programFile = programFile();
         setup.appPath = appPath();
         setup.arguments = std::move(arguments);
+        if (log.configHome.isEmpty()) log.configHome = dir.file(QStringLiteral("config"));
         setup.services = std::make_unique<RecordingServices>(log);
         auto pictures = std::make_unique<ScriptedPictureDialog>();
         pictureDialog = pictures.get();

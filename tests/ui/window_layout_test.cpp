@@ -17,6 +17,7 @@
 #include <QRegion>
 #include <QScopeGuard>
 #include <QStyleOptionComboBox>
+#include <iterator>
 
 #include "WindowFixture.h"
 #include "compose/note/NoteSheet.h"
@@ -217,14 +218,15 @@ TEST_F(WindowTest, PopupMenuItemsAndLook)
         {"SaveExit1", "&Save && Close", true},
         {"RandomWallPaper1", "Random WallPaper", false},
         {"SelectWallPaper1", "Select WallPaper...", true},
+        {"KeepDateCurrent1", "Keep Date Current", true},
         {"N1", "", true},
         {"Minimize1", "&Minimize", true},
         {"About1", "&Help...", false},
         {"Close1", "&Close no save", true},
     };
     const QList<QAction*> actions = form.suiPopupMenu1->actions();
-    ASSERT_EQ(actions.size(), 8);
-    for (int i = 0; i < 8; ++i) {
+    ASSERT_EQ(actions.size(), std::size(items));
+    for (size_t i = 0; i < std::size(items); ++i) {
         SCOPED_TRACE(items[i].name);
         EXPECT_EQ(actions[i]->objectName(), QLatin1String(items[i].name));
         EXPECT_EQ(actions[i]->text(), items[i].caption);
@@ -239,7 +241,7 @@ TEST_F(WindowTest, PopupMenuItemsAndLook)
     menu.adjustSize();
     EXPECT_EQ(menu.actionGeometry(form.Option1).height(), MenuItemHeight);
     EXPECT_EQ(menu.actionGeometry(form.N1).height(), MenuSeparatorHeight);
-    EXPECT_EQ(menu.height(), 1 + 5 * MenuItemHeight + MenuSeparatorHeight + 1);
+    EXPECT_EQ(menu.height(), 1 + 6 * MenuItemHeight + MenuSeparatorHeight + 1);
     menu.setActiveAction(form.SaveExit1);
     const QImage shot = menu.grab().toImage();
     const QRect option = menu.actionGeometry(form.Option1);

@@ -1,0 +1,381 @@
+// SPDX-License-Identifier: MIT
+// quillet-render --follow on a real X server (bare X11, the root window's
+// wallpaper): what it composes when the date turns, a monitor is added or
+// the note is saved, that it draws what the window's Save & Close draws, and
+// that a user gets one.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QThread>
+#include <algorithm>
+#include <iostream>
+#include <memory>
+
+#include "ScreenPicture.h"
+#include "desktop/XcbConnection.h"
+#include "support/SessionProcesses.h"
+#include "support/TestFiles.h"
+#include "support/VirtualDisplay.h"
+
+namespace {
+
+bool Available(const char* program)
+{
+    return !QStandardPaths::findExecutable(QLatin1String(program)).isEmpty();
+}
+
+const QString RenderProgram = QStringLiteral(QUILLET_BINARY_DIR "/quillet-render");
+
+void SetXResources(const QString& display, const QByteArray& resources)
+{
+    XcbConnection x(display);
+    xcb_change_property(x.get(), XCB_PROP_MODE_REPLACE, x.screen()->root, XCB_ATOM_RESOURCE_MANAGER,
+                        XCB_ATOM_STRING, 8, resources.size(), resources.constData());
+    x.sync();
+}
+
+// The user's folders and an X server of the test's own, Quillet's files in a
+// folder of their own, the follower started in that session.
+class FollowerEndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        for (const char* program : {"Xvfb", "xrandr"})
+            if (!Available(program)) GTEST_SKIP() << program << " is not installed";
+        if (!QFileInfo(RenderProgram).isExecutable()) GTEST_SKIP() << "quillet-render is not built";
+        startServer(QStringLiteral("1280x800x24"));
+        ASSERT_TRUE(QDir().mkpath(runtime()));
+        ASSERT_EQ(::chmod(QFile::encodeName(runtime()).constData(), 0700), 0);
+        WriteBmp(picture(), BlockPicture(1));
+        WriteAll(settings(), "[Option]\r\nWallStype=3\r\n");
+        WriteAll(note(), "Water the plants");
+    }
+
+    void TearDown() override
+    {
+        // Whatever the session started ends with it, as a desktop session would.
+        for (const int pid : ProcessesWith({"XDG_RUNTIME_DIR=" + runtime().toUtf8()}))
+            ::kill(pid, SIGKILL);
+    }
+
+    void startServer(const QString& geometry)
+    {
+        server = std::make_unique<VirtualDisplay>(geometry);
+        ASSERT_FALSE(server->display().isEmpty()) << "Xvfb did not start";
+    }
+
+    QString runtime() const { return dir.file(QStringLiteral("runtime")); }
+    QString settings() const { return dir.file(QStringLiteral("quillet.INI")); }
+    QString note() const { return dir.file(QStringLiteral("note.txt")); }
+    QString picture() const { return dir.file(QStringLiteral("blocks.bmp")); }
+    QString output() const { return dir.file(QStringLiteral("OutTest.BMP")); }
+
+    // A bare X11 session: no desktop to tell but the root window, no
+    // display platform named, so the programs take the session's.
+    QProcessEnvironment Environment() const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char* name :
+             {"QT_QPA_PLATFORM", "DBUS_SESSION_BUS_ADDRESS", "XDG_CURRENT_DESKTOP",
+              "DESKTOP_SESSION", "WAYLAND_DISPLAY", "SWAYSOCK", "KDE_FULL_SESSION",
+              "GNOME_DESKTOP_SESSION_ID", "QT_FONT_DPI", "QT_SCALE_FACTOR"})
+            env.remove(QLatin1String(name));
+        env.insert(QStringLiteral("DISPLAY"), server->display());
+        env.insert(QStringLiteral("HOME"), dir.path());
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.file(QStringLiteral("config")));
+        env.insert(QStringLiteral("XDG_CACHE_HOME"), dir.file(QStringLiteral("cache")));
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime());
+        return env;
+    }
+
+    QStringList FileArguments() const
+    {
+        return {QStringLiteral("--settings"), settings(), QStringLiteral("--note"),   note(),
+                QStringLiteral("--picture"),  picture(),  QStringLiteral("--output"), output()};
+    }
+
+    // Starts a follower (through `wrapper` when given: faketime).
+    std::unique_ptr<QProcess> StartFollower(const QStringList& wrapper = {},
+                                            QProcessEnvironment env = {})
+    {
+        auto follower = std::make_unique<QProcess>();
+        follower->setProcessEnvironment(env.isEmpty() ? Environment() : env);
+        follower->setProcessChannelMode(QProcess::SeparateChannels);
+        QStringList command = wrapper;
+        command << RenderProgram << QStringLiteral("--follow") << FileArguments();
+        follower->start(command.takeFirst(), command);
+        EXPECT_TRUE(follower->waitForStarted(5000));
+        return follower;
+    }
+
+    // Waits until the follower has set the wallpaper `count` times in all
+    // (each composition prints the output's path); how long that took.
+    qint64 WaitForCompositions(QProcess& follower, int count, int timeoutMs = 30000)
+    {
+        QElapsedTimer elapsed;
+        elapsed.start();
+        while (compositions_ < count && elapsed.elapsed() < timeoutMs) {
+            follower.waitForReadyRead(50);
+            while (follower.canReadLine()) {
+                const QString line = QString::fromLocal8Bit(follower.readLine()).trimmed();
+                if (line == output()) ++compositions_;
+            }
+            if (follower.state() == QProcess::NotRunning) break;
+        }
+        EXPECT_EQ(compositions_, count)
+            << "the follower said: " << follower.readAllStandardError().toStdString();
+        return elapsed.elapsed();
+    }
+
+    // What quillet-render composes from the same files for `date`, without
+    // setting it.
+    QByteArray RenderedFor(const QDate& date)
+    {
+        const QString path = dir.file(QStringLiteral("expected.bmp"));
+        QStringList arguments = FileArguments();
+        arguments.replace(arguments.indexOf(output()), path);
+        arguments << QStringLiteral("--date") << date.toString(Qt::ISODate);
+        QProcess render;
+        render.setProcessEnvironment(Environment());
+        render.start(RenderProgram, arguments);
+        EXPECT_TRUE(render.waitForFinished(30000));
+        EXPECT_EQ(render.exitCode(), 0) << render.readAllStandardError().toStdString();
+        return ReadAll(path);
+    }
+
+    // The pictures set on each monitor, in the monitors' order.
+    QStringList ScreenPictures(const QString& folder = {}) const
+    {
+        const QDir where(folder.isEmpty() ? dir.path() : folder);
+        QStringList paths;
+        for (const QString& name : where.entryList({QStringLiteral("OutTest-*-screen*.png")}))
+            paths << where.filePath(name);
+        std::sort(paths.begin(), paths.end(), [](const QString& a, const QString& b) {
+            return a.section(QStringLiteral("-screen"), -1).toInt() <
+                   b.section(QStringLiteral("-screen"), -1).toInt();
+        });
+        return paths;
+    }
+
+    void Run(const QString& program, const QStringList& arguments)
+    {
+        QProcess process;
+        process.setProcessEnvironment(Environment());
+        process.start(program, arguments);
+        ASSERT_TRUE(process.waitForFinished(20000));
+        ASSERT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+    }
+
+    ScratchDir dir;
+    std::unique_ptr<VirtualDisplay> server;
+
+private:
+    int compositions_ = 0;
+};
+
+TEST_F(FollowerEndToEnd, CrossingMidnightComposesTheNewDate)
+{
+    if (!Available("faketime")) GTEST_SKIP() << "faketime is not installed (package faketime)";
+    const QDate day(2026, 12, 16);
+    QProcessEnvironment env = Environment();
+    // Qt's timers keep the real monotonic clock; the date is the fake one.
+    env.insert(QStringLiteral("FAKETIME_DONT_FAKE_MONOTONIC"), QStringLiteral("1"));
+    const auto follower = StartFollower(
+        {QStringLiteral("faketime"), QStringLiteral("-f"), QStringLiteral("@2026-12-16 23:59:55")},
+        env);
+    // No wallpaper yet: one for the day it starts on, then one at midnight.
+    WaitForCompositions(*follower, 1);
+    EXPECT_EQ(ReadAll(output()), RenderedFor(day));
+    const qint64 took = WaitForCompositions(*follower, 2, 20000);
+    EXPECT_EQ(ReadAll(output()), RenderedFor(day.addDays(1)));
+    std::cout << "the new date was on the wallpaper " << took << " ms after the first one\n";
+}
+
+TEST_F(FollowerEndToEnd, AnAddedMonitorGetsItsOwnPicture)
+{
+    const auto follower = StartFollower();
+    WaitForCompositions(*follower, 1);
+    ASSERT_EQ(ScreenPictures().size(), 1);
+    const QImage whole(ScreenPictures().constFirst());
+    EXPECT_EQ(whole.size(), QSize(1280, 800));
+    EXPECT_TRUE(ShowsUnscaled(GrabScreen(server->display()), whole, QRect(0, 0, 1280, 800)));
+
+    QElapsedTimer sinceChange;
+    sinceChange.start();
+    Run(QStringLiteral("xrandr"), {QStringLiteral("--setmonitor"), QStringLiteral("LEFT"),
+                                   QStringLiteral("800/211x800/127+0+0"), QStringLiteral("none")});
+    Run(QStringLiteral("xrandr"),
+        {QStringLiteral("--setmonitor"), QStringLiteral("RIGHT"),
+         QStringLiteral("480/127x800/127+800+0"), QStringLiteral("none")});
+    WaitForCompositions(*follower, 2);
+    std::cout << "a monitor change was on screen after " << sinceChange.elapsed() << " ms\n";
+
+    const QImage screen = GrabScreen(server->display());
+    const QStringList pictures = ScreenPictures();
+    ASSERT_EQ(pictures.size(), 2);
+    const QRect monitors[] = {{0, 0, 800, 800}, {800, 0, 480, 800}};
+    for (int i = 0; i < 2; ++i) {
+        const QRect& monitor = monitors[i];
+        const QImage own(pictures[i]);
+        EXPECT_EQ(own.size(), monitor.size());
+        EXPECT_TRUE(ShowsUnscaled(screen, own, monitor));
+    }
+}
+
+TEST_F(FollowerEndToEnd, ANoteSavedToDiskShowsOnTheWallpaper)
+{
+    const auto follower = StartFollower();
+    WaitForCompositions(*follower, 1);
+    // An editor's save: a new file renamed over the note.
+    WriteAll(note() + QStringLiteral(".new"), "Call the plumber");
+    ASSERT_TRUE(QFile::remove(note()));
+    ASSERT_TRUE(QFile::rename(note() + QStringLiteral(".new"), note()));
+    WaitForCompositions(*follower, 2);
+    EXPECT_EQ(ReadAll(output()), RenderedFor(QDate::currentDate()));
+    // Saved again with the same words: nothing to redraw.
+    WriteAll(note(), "Call the plumber");
+    QThread::msleep(1500);
+    follower->readAll();
+    EXPECT_FALSE(follower->canReadLine());
+}
+
+TEST_F(FollowerEndToEnd, TwoStartedAtOnceOneRuns)
+{
+    const auto first = StartFollower();
+    const auto second = StartFollower();
+    // QProcess learns of an end only while it waits.
+    const QDeadlineTimer deadline(10000);
+    QProcess* ended = nullptr;
+    while (ended == nullptr && !deadline.hasExpired()) {
+        if (first->waitForFinished(20))
+            ended = first.get();
+        else if (second->waitForFinished(20))
+            ended = second.get();
+    }
+    ASSERT_NE(ended, nullptr) << "both still run";
+    QProcess* running = ended == first.get() ? second.get() : first.get();
+    EXPECT_EQ(ended->exitCode(), 0);
+    EXPECT_TRUE(ended->readAllStandardOutput().contains("a follower already runs"));
+    EXPECT_FALSE(running->waitForFinished(1000)) << "the other one ended too";
+}
+
+TEST_F(FollowerEndToEnd, EndsWithTheSession)
+{
+    const auto follower = StartFollower();
+    WaitForCompositions(*follower, 1);
+    server.reset();
+    EXPECT_TRUE(follower->waitForFinished(10000)) << "the follower outlived the X server";
+    EXPECT_EQ(follower->exitCode(), 0);
+}
+
+// The window's Save & Close on a 200 % desktop (Xft.dpi 192) turns the
+// follower on; what the follower composes then is the window's wallpaper,
+// byte for byte: the note at the desktop's scale, not offscreen's.
+TEST_F(FollowerEndToEnd, ComposesWhatSaveAndCloseDoesAtTwiceTheScale)
+{
+    for (const char* program : {"xdotool", "import"})
+        if (!Available(program)) GTEST_SKIP() << program << " is not installed";
+    startServer(QStringLiteral("2560x1440x24"));
+    SetXResources(server->display(), "Xft.dpi:\t192\n");
+    // The programs in a folder of their own keep their files beside them.
+    const QString bin = dir.file(QStringLiteral("bin"));
+    ASSERT_TRUE(QDir().mkpath(bin));
+    for (const char* name : {"quillet", "quillet-render", "quillet-apply"}) {
+        const QString built = QStringLiteral(QUILLET_BINARY_DIR "/") + QLatin1String(name);
+        if (!QFileInfo::exists(built)) continue;
+        ASSERT_TRUE(QFile::copy(built, bin + QLatin1Char('/') + QLatin1String(name)));
+    }
+    WriteAll(bin + QStringLiteral("/quillet.INI"),
+             QStringLiteral("[Option]\r\nWallPic=%1\r\nWallStype=3\r\n").arg(picture()).toUtf8());
+    WriteAll(bin + QStringLiteral("/project.txt"), "Water the plants");
+    const QString written = bin + QStringLiteral("/OutTest.BMP");
+
+    QProcess window;
+    window.setProcessEnvironment(Environment());
+    window.start(bin + QStringLiteral("/quillet"), {});
+    ASSERT_TRUE(window.waitForStarted(5000));
+    QString id;
+    const QDeadlineTimer shown(20000);
+    while (id.isEmpty() && !shown.hasExpired()) {
+        QProcess search;
+        search.setProcessEnvironment(Environment());
+        search.start(QStringLiteral("xdotool"),
+                     {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                      QStringLiteral("--name"), QStringLiteral("^Quillet$")});
+        search.waitForFinished(5000);
+        id =
+            QString::fromLocal8Bit(search.readAllStandardOutput()).section(QLatin1Char('\n'), 0, 0);
+        if (id.isEmpty()) QThread::msleep(100);
+    }
+    ASSERT_FALSE(id.isEmpty()) << "the window never appeared";
+    QThread::msleep(700);  // let it paint
+    QProcess geometry;
+    geometry.setProcessEnvironment(Environment());
+    geometry.start(QStringLiteral("xdotool"),
+                   {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), id});
+    geometry.waitForFinished(5000);
+    QPoint origin;
+    for (const QString& word :
+         QString::fromLocal8Bit(geometry.readAllStandardOutput()).split(QLatin1Char('\n'))) {
+        if (word.startsWith(QLatin1String("X="))) origin.setX(word.mid(2).toInt());
+        if (word.startsWith(QLatin1String("Y="))) origin.setY(word.mid(2).toInt());
+    }
+    // "&Save&&Close", at twice its place in the frame.
+    const QPoint click = origin + 2 * QPoint(280 + 36, 352 + 12);
+    Run(QStringLiteral("xdotool"),
+        {QStringLiteral("mousemove"), QString::number(click.x()), QString::number(click.y()),
+         QStringLiteral("click"), QStringLiteral("1")});
+    ASSERT_TRUE(window.waitForFinished(30000)) << "Save & Close did not end the window";
+    ASSERT_EQ(window.exitCode(), 0) << window.readAllStandardError().toStdString();
+
+    // It turned the follower on and started it; the wallpaper is the window's.
+    const QString entry = dir.file(QStringLiteral("config/autostart/quillet-follow.desktop"));
+    EXPECT_TRUE(ReadAll(entry).contains(
+        QStringLiteral("Exec=\"%1/quillet-render\" --follow").arg(bin).toUtf8()));
+    const auto followers = [this] {
+        std::vector<int> found;
+        for (const int pid : ProcessesWith({"XDG_RUNTIME_DIR=" + runtime().toUtf8()}))
+            if (ReadAll(QStringLiteral("/proc/%1/cmdline").arg(pid)).contains("--follow"))
+                found.push_back(pid);
+        return found;
+    };
+    const QDeadlineTimer started(10000);
+    while (followers().empty() && !started.hasExpired()) QThread::msleep(50);
+    ASSERT_EQ(followers().size(), 1u) << "Save & Close started no follower";
+    ASSERT_EQ(ScreenPictures(bin).size(), 1);
+    const QByteArray windowWallpaper = ReadAll(written);
+    const QByteArray windowScreen = ReadAll(ScreenPictures(bin).constFirst());
+    EXPECT_EQ(QImage::fromData(windowScreen).size(), QSize(2560, 1440));
+
+    // A follower that finds yesterday's wallpaper composes it again at once.
+    for (const int pid : followers()) ::kill(pid, SIGTERM);
+    const QDeadlineTimer ended(10000);
+    while (!followers().empty() && !ended.hasExpired()) QThread::msleep(50);
+    QFile file(written);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addDays(-1),
+                                 QFileDevice::FileModificationTime));
+    file.close();
+    QProcess follower;
+    follower.setProcessEnvironment(Environment());
+    follower.start(bin + QStringLiteral("/quillet-render"), {QStringLiteral("--follow")});
+    ASSERT_TRUE(follower.waitForStarted(5000));
+    const QDeadlineTimer composed(30000);
+    while (!follower.canReadLine() && !composed.hasExpired()) follower.waitForReadyRead(100);
+    ASSERT_TRUE(follower.canReadLine()) << follower.readAllStandardError().toStdString();
+    EXPECT_EQ(ReadAll(written), windowWallpaper);
+    ASSERT_EQ(ScreenPictures(bin).size(), 1);
+    EXPECT_EQ(ReadAll(ScreenPictures(bin).constFirst()), windowScreen);
+}
+
+}  // namespace
