@@ -608,7 +608,7 @@ void TForm1::ChangeWallClick()
     const CompositionInputs inputs =
         CompositionInputsFrom(settings, Memo1->displayLines(), QDate::currentDate(),
                               OutputPathFor(AppPath), PixelsPerInch());
-    SaveWallpaper(inputs, settings.styleIndex, services_.get(),
+    SaveWallpaper(inputs, settings.styleIndex, &services_->desktop(),
                   [&inputs](const CanvasSizes& sizes) {
                       return DrawnPictureCanvases(inputs.picturePath, sizes);
                   });
