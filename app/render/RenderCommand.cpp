@@ -3,9 +3,9 @@
 
 #include <utility>
 
-#include "compose/DisplayLines.h"
-#include "compose/NoteFontDrawing.h"
 #include "compose/ScreenPicture.h"
+#include "compose/note/DisplayLines.h"
+#include "compose/note/NoteFontDrawing.h"
 #include "desktop/PixelsPerInch.h"
 #include "desktop/SaveWallpaper.h"
 #include "desktop/SessionDesktop.h"
