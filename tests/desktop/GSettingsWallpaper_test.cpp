@@ -40,6 +40,7 @@ protected:
             GTEST_SKIP() << GetParam().schema << " is not installed";
         ASSERT_TRUE(QFileInfo(RenderProgram).isExecutable()) << "build quillet-render first";
         picture_ = WriteOutputPicture(work_.path());
+        WriteAll(work_.file("note.txt"), "Edit here...");
         output_ = pictures_.file("OutTest.BMP");
     }
 
@@ -63,7 +64,7 @@ protected:
         return RunProgram(
             RenderProgram,
             QStringList{"--settings", work_.file("quillet.INI"), "--picture", picture_, "--note",
-                        work_.file("no-note.txt"), "--output", output_, "--apply"} +
+                        work_.file("note.txt"), "--output", output_, "--apply"} +
                 more,
             offscreen);
     }
