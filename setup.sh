@@ -101,7 +101,7 @@ uninstall)
         if [ -f "$file" ] || [ -L "$file" ]; then rm -f -- "$file"; fi
     done <"$manifest"
     rm -f -- "$manifest"
-    for dir in share/quillet libexec/quillet share/doc/quillet; do
+    for dir in share/quillet share/doc/quillet; do
         rmdir -- "$prefix/$dir" 2>/dev/null || true
     done
     refresh_menus

@@ -15,16 +15,12 @@ endif()
 set(QUILLET_APP_ID "org.example.quillet")
 set(QUILLET_RELEASE_DATE "2026-12-16")
 
-# Helper programs, found through the installed layout.
-set(QUILLET_INSTALL_LIBEXECDIR "${CMAKE_INSTALL_LIBEXECDIR}/quillet")
 # Installed only by an install: its presence beside the programs tells an
 # installed copy from a build tree or a copied folder.
 set(QUILLET_INSTALL_MARKER "${CMAKE_INSTALL_DATADIR}/quillet/installed")
 
 file(RELATIVE_PATH QUILLET_MARKER_FROM_BIN
   "/prefix/${CMAKE_INSTALL_BINDIR}" "/prefix/${QUILLET_INSTALL_MARKER}")
-file(RELATIVE_PATH QUILLET_LIBEXEC_FROM_BIN
-  "/prefix/${CMAKE_INSTALL_BINDIR}" "/prefix/${QUILLET_INSTALL_LIBEXECDIR}")
 
 configure_file(${CMAKE_CURRENT_LIST_DIR}/QuilletBuild.h.in
   ${PROJECT_BINARY_DIR}/generated/QuilletBuild.h @ONLY)

@@ -3,10 +3,10 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <algorithm>
 #include <cmath>
 
 #include "desktop/DesktopDetect.h"
-#include "desktop/MonitorList.h"
 #include "desktop/SwayIpc.h"
 #include "desktop/WallpaperTarget.h"
 #include "desktop/X11Monitors.h"
@@ -74,6 +74,17 @@ Monitors AllMonitors(DesktopKind kind, const QProcessEnvironment& environment)
 }
 
 }  // namespace
+
+Monitors LargestMonitor(const Monitors& monitors)
+{
+    const auto largest =
+        std::max_element(monitors.begin(), monitors.end(), [](const Monitor& a, const Monitor& b) {
+            return qint64(a.geometry.width()) * a.geometry.height() <
+                   qint64(b.geometry.width()) * b.geometry.height();
+        });
+    if (largest == monitors.end()) return {};
+    return {*largest};
+}
 
 Monitors DesktopMonitors(const QProcessEnvironment& environment)
 {

@@ -14,3 +14,7 @@
 // only the largest: that one picture is composed and the desktop zooms it.
 // Empty when no window system can tell; never throws.
 Monitors DesktopMonitors(const QProcessEnvironment& environment);
+
+// The monitor with the most pixels (the first of equals); for desktops that
+// show one picture on every monitor. Empty for no monitors.
+Monitors LargestMonitor(const Monitors& monitors);

@@ -6,7 +6,6 @@
 #include <algorithm>
 
 #include "desktop/DesktopDetect.h"
-#include "desktop/DesktopValues.h"
 #include "desktop/GSettingsWallpaper.h"
 #include "desktop/PcmanfmWallpaper.h"
 #include "desktop/PlasmaWallpaper.h"
@@ -155,15 +154,4 @@ QStringList SetDesktopWallpaper(const QString& path, int style,
             QStringLiteral("Could not set the desktop wallpaper (%1); the picture is at %2")
                 .arg(failure.cause(), output));
     }
-}
-
-QString SetDesktopWallpaper(const QString& path, int style, const QProcessEnvironment& environment)
-{
-    return SetDesktopWallpaper(path, style, environment, {}).constFirst();
-}
-
-void SetDesktopWallpaper(const QString& path, const MonitorPictures& pictures)
-{
-    SetDesktopWallpaper(path, ReadDesktopWallpaperStyle(), QProcessEnvironment::systemEnvironment(),
-                        pictures);
 }

@@ -13,6 +13,7 @@
 #include <QThread>
 #include <memory>
 
+#include "desktop/DesktopCallTimeout.h"
 #include "persist/WallSettings.h"
 
 namespace {
@@ -124,11 +125,11 @@ void ApplyPcmanfmWallpaper(const QString& program, const WallpaperTarget& target
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process.setStandardOutputFile(QProcess::nullDevice());
     process.start();
-    if (!process.waitForStarted(DesktopCallTimeoutMs))
+    if (!process.waitForStarted(DesktopCallTimeoutMs()))
         throw DesktopFailure(QStringLiteral("%1 could not be started").arg(program));
-    if (!process.waitForFinished(DesktopCallTimeoutMs)) {
+    if (!process.waitForFinished(DesktopCallTimeoutMs())) {
         process.kill();
-        process.waitForFinished(DesktopCallTimeoutMs);
+        process.waitForFinished(DesktopCallTimeoutMs());
         throw DesktopFailure(QStringLiteral("%1 did not finish in time").arg(program));
     }
     if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
@@ -139,7 +140,7 @@ void ApplyPcmanfmWallpaper(const QString& program, const WallpaperTarget& target
     // active", ends with 0 once that is dismissed and changes nothing: only
     // its configuration tells whether the desktop took the picture. It is
     // written before the program ends; the grace is for a slow disk.
-    const QDeadlineTimer grace(DesktopCallTimeoutMs / 5);
+    const QDeadlineTimer grace(DesktopCallTimeoutMs() / 5);
     while (!ConfigurationNames(program, target)) {
         if (grace.hasExpired())
             throw DesktopFailure(

@@ -10,8 +10,8 @@
 #include "compose/picture/PictureDraw.h"
 
 // What saving asks of the desktop: recording the display style and showing
-// the composed picture. The window does both itself; quillet-render hands
-// them to its quillet-apply helper.
+// the composed picture. SessionDesktop does them on the running desktop;
+// tests record them instead.
 class DesktopSteps {
 public:
     virtual ~DesktopSteps() = default;

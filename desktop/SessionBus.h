@@ -5,7 +5,7 @@
 #include <QDBusMessage>
 #include <QProcessEnvironment>
 
-#include "desktop/WallpaperTarget.h"
+#include "desktop/DesktopCallTimeout.h"
 
 // A private connection to the session bus named by an environment
 // (DBUS_SESSION_BUS_ADDRESS, else $XDG_RUNTIME_DIR/bus), closed again when
@@ -19,11 +19,11 @@ public:
 
     // Calls and waits at most `timeoutMs`; the answer may be an error
     // message (a timeout is one too).
-    QDBusMessage send(const QDBusMessage& message, int timeoutMs = DesktopCallTimeoutMs) const;
+    QDBusMessage send(const QDBusMessage& message, int timeoutMs = DesktopCallTimeoutMs()) const;
 
     // The same, throwing DesktopFailure naming `what` on any error.
     QDBusMessage call(const QDBusMessage& message, const QString& what,
-                      int timeoutMs = DesktopCallTimeoutMs) const;
+                      int timeoutMs = DesktopCallTimeoutMs()) const;
 
 private:
     QString name_;

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "desktop/DesktopCallTimeout.h"
 #include "desktop/WallpaperTarget.h"
 
 namespace {
@@ -44,7 +45,7 @@ int Scaled(double logical, double scale) { return static_cast<int>(std::lround(l
 QByteArray SwayRequest(const QString& socketPath, quint32 type, const QByteArray& payload)
 {
     if (socketPath.isEmpty()) throw DesktopFailure(QStringLiteral("no sway socket (SWAYSOCK)"));
-    const QDeadlineTimer deadline(DesktopCallTimeoutMs);
+    const QDeadlineTimer deadline(DesktopCallTimeoutMs());
     QLocalSocket socket;
     socket.connectToServer(socketPath);
     if (!socket.waitForConnected(static_cast<int>(deadline.remainingTime())))

@@ -11,7 +11,7 @@ constexpr quint32 SwayRunCommand = 0;
 constexpr quint32 SwayGetOutputs = 3;
 
 // Sends one message over the i3-ipc socket at `socketPath` and returns the
-// reply's payload, all within DesktopCallTimeoutMs. Throws DesktopFailure.
+// reply's payload, all within DesktopCallTimeoutMs(). Throws DesktopFailure.
 QByteArray SwayRequest(const QString& socketPath, quint32 type, const QByteArray& payload);
 
 // The active outputs of a GET_OUTPUTS reply, in its order: the name, the

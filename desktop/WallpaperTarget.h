@@ -7,10 +7,6 @@
 
 #include "compose/Monitor.h"
 
-// The longest any single call to a desktop may take: desktops answer in
-// milliseconds, so a slow one is a hung one.
-constexpr int DesktopCallTimeoutMs = 5000;
-
 // What a desktop backend is asked to show.
 struct WallpaperTarget {
     QString imagePath;  // absolute path of the picture handed over

@@ -12,6 +12,7 @@
 #include <mutex>
 #include <thread>
 
+#include "desktop/DesktopCallTimeout.h"
 #include "desktop/WallpaperTarget.h"
 
 namespace {
@@ -45,7 +46,7 @@ xcb_connection_t* ConnectWithin(const QByteArray& display, int* screenNumber)
     }).detach();
 
     std::unique_lock<std::mutex> lock(attempt->mutex);
-    if (!attempt->finished.wait_for(lock, std::chrono::milliseconds(DesktopCallTimeoutMs),
+    if (!attempt->finished.wait_for(lock, std::chrono::milliseconds(DesktopCallTimeoutMs()),
                                     [&attempt] { return attempt->done; })) {
         attempt->abandoned = true;
         return nullptr;
@@ -92,7 +93,7 @@ void* XcbConnection::waitForReply(unsigned int sequence)
                 throw DesktopFailure(QStringLiteral("the X server closed the connection"));
             return reply;
         }
-        const qint64 left = DesktopCallTimeoutMs - clock.elapsed();
+        const qint64 left = DesktopCallTimeoutMs() - clock.elapsed();
         if (left <= 0) throw DesktopFailure(QStringLiteral("the X server did not answer"));
         pollfd fd{xcb_get_file_descriptor(connection_), POLLIN, 0};
         ::poll(&fd, 1, static_cast<int>(left));

@@ -16,7 +16,7 @@ template <typename T>
 using XcbPtr = std::unique_ptr<T, XcbFree>;
 
 // One connection to the X server named by a DISPLAY value, with every wait
-// for the server bounded by DesktopCallTimeoutMs. Throws DesktopFailure.
+// for the server bounded by DesktopCallTimeoutMs(). Throws DesktopFailure.
 class XcbConnection {
 public:
     explicit XcbConnection(const QString& display);

@@ -642,7 +642,7 @@ void TForm1::ChangeWallClick()
         CompositionInputsFrom(settings, Memo1->displayLines(), QDate::currentDate(),
                               OutputPathFor(AppPath), PixelsPerInch());
     try {
-        SaveWallpaper(inputs, settings.styleIndex, services_.get(),
+        SaveWallpaper(inputs, settings.styleIndex, &services_->desktop(),
                       [&inputs](const CanvasSizes& sizes) {
                           return DrawnPictureCanvases(inputs.picturePath, sizes);
                       });

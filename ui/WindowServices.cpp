@@ -9,9 +9,7 @@
 #include <QUrl>
 #include <QWidget>
 
-#include "desktop/DesktopMonitors.h"
-#include "desktop/DesktopValues.h"
-#include "desktop/DesktopWallpaper.h"
+#include "desktop/SessionDesktop.h"
 #include "desktop/ShowDesktop.h"
 
 namespace {
@@ -20,17 +18,7 @@ const QString BoxTitle = QStringLiteral("Quillet");
 
 class SystemServices : public WindowServices {
 public:
-    void writeDesktopValues(int wallStyleIndex) override { WriteDesktopValues(wallStyleIndex); }
-
-    Monitors monitors() override
-    {
-        return DesktopMonitors(QProcessEnvironment::systemEnvironment());
-    }
-
-    void setWallpaper(const QString& path, const MonitorPictures& pictures) override
-    {
-        SetDesktopWallpaper(path, pictures);
-    }
+    DesktopSteps& desktop() override { return desktop_; }
 
     void showDesktop(QWidget* window) override
     {
@@ -74,6 +62,9 @@ public:
     void endProgram() override { QCoreApplication::quit(); }
 
     FollowerAutostart followerAutostart() override { return FollowerAutostart(); }
+
+private:
+    SessionDesktop desktop_;
 };
 
 }  // namespace

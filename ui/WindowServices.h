@@ -13,8 +13,11 @@ class QWidget;
 // Everything the window asks of the system around it: the desktop, the mail
 // client, other programs and message boxes. Tests put a recorder in its place
 // so no command touches the real desktop or waits in a modal box.
-class WindowServices : public DesktopSteps {
+class WindowServices {
 public:
+    virtual ~WindowServices() = default;
+    // The desktop steps of "Save & Close".
+    virtual DesktopSteps& desktop() = 0;
     // Minimises every window so the wallpaper shows.
     virtual void showDesktop(QWidget* window) = 0;
     // Hands a "mailto:" link, exactly as given, to the user's mail client.

@@ -19,7 +19,6 @@
 namespace {
 
 const QString RenderProgram = QStringLiteral(QUILLET_BINARY_DIR "/quillet-render");
-const QString ApplyProgram = QStringLiteral(QUILLET_BINARY_DIR "/quillet-apply");
 const QString WindowProgram = QStringLiteral(QUILLET_BINARY_DIR "/quillet");
 
 // An X display number with no server behind it.
@@ -206,28 +205,11 @@ TEST_F(DisplayPlatformTest, HeadlessProgramsDrawOffscreenWhenTheSessionsPlatform
         ASSERT_EQ(said.size(), 1) << run.err.constData();
         EXPECT_TRUE(said.at(0).startsWith("quillet-render: none of the display platforms "));
         EXPECT_TRUE(said.at(0).endsWith(Expected(session))) << said.at(0).toStdString();
-        // The desktop helper started offscreen at once and set the wallpaper.
-        EXPECT_TRUE(LinesStartingWith(run.err, "quillet-apply: ").isEmpty()) << run.err.constData();
+        // The desktop's part ran offscreen too and set the wallpaper.
         EXPECT_EQ(ReadAll(config_.file("quillet/desktop.ini")),
                   "[HKEY_CURRENT_USER\\Control Panel\\Desktop]\r\nTileWallPaper=0\r\n"
                   "WallPaperStyle=1\r\n");
         EXPECT_EQ(WallpaperCopies(work_.path()).size(), 1);
-    }
-}
-
-TEST_F(DisplayPlatformTest, TheApplyHelperWorksOffscreenOnItsOwn)
-{
-    for (const BrokenSession& session : BrokenSessions()) {
-        SCOPED_TRACE(session.name);
-        const ProgramRun run =
-            RunWithoutCore(ApplyProgram, {"values", "2"}, Session(session), work_.path());
-        ASSERT_EQ(run.exitCode, 0) << run.err.constData();
-        const QStringList said = LinesStartingWith(run.err, "quillet-apply: ");
-        ASSERT_EQ(said.size(), 1) << run.err.constData();
-        EXPECT_TRUE(said.at(0).endsWith(Expected(session))) << said.at(0).toStdString();
-        EXPECT_EQ(ReadAll(config_.file("quillet/desktop.ini")),
-                  "[HKEY_CURRENT_USER\\Control Panel\\Desktop]\r\nTileWallPaper=0\r\n"
-                  "WallPaperStyle=2\r\n");
     }
 }
 
@@ -241,12 +223,11 @@ TEST_F(DisplayPlatformTest, WithoutTheX11PluginTheXServersDensityIsUsed)
     ASSERT_FALSE(x.display().isEmpty());
     SetXResources(x.display(), "Xft.antialias:\t1\nXft.dpi:\t144\nXft.hinting:\t1\n");
 
-    // A copy of the programs whose Qt finds only the offscreen platform.
+    // A copy of the program whose Qt finds only the offscreen platform.
     const QString bin = work_.file("bin");
     const QString platforms = work_.file("plugins/platforms");
     ASSERT_TRUE(QDir().mkpath(bin) && QDir().mkpath(platforms));
     ASSERT_TRUE(QFile::copy(RenderProgram, bin + "/quillet-render"));
-    ASSERT_TRUE(QFile::copy(ApplyProgram, bin + "/quillet-apply"));
     WriteAll(bin + "/qt.conf", "[Paths]\nPlugins=" + work_.file("plugins").toUtf8() + "\n");
     ASSERT_TRUE(
         QFile::link(QLibraryInfo::path(QLibraryInfo::PluginsPath) + "/platforms/libqoffscreen.so",

@@ -290,9 +290,8 @@ TEST_F(FollowerEndToEnd, ComposesWhatSaveAndCloseDoesAtTwiceTheScale)
     // The programs in a folder of their own keep their files beside them.
     const QString bin = dir.file(QStringLiteral("bin"));
     ASSERT_TRUE(QDir().mkpath(bin));
-    for (const char* name : {"quillet", "quillet-render", "quillet-apply"}) {
+    for (const char* name : {"quillet", "quillet-render"}) {
         const QString built = QStringLiteral(QUILLET_BINARY_DIR "/") + QLatin1String(name);
-        if (!QFileInfo::exists(built)) continue;
         ASSERT_TRUE(QFile::copy(built, bin + QLatin1Char('/') + QLatin1String(name)));
     }
     WriteAll(bin + QStringLiteral("/quillet.INI"),

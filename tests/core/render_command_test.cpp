@@ -465,12 +465,15 @@ TEST_F(RenderCommandTest, FileSizeLimitIsReportedAsAFailedWrite)
 
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), scratch.file(QStringLiteral("config")));
-    const RunResult apply =
-        RunProgram(QStringLiteral(QUILLET_BINARY_DIR "/quillet-apply"),
-                   {QStringLiteral("values"), QStringLiteral("1")}, 20, environment);
+    const RunResult apply = RunProgram(
+        RenderBinary,
+        {QStringLiteral("--settings"), WriteSettings("s.INI", scratch.file("picture.bmp")),
+         QStringLiteral("--output"), output, QStringLiteral("--apply")},
+        20, environment);
     EXPECT_EQ(apply.exitCode, 1);
     EXPECT_TRUE(apply.err.contains(QStringLiteral("Failed to set data for 'TileWallPaper'")))
         << apply.err.toStdString();
+    EXPECT_EQ(ReadAll(output), QByteArray("previous")) << "the desktop values come first";
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <QThread>
 
 #include "DesktopPeers.h"
+#include "desktop/DesktopCallTimeout.h"
 #include "desktop/DesktopDetect.h"
 #include "util/QuilletError.h"
 
@@ -71,7 +72,7 @@ TEST(DetectDesktop, RealWorldSessions)
 
 QString ErrorOf(const QString& output, int style, const QProcessEnvironment& environment)
 {
-    return ::ErrorOf([&] { SetDesktopWallpaper(output, style, environment); });
+    return ::ErrorOf([&] { SetDesktopWallpaper(output, style, environment, {}); });
 }
 
 TEST(SetDesktopWallpaper, NoDesktopIsAnErrorNamingThePicture)
@@ -141,7 +142,7 @@ TEST_F(PcmanfmTest, PassesPathAndAlwaysAMode)
                  {"LXQt", 3, "zoom"},   {"LXDE", 3, "crop"}, {"LXQt", -1, "stretch"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.style);
-        const QString copy = SetDesktopWallpaper(output, c.style, Lxqt(c.desktop));
+        const QString copy = SetDesktopWallpaper(output, c.style, Lxqt(c.desktop), {}).constFirst();
         EXPECT_EQ(ReadAll(Record()), "--set-wallpaper=" + QFile::encodeName(copy) +
                                          "\n--wallpaper-mode=" + c.mode + "\n");
         EXPECT_EQ(WallpaperCopies(pictures_.path()), QStringList{QFileInfo(copy).fileName()});
@@ -158,7 +159,7 @@ TEST_F(PcmanfmTest, ARefusalIsAnErrorAndKeepsTheCopyTheDesktopNames)
         SCOPED_TRACE(desktop);
         const QString program = QString::fromLatin1(desktop) == "LXDE" ? "pcmanfm" : "pcmanfm-qt";
         WriteTakingStandIns();
-        const QString taken = SetDesktopWallpaper(output, 2, Lxqt(desktop));
+        const QString taken = SetDesktopWallpaper(output, 2, Lxqt(desktop), {}).constFirst();
 
         WriteStandIn(program, "exit 0\n");
         EXPECT_EQ(ErrorOf(output, 2, Lxqt(desktop)),
@@ -183,6 +184,7 @@ TEST_F(PcmanfmTest, FailureAndHangAreErrors)
     WriteStandIn("pcmanfm-qt", "exit 3\n");
     EXPECT_EQ(ErrorOf(output, 0, Lxqt()), prefix + "pcmanfm-qt failed (exit code 3)" + suffix);
     WriteStandIn("pcmanfm-qt", "exec sleep 60\n");
+    const ScopedDesktopCallTimeout shortWait(200);
     EXPECT_EQ(ErrorOf(output, 0, Lxqt()), prefix + "pcmanfm-qt did not finish in time" + suffix);
     EXPECT_TRUE(WallpaperCopies(pictures_.path()).isEmpty()) << "a copy nobody took is removed";
 }
@@ -215,8 +217,8 @@ TEST(RealPcmanfm, TakesThePictureOnlyWhileItsDesktopRuns)
         QThread::msleep(50);
 
     const QString output = WriteOutputPicture(pictures.path());
-    SetDesktopWallpaper(output, 2, session);
-    const QString taken = SetDesktopWallpaper(output, 0, session);
+    SetDesktopWallpaper(output, 2, session, {});
+    const QString taken = SetDesktopWallpaper(output, 0, session, {}).constFirst();
     EXPECT_EQ(WallpaperCopies(pictures.path()), QStringList{QFileInfo(taken).fileName()});
 
     desktop.kill();

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // GNOME, Cinnamon and MATE keep the wallpaper in GSettings. These tests run
 // the real GIO settings store with its keyfile backend in a scratch
-// XDG_CONFIG_HOME, one fresh process per apply (GIO picks its store once per
-// process), and read the keys back with the gsettings program.
+// XDG_CONFIG_HOME, one quillet-render --apply per apply (GIO picks its store
+// once per process), and read the keys back with the gsettings program.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -15,6 +15,8 @@
 #include "DesktopPeers.h"
 
 namespace {
+
+const QString RenderProgram = QStringLiteral(QUILLET_BINARY_DIR "/quillet-render");
 
 struct GSettingsDesktop {
     const char* name;
@@ -36,7 +38,10 @@ protected:
             GTEST_SKIP() << "gsettings (libglib2.0-bin) is not installed";
         if (RunProgram("gsettings", {"list-keys", GetParam().schema}, Environment()).exitCode != 0)
             GTEST_SKIP() << GetParam().schema << " is not installed";
-        output_ = WriteOutputPicture(pictures_.path());
+        ASSERT_TRUE(QFileInfo(RenderProgram).isExecutable()) << "build quillet-render first";
+        picture_ = WriteOutputPicture(work_.path());
+        WriteAll(work_.file("note.txt"), "Edit here...");
+        output_ = pictures_.file("OutTest.BMP");
     }
 
     QProcessEnvironment Environment() const
@@ -48,10 +53,20 @@ protected:
         return environment;
     }
 
-    ProgramRun Apply(int style, const QProcessEnvironment& environment)
+    // Composes the output in display style `style` (-1: none) and sets it.
+    ProgramRun Apply(int style, const QProcessEnvironment& environment,
+                     const QStringList& more = {}) const
     {
-        return RunProgram(PeerProgram("desktop_apply_peer"), {output_, QString::number(style)},
-                          environment);
+        WriteAll(work_.file("quillet.INI"),
+                 QStringLiteral("[Option]\r\nWallStype=%1\r\n").arg(style).toUtf8());
+        QProcessEnvironment offscreen = environment;
+        offscreen.insert("QT_QPA_PLATFORM", "offscreen");
+        return RunProgram(
+            RenderProgram,
+            QStringList{"--settings", work_.file("quillet.INI"), "--picture", picture_, "--note",
+                        work_.file("note.txt"), "--output", output_, "--apply"} +
+                more,
+            offscreen);
     }
 
     QString Get(const char* key) const
@@ -71,7 +86,9 @@ protected:
     }
 
     ScratchDir config_;
+    ScratchDir work_;
     ScratchDir pictures_;
+    QString picture_;
     QString output_;
 };
 
@@ -111,45 +128,31 @@ TEST_P(GSettingsWallpaperTest, StoresPictureAndStyleAndRefreshesTheName)
     EXPECT_TRUE(QFileInfo::exists(output_)) << "OutTest.BMP stays";
 }
 
-// What quillet-render --apply runs for Full Screen Display on a desktop that
-// shows one picture everywhere: only the largest monitor's picture was
-// composed; the desktop zooms it. The picture's name begins with "-" and is
-// given relative to the working folder: it stays a file name.
-TEST_P(GSettingsWallpaperTest, FullScreenGetsTheLargestMonitorsPictureZoomed)
+// Full Screen Display on a desktop that shows one picture everywhere: one
+// monitor's picture is composed, and the desktop zooms it.
+TEST_P(GSettingsWallpaperTest, FullScreenGetsTheMonitorsPictureZoomed)
 {
     const GSettingsDesktop& desktop = GetParam();
-    const QString apply = QStringLiteral(QUILLET_BINARY_DIR "/quillet-apply");
-    QImage picture(160, 90, QImage::Format_RGB32);
-    picture.fill(Qt::green);
-    const QString composed = pictures_.file("-platform");
-    ASSERT_TRUE(picture.save(composed, "PNG"));
+    QStringList handed;
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        const ProgramRun apply = Apply(3, Environment(), {"--screen", "160x90"});
+        ASSERT_EQ(apply.exitCode, 0) << apply.err.constData();
 
-    QProcess helper;
-    helper.setProcessEnvironment(Environment());
-    helper.setWorkingDirectory(pictures_.path());
-    helper.start(apply, {"wallpaper", "OutTest.BMP", "1920x1080+0+0@1 DP-1", "-platform"});
-    ASSERT_TRUE(helper.waitForFinished(20000));
-    ASSERT_EQ(helper.exitCode(), 0) << helper.readAllStandardError().constData();
-
-    const QString copy = HandedPath();
-    EXPECT_EQ(QFileInfo(copy).absolutePath(), pictures_.path());
-    EXPECT_TRUE(QFileInfo(copy).fileName().endsWith("-screen0.png")) << copy.toStdString();
-    EXPECT_EQ(QImage(copy).convertToFormat(QImage::Format_RGB32), picture);
-    EXPECT_FALSE(QFileInfo::exists(composed)) << "moved to the fresh name";
-    EXPECT_EQ(WallpaperCopies(pictures_.path()), QStringList{QFileInfo(copy).fileName()});
-    if (desktop.hasDarkKey) {
-        EXPECT_EQ(Get("picture-uri-dark"), Get(desktop.pictureKey));
+        const QString copy = HandedPath();
+        EXPECT_EQ(QFileInfo(copy).absolutePath(), pictures_.path());
+        EXPECT_TRUE(QFileInfo(copy).fileName().endsWith("-screen0.png")) << copy.toStdString();
+        EXPECT_EQ(QImage(copy).size(), QSize(160, 90));
+        EXPECT_FALSE(handed.contains(copy)) << "every apply hands a new name";
+        handed << copy;
+        EXPECT_FALSE(QFileInfo::exists(pictures_.file("OutTest-screen0.png")))
+            << "moved to the fresh name";
+        EXPECT_EQ(WallpaperCopies(pictures_.path()), QStringList{QFileInfo(copy).fileName()});
+        EXPECT_EQ(Get("picture-options"), "zoom");
+        if (desktop.hasDarkKey) {
+            EXPECT_EQ(Get("picture-uri-dark"), Get(desktop.pictureKey));
+        }
     }
-
-    // The style comes from the desktop values, where 3 is recorded.
-    ProgramRun run = RunProgram(apply, {"values", "3"}, Environment());
-    ASSERT_EQ(run.exitCode, 0) << run.err.constData();
-    ASSERT_TRUE(picture.save(composed, "PNG"));
-    helper.start(apply, {"wallpaper", "OutTest.BMP", "1920x1080+0+0@1 DP-1", "-platform"});
-    ASSERT_TRUE(helper.waitForFinished(20000));
-    ASSERT_EQ(helper.exitCode(), 0) << helper.readAllStandardError().constData();
-    EXPECT_EQ(Get("picture-options"), "zoom");
-    EXPECT_EQ(WallpaperCopies(pictures_.path()), QStringList{QFileInfo(HandedPath()).fileName()});
 }
 
 TEST_P(GSettingsWallpaperTest, MissingSchemaOrStoreIsAnErrorNotACrash)

@@ -71,7 +71,7 @@ protected:
 
     QString ErrorOf(const QString& output)
     {
-        return ::ErrorOf([&] { SetDesktopWallpaper(output, 0, Environment()); });
+        return ::ErrorOf([&] { SetDesktopWallpaper(output, 0, Environment(), {}); });
     }
 
     std::unique_ptr<PrivateSessionBus> bus_;
@@ -106,7 +106,7 @@ TEST_F(PlasmaTest, EveryDesktopGetsThePictureAndTheFillMode)
     QStringList handed;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.style);
-        const QString copy = SetDesktopWallpaper(output, c.style, Environment());
+        const QString copy = SetDesktopWallpaper(output, c.style, Environment(), {}).constFirst();
         handed << copy;
         const QString script = Scripts().constLast();
         EXPECT_TRUE(script.contains("d.wallpaperPlugin = \"org.kde.image\";"));
@@ -188,7 +188,9 @@ TEST_F(PlasmaTest, ASlowShellStillGetsThePicture)
     StartShell({"--slow"});
     const QString output = WriteOutputPicture(pictures_.path());
     QString copy;
-    EXPECT_EQ(::ErrorOf([&] { copy = SetDesktopWallpaper(output, 2, Environment()); }), QString());
+    EXPECT_EQ(
+        ::ErrorOf([&] { copy = SetDesktopWallpaper(output, 2, Environment(), {}).constFirst(); }),
+        QString());
     ASSERT_EQ(Scripts().size(), 1);
     EXPECT_EQ(QUrl(ScriptPicture(Scripts().constFirst())).toLocalFile(), copy);
     EXPECT_TRUE(QFileInfo::exists(copy));
@@ -212,7 +214,7 @@ TEST_F(PlasmaTest, ShellMissingOrRefusingIsAnError)
     noBus.remove("DBUS_SESSION_BUS_ADDRESS");
     EXPECT_EQ(QString([&] {
                   try {
-                      SetDesktopWallpaper(output, 0, noBus);
+                      SetDesktopWallpaper(output, 0, noBus, {});
                   } catch (const QuilletError& error) {
                       return error.text();
                   }

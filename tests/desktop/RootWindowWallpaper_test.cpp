@@ -8,6 +8,7 @@
 #include <QTcpServer>
 
 #include "DesktopPeers.h"
+#include "desktop/DesktopCallTimeout.h"
 #include "desktop/DesktopWallpaper.h"
 #include "desktop/X11Monitors.h"
 #include "desktop/XcbConnection.h"
@@ -93,7 +94,7 @@ TEST_F(RootWindowTest, DrawsEachStyleAndKeepsOnlyTheLastPixmap)
     quint32 previous = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.style);
-        const QString copy = SetDesktopWallpaper(output_, c.style, Environment());
+        const QString copy = SetDesktopWallpaper(output_, c.style, Environment(), {}).constFirst();
 
         const QImage screen = Screenshot();
         ASSERT_EQ(screen.size(), QSize(320, 240));
@@ -120,7 +121,7 @@ TEST_F(RootWindowTest, DrawsOnASixteenBitDisplayToo)
     ASSERT_FALSE(sixteenBits.display().isEmpty());
     QProcessEnvironment environment = Environment();
     environment.insert("DISPLAY", sixteenBits.display());
-    SetDesktopWallpaper(output_, 0, environment);
+    SetDesktopWallpaper(output_, 0, environment, {});
 
     const QString file = pictures_.file("screen16.png");
     RunProgram("import", {"-display", sixteenBits.display(), "-window", "root", file}, environment);
@@ -204,7 +205,7 @@ TEST_F(TwoMonitorTest, EveryStyleIsPlacedOnEachMonitor)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.style);
-        SetDesktopWallpaper(output_, c.style, Environment());
+        SetDesktopWallpaper(output_, c.style, Environment(), {});
         EXPECT_EQ(ColoursOnEachMonitor(c.probes), QByteArray(c.colours));
     }
 }
@@ -251,7 +252,7 @@ TEST_F(TwoMonitorTest, FullScreenGivesEachMonitorItsOwnPicture)
 }
 
 // Save & Close as a timer runs it, in Full Screen Display: quillet-render asks
-// quillet-apply for the monitors, composes a picture at each one's size, and
+// the desktop for the monitors, composes a picture at each one's size, and
 // each monitor then shows exactly its own.
 TEST_F(TwoMonitorTest, RenderAndApplyComposeAndShowAPicturePerMonitor)
 {
@@ -301,6 +302,7 @@ private:
 
 TEST(RootWindowErrors, UnreachableOrSilentDisplayIsAnError)
 {
+    const ScopedDesktopCallTimeout shortWait(200);
     ScratchDir pictures;
     const QString output = WriteOutputPicture(pictures.path());
     const SilentServer silent;
@@ -316,7 +318,7 @@ TEST(RootWindowErrors, UnreachableOrSilentDisplayIsAnError)
         QProcessEnvironment environment = BareEnvironment();
         environment.insert("DISPLAY", c.display);
         try {
-            SetDesktopWallpaper(output, 0, environment);
+            SetDesktopWallpaper(output, 0, environment, {});
             ADD_FAILURE() << "expected an error";
         } catch (const QuilletError& error) {
             EXPECT_EQ(error.text(), "Could not set the desktop wallpaper (" + c.cause +

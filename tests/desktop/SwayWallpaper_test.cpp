@@ -210,7 +210,8 @@ TEST(SwayWallpaper, SendsOneBackgroundCommandPerStyle)
         SCOPED_TRACE(c.style);
         SwayStandIn sway(scratch.path(), R"([{"success":true}])");
         ASSERT_FALSE(sway.path().isEmpty());
-        const QString copy = SetDesktopWallpaper(output, c.style, Sway(sway.path()));
+        const QString copy =
+            SetDesktopWallpaper(output, c.style, Sway(sway.path()), {}).constFirst();
         EXPECT_EQ(PathSwayWouldOpen(sway.command()), copy);
         EXPECT_TRUE(sway.command().endsWith(QByteArray(" ") + c.mode + " #000000"))
             << sway.command().constData();
@@ -321,7 +322,7 @@ TEST(SwayWallpaper, RefusalAndSilenceAreErrors)
     const QString suffix = "); the picture is at " + output;
     auto errorOf = [&](const QProcessEnvironment& environment) {
         try {
-            SetDesktopWallpaper(output, 2, environment);
+            SetDesktopWallpaper(output, 2, environment, {});
         } catch (const QuilletError& error) {
             return error.text();
         }

@@ -68,14 +68,14 @@ TEST_F(XfconfTest, EveryExistingBackdropGetsThePictureAndStyle)
     Create(backdrops.at(0) + "/image-style", "int", "5");
     Create(backdrops.at(0) + "/color-style", "int", "1");
 
-    const QString tiled = SetDesktopWallpaper(output_, 1, Environment());
+    const QString tiled = SetDesktopWallpaper(output_, 1, Environment(), {}).constFirst();
     for (const QString& backdrop : backdrops) {
         EXPECT_EQ(Get(backdrop + "/last-image"), tiled) << backdrop.toStdString();
         EXPECT_EQ(Get(backdrop + "/image-style"), "2") << backdrop.toStdString();
     }
     EXPECT_EQ(Get(backdrops.at(0) + "/color-style"), "1") << "other properties are left alone";
 
-    const QString kept = SetDesktopWallpaper(output_, -1, Environment());
+    const QString kept = SetDesktopWallpaper(output_, -1, Environment(), {}).constFirst();
     EXPECT_NE(kept, tiled);
     for (const QString& backdrop : backdrops) {
         EXPECT_EQ(Get(backdrop + "/last-image"), kept);
@@ -106,7 +106,7 @@ TEST_F(XfconfTest, FreshChannelOnARealDisplayUsesItsMonitorNames)
 
     QProcessEnvironment environment = Environment();
     environment.insert("DISPLAY", display.display());
-    const QString copy = SetDesktopWallpaper(output_, 2, environment);
+    const QString copy = SetDesktopWallpaper(output_, 2, environment, {}).constFirst();
     const QString backdrop = "/backdrop/screen0/monitor" + monitors.at(0) + "/workspace0";
     EXPECT_EQ(Get(backdrop + "/last-image"), copy);
     EXPECT_EQ(Get(backdrop + "/image-style"), "3");
@@ -166,14 +166,14 @@ TEST_F(XfconfTest, FreshChannelUsesTheOutputOfAMonitorNamedByHand)
         0);
 
     EXPECT_EQ(X11MonitorNames(display.display()), QStringList{"screen"});
-    const QString copy = SetDesktopWallpaper(output_, 2, environment);
+    const QString copy = SetDesktopWallpaper(output_, 2, environment, {}).constFirst();
     EXPECT_EQ(Get("/backdrop/screen0/monitorscreen/workspace0/last-image"), copy);
 }
 
 TEST_F(XfconfTest, NoBackdropsAndNoMonitorsIsAnError)
 {
     try {
-        SetDesktopWallpaper(output_, 2, Environment());
+        SetDesktopWallpaper(output_, 2, Environment(), {});
         ADD_FAILURE() << "expected an error";
     } catch (const QuilletError& error) {
         EXPECT_EQ(error.text(),

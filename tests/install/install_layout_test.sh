@@ -32,7 +32,6 @@ DESTDIR="$dest" cmake --install "$build" --prefix "$prefix" >"$scratch/install.l
 expected=(
     bin/quillet
     bin/quillet-render
-    libexec/quillet/quillet-apply
     "share/applications/$app_id.desktop"
     "share/metainfo/$app_id.metainfo.xml"
     "share/icons/hicolor/scalable/apps/$app_id.svg"
@@ -49,7 +48,7 @@ for size in 16 22 24 32 48 64 128 256; do
 done
 diff <(printf '%s\n' "${expected[@]}" | sort) <(cd "$root" && find . -type f -printf '%P\n' | sort) \
     >"$scratch/layout.diff" || { fail "installed files differ (- expected, + installed):"; cat "$scratch/layout.diff"; }
-for program in bin/quillet bin/quillet-render libexec/quillet/quillet-apply; do
+for program in bin/quillet bin/quillet-render; do
     [ -x "$root/$program" ] || fail "$program is not executable"
 done
 for size in 16 22 24 32 48 64 128 256; do
@@ -132,8 +131,8 @@ for program in quillet quillet-render; do
 done
 
 # An installed quillet-render keeps its files per user although its folder
-# is writable here, and finds its helper for --apply in the installed layout
-# (GNOME's settings in a file stand in for a desktop).
+# is writable here, and sets the wallpaper with --apply (GNOME's settings in
+# a file stand in for a desktop).
 if output=$(run XDG_CURRENT_DESKTOP=GNOME GSETTINGS_BACKEND=keyfile QT_QPA_PLATFORM=offscreen \
         "$root/bin/quillet-render" --settings "$source/docs/demo-settings.INI" \
         --note "$source/docs/demo-note.txt" --picture "$source/docs/demo-picture.jpg" --apply 2>&1); then
@@ -143,7 +142,7 @@ if output=$(run XDG_CURRENT_DESKTOP=GNOME GSETTINGS_BACKEND=keyfile QT_QPA_PLATF
 else
     fail "installed quillet-render --apply: $output"
 fi
-[ -z "$(find "$root/bin" "$root/libexec" -type f -newer "$scratch/install.log" -print -quit)" ] ||
+[ -z "$(find "$root/bin" -type f -newer "$scratch/install.log" -print -quit)" ] ||
     fail "the run wrote among the programs"
 
 [ "$failures" -eq 0 ] || exit 1

@@ -29,14 +29,23 @@ struct ServiceLog {
     QString configHome;  // where the follower's autostart entry goes
 };
 
-class RecordingServices : public WindowServices {
+class RecordingDesktop : public DesktopSteps {
 public:
-    explicit RecordingServices(ServiceLog& log) : log_(log) {}
+    explicit RecordingDesktop(ServiceLog& log) : log_(log) {}
     void writeDesktopValues(int index) override { log_.desktopValues.append(index); }
     void setWallpaper(const QString& path, const MonitorPictures&) override
     {
         log_.wallpapers.append(path);
     }
+
+private:
+    ServiceLog& log_;
+};
+
+class RecordingServices : public WindowServices {
+public:
+    explicit RecordingServices(ServiceLog& log) : log_(log), desktop_(log) {}
+    DesktopSteps& desktop() override { return desktop_; }
     void showDesktop(QWidget*) override { ++log_.showDesktop; }
     void openMailLink(const QString& link) override { log_.mailLinks.append(link); }
     void startProgram(const QString& program, const QStringList& arguments,
@@ -57,6 +66,7 @@ public:
 
 private:
     ServiceLog& log_;
+    RecordingDesktop desktop_;
 };
 
 // Answers like a user would: a file name, or cancel when `answer` is empty.

@@ -1,0 +1,21 @@
+// SPDX-License-Identifier: MIT
+#include "desktop/SessionDesktop.h"
+
+#include <QProcessEnvironment>
+
+#include "desktop/DesktopMonitors.h"
+#include "desktop/DesktopValues.h"
+#include "desktop/DesktopWallpaper.h"
+
+void SessionDesktop::writeDesktopValues(int wallStyleIndex) { WriteDesktopValues(wallStyleIndex); }
+
+Monitors SessionDesktop::monitors()
+{
+    return DesktopMonitors(QProcessEnvironment::systemEnvironment());
+}
+
+void SessionDesktop::setWallpaper(const QString& path, const MonitorPictures& pictures)
+{
+    SetDesktopWallpaper(path, ReadDesktopWallpaperStyle(), QProcessEnvironment::systemEnvironment(),
+                        pictures);
+}
