@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The bitmap reader on any file content: it draws or refuses with "Bitmap
-// image is not valid", on its streaming path and through Qt's reader, without
-// a memory error or undefined behaviour.
+// image is not valid (PATH)", on its streaming path and through Qt's reader,
+// without a memory error or undefined behaviour.
 #include <QCoreApplication>
 #include <QImage>
 #include <QImageReader>
@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
         DrawBmpFile(file.path(), canvas);
     } catch (const QuilletError& e) {
-        if (e.text() != QStringLiteral("Bitmap image is not valid"))
+        if (e.text() != QStringLiteral("Bitmap image is not valid (%1)").arg(file.path()))
             Broken("unexpected error", e.text());
     }
     return 0;

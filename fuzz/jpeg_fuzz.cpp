@@ -36,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if (std::int64_t{header.width()} * header.height() > MaxDecodedPixels) return 0;
         }
         Draw(file.path(), JpegRoute::Fastest);
-        Draw(file.path(), JpegRoute::Pixels);
+        Draw(file.path(), JpegRoute::PixelsRepeatedChroma);
     } catch (const QuilletError& e) {
         if (!e.text().startsWith(QStringLiteral("JPEG error #")))
             Broken("unexpected error", e.text());

@@ -44,8 +44,6 @@
 #include "util/QuilletError.h"
 #include "util/myapi.h"
 
-TForm1* Form1 = nullptr;
-
 namespace {
 
 const QString UpdaterName = QStringLiteral("update");
@@ -149,7 +147,6 @@ TForm1::TForm1(WindowSetup setup, QWidget* parent)
       setupAppPath_(setup.appPath),
       arguments_(setup.arguments)
 {
-    if (Form1 == nullptr) Form1 = this;
     InstallWindowAccessibility();
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Quillet"));
@@ -169,10 +166,7 @@ TForm1::TForm1(WindowSetup setup, QWidget* parent)
     Memo1->setFocus();
 }
 
-TForm1::~TForm1()
-{
-    if (Form1 == this) Form1 = nullptr;
-}
+TForm1::~TForm1() = default;
 
 void TForm1::CreateControls()
 {

@@ -174,6 +174,3 @@ private:
     // True once CloseAnyway() has saved what it could.
     bool closingAnyway_ = false;
 };
-
-// The program's main window while it exists.
-extern TForm1* Form1;

@@ -46,25 +46,14 @@ void SetXResources(const QString& display, const QByteArray& resources)
 ProgramRun RunWithoutCore(const QString& program, const QStringList& arguments,
                           const QProcessEnvironment& environment, const QString& folder)
 {
-    QProcess process;
-    process.setProcessEnvironment(environment);
-    process.setWorkingDirectory(folder);
-    process.setChildProcessModifier([] {
+    RunOptions options;
+    options.timeoutMs = 60000;
+    options.workingDirectory = folder;
+    options.inChild = [] {
         const rlimit none{0, 0};
         ::setrlimit(RLIMIT_CORE, &none);
-    });
-    process.start(program, arguments);
-    ProgramRun run;
-    if (!process.waitForFinished(60000)) {
-        process.kill();
-        process.waitForFinished();
-        run.err = "timed out";
-        return run;
-    }
-    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.out = process.readAllStandardOutput();
-    run.err = process.readAllStandardError();
-    return run;
+    };
+    return RunProgram(program, arguments, environment, options);
 }
 
 // The lines of `err` that start with `prefix`.

@@ -6,9 +6,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QList>
 #include <functional>
 #include <ostream>
 
+#include "support/FileSizeLimit.h"
 #include "support/TestFiles.h"
 #include "util/AtomicFile.h"
 
@@ -119,6 +121,52 @@ TEST(AtomicFile, NewFileGetsTheUsualPermissions)
     EXPECT_EQ(ReadAll(target), QByteArray("[Form]\r\n"));
     EXPECT_EQ(PermissionsOf(target), 0644u);
 }
+
+// A write the file system refuses, here because the file would grow past the
+// process's size limit (as on a full disk or an exceeded quota).
+struct RefusedWriteCase {
+    const char* what;
+    rlim_t limit;
+    QList<QByteArray> pieces;
+};
+
+void PrintTo(const RefusedWriteCase& c, std::ostream* out) { *out << c.what; }
+
+class RefusedWrite : public ::testing::TestWithParam<RefusedWriteCase> {};
+
+TEST_P(RefusedWrite, FailsAndLeavesThePreviousFileAlone)
+{
+    const RefusedWriteCase& c = GetParam();
+    const ScratchDir dir;
+    const QString target = dir.file(QStringLiteral("OutTest.BMP"));
+    WriteAll(target, "previous");
+
+    bool written = true;
+    {
+        const ScopedFileSizeLimit limit(c.limit);
+        written = c.pieces.size() == 1 ? WriteFileAtomically(target, c.pieces.first())
+                                       : WriteFileAtomically(target, [&c](const FileSink& sink) {
+                                             for (const QByteArray& piece : c.pieces)
+                                                 if (!sink(piece.constData(), piece.size()))
+                                                     return false;
+                                             return true;
+                                         });
+    }
+
+    EXPECT_FALSE(written);
+    EXPECT_EQ(ReadAll(target), QByteArray("previous"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("OutTest.BMP")});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AtomicFile, RefusedWrite,
+    ::testing::Values(RefusedWriteCase{"nothing lands", 0, {"new"}},
+                      // The first write lands 4096 bytes, the rest fails.
+                      RefusedWriteCase{"part lands", 4096, {QByteArray(10000, 'w')}},
+                      RefusedWriteCase{"a later piece fails",
+                                       4096,
+                                       {QByteArray(3000, 'a'), QByteArray(3000, 'b')}}));
 
 }  // namespace
 

@@ -19,6 +19,7 @@
 #include <memory>
 #include <ostream>
 
+#include "support/RunProgram.h"
 #include "support/TestFiles.h"
 #include "support/VirtualDisplay.h"
 
@@ -44,31 +45,6 @@ inline bool HaveProgram(const QString& name)
 inline QString PeerProgram(const QString& name)
 {
     return QStringLiteral(QUILLET_BINARY_DIR "/tests/desktop/") + name;
-}
-
-struct ProgramRun {
-    int exitCode = -1;
-    QByteArray out;
-    QByteArray err;
-};
-
-inline ProgramRun RunProgram(const QString& program, const QStringList& arguments,
-                             const QProcessEnvironment& environment, int timeoutMs = 20000)
-{
-    QProcess process;
-    process.setProcessEnvironment(environment);
-    process.start(program, arguments);
-    ProgramRun run;
-    if (!process.waitForFinished(timeoutMs)) {
-        process.kill();
-        process.waitForFinished();
-        run.err = "timed out";
-        return run;
-    }
-    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.out = process.readAllStandardOutput();
-    run.err = process.readAllStandardError();
-    return run;
 }
 
 // An environment with no desktop session in it; tests add what they need.

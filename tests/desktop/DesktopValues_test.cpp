@@ -2,11 +2,10 @@
 #include "desktop/DesktopValues.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
 #include <QDir>
-#include <csignal>
 
+#include "support/FileSizeLimit.h"
 #include "support/TestFiles.h"
 #include "util/QuilletError.h"
 
@@ -69,15 +68,11 @@ TEST_F(DesktopValuesTest, ValueThatCannotBeWrittenFailsToSetData)
     const QByteArray before = ReadAll(DesktopValuesPath());
     // No file may grow past 0 bytes: the folder and the file are there, but
     // no value can be written (root ignores permission bits, not this limit).
-    rlimit saved{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit none = saved;
-    none.rlim_cur = 0;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &none), 0);
-    const QString error = ErrorOf(1);
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previousHandler);
+    QString error;
+    {
+        const ScopedFileSizeLimit none(0);
+        error = ErrorOf(1);
+    }
 
     EXPECT_EQ(error, "Failed to set data for 'TileWallPaper'");
     EXPECT_EQ(ReadAll(DesktopValuesPath()), before) << "the values file is left as it was";

@@ -15,6 +15,7 @@
 #include <QStandardPaths>
 #include <QThread>
 
+#include "support/RunProgram.h"
 #include "support/SessionProcesses.h"
 
 namespace {
@@ -30,20 +31,11 @@ bool Have(const char* program)
 // Only root can become another user, and sway will not run as root.
 bool RunsAsOtherUser() { return ::geteuid() == 0; }
 
-QByteArray Run(const QString& program, const QStringList& arguments,
-               const QProcessEnvironment& environment, bool* ok = nullptr)
+// swaymsg and grim answer at once, or not at all.
+ProgramRun Run(const QString& program, const QStringList& arguments,
+               const QProcessEnvironment& environment)
 {
-    QProcess process;
-    process.setProcessEnvironment(environment);
-    process.start(program, arguments);
-    const bool finished = process.waitForFinished(10000);
-    if (!finished) {
-        process.kill();
-        process.waitForFinished();
-    }
-    if (ok != nullptr)
-        *ok = finished && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-    return process.readAllStandardOutput();
+    return RunProgram(program, arguments, environment, 10000);
 }
 
 // The processes whose environment names `runtime` as their XDG_RUNTIME_DIR:
@@ -188,27 +180,26 @@ QString SwaySession::log() const
 
 QString SwaySession::command(const QString& command) const
 {
-    bool ok = false;
-    const QByteArray reply = Run(QStringLiteral("swaymsg"),
-                                 {QStringLiteral("-s"), socket_, QStringLiteral("-r"), command},
-                                 clientEnvironment(), &ok);
-    const QJsonArray results = QJsonDocument::fromJson(reply).array();
+    const ProgramRun run =
+        Run(QStringLiteral("swaymsg"),
+            {QStringLiteral("-s"), socket_, QStringLiteral("-r"), command}, clientEnvironment());
+    const QJsonArray results = QJsonDocument::fromJson(run.out).array();
     for (const auto& result : results) {
         const QJsonObject object = result.toObject();
         if (!object.value(QStringLiteral("success")).toBool())
             return object.value(QStringLiteral("error")).toString(QStringLiteral("failed"));
     }
-    return ok && !results.isEmpty() ? QString() : QStringLiteral("swaymsg failed: ") + reply;
+    return run.exitCode == 0 && !results.isEmpty() ? QString()
+                                                   : QStringLiteral("swaymsg failed: ") + run.out;
 }
 
 QJsonArray SwaySession::outputs() const
 {
-    bool ok = false;
-    const QByteArray reply = Run(QStringLiteral("swaymsg"),
-                                 {QStringLiteral("-s"), socket_, QStringLiteral("-r"),
-                                  QStringLiteral("-t"), QStringLiteral("get_outputs")},
-                                 clientEnvironment(), &ok);
-    return ok ? QJsonDocument::fromJson(reply).array() : QJsonArray();
+    const ProgramRun run = Run(QStringLiteral("swaymsg"),
+                               {QStringLiteral("-s"), socket_, QStringLiteral("-r"),
+                                QStringLiteral("-t"), QStringLiteral("get_outputs")},
+                               clientEnvironment());
+    return run.exitCode == 0 ? QJsonDocument::fromJson(run.out).array() : QJsonArray();
 }
 
 QString SwaySession::addOutput(QSize size)
@@ -248,12 +239,13 @@ QString SwaySession::addOutput(QSize size)
 
 QImage SwaySession::screenshot(const QString& output) const
 {
-    bool ok = false;
-    const QByteArray picture = Run(QStringLiteral("grim"),
-                                   {QStringLiteral("-o"), output, QStringLiteral("-t"),
-                                    QStringLiteral("ppm"), QStringLiteral("-")},
-                                   clientEnvironment(), &ok);
-    return ok ? QImage::fromData(picture, "PPM").convertToFormat(QImage::Format_RGB32) : QImage();
+    const ProgramRun run = Run(QStringLiteral("grim"),
+                               {QStringLiteral("-o"), output, QStringLiteral("-t"),
+                                QStringLiteral("ppm"), QStringLiteral("-")},
+                               clientEnvironment());
+    return run.exitCode == 0
+               ? QImage::fromData(run.out, "PPM").convertToFormat(QImage::Format_RGB32)
+               : QImage();
 }
 
 QMap<QString, QString> SwaySession::backgroundFiles() const
