@@ -42,11 +42,10 @@ bool PutChunk(const FileSink& sink, const char* type, const std::uint8_t* data, 
            sink(reinterpret_cast<const char*>(tail), 4);
 }
 
-bool PutChunks(const FileSink& sink, const std::vector<std::uint8_t>& data)
+bool PutChunks(const FileSink& sink, const std::uint8_t* data, std::size_t size)
 {
-    for (std::size_t at = 0; at < data.size(); at += ChunkData)
-        if (!PutChunk(sink, "IDAT", data.data() + at, std::min(ChunkData, data.size() - at)))
-            return false;
+    for (std::size_t at = 0; at < size; at += ChunkData)
+        if (!PutChunk(sink, "IDAT", data + at, std::min(ChunkData, size - at))) return false;
     return true;
 }
 
@@ -93,11 +92,11 @@ CompressedPart CompressRows(const QImage& picture, int first, int end, bool last
         part.adler = adler32(part.adler, band.data(), static_cast<uInt>(size));
         part.length += size;
         deflate.addBlock(band.data(), size);
-        if (!output(deflate.bytes())) return part;
-        deflate.bytes().clear();
+        if (!output(deflate.data(), deflate.size())) return part;
+        deflate.clearBytes();
     }
     deflate.endPart(last);
-    output(deflate.bytes());
+    output(deflate.data(), deflate.size());
     return part;
 }
 
@@ -126,25 +125,26 @@ bool WriteFastPng(const QImage& picture, const FileSink& sink)
     const int split = height / 2;
     std::vector<std::uint8_t> lower;
     auto lowerPart = std::async(std::launch::async, [&] {
-        return CompressRows(rgb, split, height, true, [&lower](std::vector<std::uint8_t>& bytes) {
-            lower.insert(lower.end(), bytes.begin(), bytes.end());
-            return true;
-        });
+        return CompressRows(rgb, split, height, true,
+                            [&lower](const std::uint8_t* data, std::size_t size) {
+                                lower.insert(lower.end(), data, data + size);
+                                return true;
+                            });
     });
     // zlib's header: deflate with a 32 KB window, fastest compression level.
     const std::uint8_t zlibHeader[2] = {0x78, 0x01};
     bool sinkOk = PutChunk(sink, "IDAT", zlibHeader, 2);
     const CompressedPart upper =
-        CompressRows(rgb, 0, split, false, [&](std::vector<std::uint8_t>& bytes) {
-            sinkOk = sinkOk && PutChunks(sink, bytes);
+        CompressRows(rgb, 0, split, false, [&](const std::uint8_t* data, std::size_t size) {
+            sinkOk = sinkOk && PutChunks(sink, data, size);
             return sinkOk;
         });
     const CompressedPart part = lowerPart.get();
     const uLong adler = adler32_combine(upper.adler, part.adler, static_cast<z_off_t>(part.length));
     std::uint8_t trailer[4];
     PutBigEndian(trailer, static_cast<std::uint32_t>(adler));
-    return sinkOk && PutChunks(sink, lower) && PutChunk(sink, "IDAT", trailer, 4) &&
-           PutChunk(sink, "IEND", nullptr, 0);
+    return sinkOk && PutChunks(sink, lower.data(), lower.size()) &&
+           PutChunk(sink, "IDAT", trailer, 4) && PutChunk(sink, "IEND", nullptr, 0);
 }
 
 QByteArray EncodeFastPng(const QImage& picture)

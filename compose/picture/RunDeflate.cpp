@@ -16,8 +16,8 @@ constexpr int MostCodeBits = 15;
 constexpr int MostLengthCodeBits = 7;
 constexpr int ShortestRun = 8;
 constexpr int LongestMatch = 258;
-// Marks a token as a run; its low bits hold the run's length.
-constexpr std::uint32_t RunToken = 1u << 16;
+// Tokens from here up are runs, of the length above it.
+constexpr int RunToken = 256;
 
 // Where deflate's length codes 257..285 start and how many extra bits follow.
 constexpr std::array<int, 29> LengthBase = {3,  4,  5,  6,   7,   8,   9,   10,  11, 13,
@@ -163,6 +163,23 @@ std::vector<std::pair<int, int>> LengthRuns(const std::vector<std::uint8_t>& len
     return runs;
 }
 
+std::uint64_t Word(const std::uint8_t* at)
+{
+    std::uint64_t word;
+    std::memcpy(&word, at, 8);
+    return word;
+}
+
+// The bits first sent in the lowest byte, whatever the machine's order.
+void StoreWord(std::uint8_t* at, std::uint64_t bits)
+{
+    if constexpr (__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__) {
+        std::memcpy(at, &bits, 8);
+    } else {
+        for (int i = 0; i < 8; ++i) at[i] = static_cast<std::uint8_t>(bits >> (8 * i));
+    }
+}
+
 constexpr int ExtraBits(int lengthSymbol)
 {
     return lengthSymbol == 16 ? 2 : lengthSymbol == 17 ? 3 : lengthSymbol == 18 ? 7 : 0;
@@ -170,51 +187,51 @@ constexpr int ExtraBits(int lengthSymbol)
 
 }  // namespace
 
-void RunDeflate::put(std::uint32_t value, int count)
+void RunDeflate::reserveBits(std::size_t bits)
+{
+    // Eight bytes of slack: put always stores a whole 64-bit word.
+    const std::size_t needed = at_ + bits / 8 + 16;
+    if (out_.size() < needed) out_.resize(std::max(needed, out_.size() * 2));
+}
+
+void RunDeflate::put(std::uint32_t value, unsigned count)
 {
     bits_ |= std::uint64_t{value} << bitCount_;
     bitCount_ += count;
-    if (bitCount_ >= 32) {
-        const std::size_t at = out_.size();
-        out_.resize(at + 4);
-        for (int i = 0; i < 4; ++i) out_[at + i] = static_cast<std::uint8_t>(bits_ >> (8 * i));
-        bits_ >>= 32;
-        bitCount_ -= 32;
-    }
-}
-
-void RunDeflate::flushWholeBytes()
-{
-    for (; bitCount_ >= 8; bitCount_ -= 8, bits_ >>= 8)
-        out_.push_back(static_cast<std::uint8_t>(bits_));
+    // Never more than 32 bits wait here, so the word holds them all.
+    StoreWord(out_.data() + at_, bits_);
+    at_ += bitCount_ / 8;
+    bits_ >>= bitCount_ & ~7u;
+    bitCount_ &= 7;
 }
 
 void RunDeflate::addBlock(const std::uint8_t* data, std::size_t size)
 {
     // The tokens and their frequencies: a run is a byte repeating the one
     // before it at least ShortestRun times, found eight bytes at a compare.
-    tokens_.clear();
-    tokens_.reserve(size + 1);
+    tokens_.resize(size + 1);
+    std::uint16_t* token = tokens_.data();
     std::vector<std::uint32_t> literalFrequency(LiteralCodes, 0);
     const auto& lengthSymbols = LengthSymbols();
+    // The last place a run of ShortestRun can start; none before the first byte.
+    const std::size_t lastRun = size >= ShortestRun ? size - ShortestRun : 0;
     std::size_t i = 0;
+    if (size > 0) {
+        *token++ = data[0];
+        ++literalFrequency[data[0]];
+        i = 1;
+    }
     while (i < size) {
-        std::uint64_t here = 0;
-        std::uint64_t before = 0;
-        if (i > 0 && i + ShortestRun <= size) {
-            std::memcpy(&here, data + i, 8);
-            std::memcpy(&before, data + i - 1, 8);
-        }
-        if (i > 0 && i + ShortestRun <= size && here == before) {
+        if (i <= lastRun && Word(data + i) == Word(data + i - 1)) {
             const std::uint8_t repeated = data[i - 1];
             std::size_t length = ShortestRun;
             const std::size_t most = std::min<std::size_t>(LongestMatch, size - i);
             while (length < most && data[i + length] == repeated) ++length;
-            tokens_.push_back(RunToken | static_cast<std::uint32_t>(length));
+            *token++ = static_cast<std::uint16_t>(RunToken + length);
             ++literalFrequency[257 + lengthSymbols[length].code];
             i += length;
         } else {
-            tokens_.push_back(data[i]);
+            *token++ = data[i];
             ++literalFrequency[data[i]];
             ++i;
         }
@@ -240,6 +257,7 @@ void RunDeflate::addBlock(const std::uint8_t* data, std::size_t size)
     int lengthCount = 19;
     while (lengthCount > 4 && lengthLengths[LengthCodeOrder[lengthCount - 1]] == 0) --lengthCount;
 
+    reserveBits(64 + 5 * 19 + 7 * runs.size() + 7 * runs.size());
     put(0, 1);  // not the final block
     put(2, 2);  // dynamic Huffman codes
     put(static_cast<std::uint32_t>(literalCount - 257), 5);
@@ -252,36 +270,55 @@ void RunDeflate::addBlock(const std::uint8_t* data, std::size_t size)
             put(static_cast<std::uint32_t>(run.second), extra);
     }
 
-    out_.reserve(out_.size() + size * 2 + 64);
-    for (const std::uint32_t token : tokens_) {
-        if (token & RunToken) {
-            const LengthSymbol symbol = lengthSymbols[token & 0xFFFF];
-            const int code = 257 + symbol.code;
-            // Code, extra bits and the one-bit distance code 0 in one go.
-            put(literalCodes[code] | (std::uint32_t{symbol.extra} << literalLengths[code]),
-                literalLengths[code] + symbol.extraBits + 1);
-        } else {
-            put(literalCodes[token], literalLengths[token]);
-        }
+    // Each token's bits in one table: a run's length code, its extra bits
+    // and the one-bit distance code 0 go out together.
+    std::array<std::uint32_t, RunToken + LongestMatch + 1> tokenCode{};
+    std::array<std::uint8_t, RunToken + LongestMatch + 1> tokenBits{};
+    for (int literal = 0; literal < 256; ++literal) {
+        tokenCode[literal] = literalCodes[literal];
+        tokenBits[literal] = literalLengths[literal];
     }
+    for (int length = ShortestRun; length <= LongestMatch; ++length) {
+        const LengthSymbol symbol = lengthSymbols[length];
+        const int code = 257 + symbol.code;
+        if (literalLengths.size() <= std::size_t(code) || literalLengths[code] == 0) continue;
+        tokenCode[RunToken + length] =
+            literalCodes[code] | (std::uint32_t{symbol.extra} << literalLengths[code]);
+        tokenBits[RunToken + length] =
+            static_cast<std::uint8_t>(literalLengths[code] + symbol.extraBits + 1);
+    }
+    // The hot loop keeps the bit buffer in registers; put() is for the rest.
+    reserveBits(std::size_t(token - tokens_.data()) * 21 + 64);
+    std::uint8_t* out = out_.data() + at_;
+    std::uint64_t bits = bits_;
+    unsigned bitCount = bitCount_;
+    for (const std::uint16_t* t = tokens_.data(); t != token; ++t) {
+        bits |= std::uint64_t{tokenCode[*t]} << bitCount;
+        bitCount += tokenBits[*t];
+        StoreWord(out, bits);
+        out += bitCount / 8;
+        bits >>= bitCount & ~7u;
+        bitCount &= 7;
+    }
+    at_ = static_cast<std::size_t>(out - out_.data());
+    bits_ = bits;
+    bitCount_ = bitCount;
     put(literalCodes[EndOfBlock], literalLengths[EndOfBlock]);
-    flushWholeBytes();
 }
 
 void RunDeflate::endPart(bool last)
 {
+    reserveBits(64);
     if (last) {
         // A final block with fixed codes holding only its end (seven 0 bits).
         put(1, 1);
         put(1, 2);
         put(0, 7);
         if (bitCount_ % 8 != 0) put(0, 8 - bitCount_ % 8);
-        flushWholeBytes();
         return;
     }
     // An empty stored block: the part ends on a byte boundary.
     put(0, 3);
     if (bitCount_ % 8 != 0) put(0, 8 - bitCount_ % 8);
-    flushWholeBytes();
-    for (const std::uint8_t byte : {0x00, 0x00, 0xFF, 0xFF}) out_.push_back(byte);
+    for (const std::uint8_t byte : {0x00, 0x00, 0xFF, 0xFF}) out_[at_++] = byte;
 }

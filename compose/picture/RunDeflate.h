@@ -17,16 +17,22 @@ public:
     void addBlock(const std::uint8_t* data, std::size_t size);
     // Ends this compressor's part: `last` closes the whole stream.
     void endPart(bool last);
-    // The whole bytes written so far, for the caller to take and clear; a
-    // byte still being filled stays inside.
-    std::vector<std::uint8_t>& bytes() { return out_; }
+    // The whole bytes written so far, for the caller to take and then
+    // clear; a byte still being filled stays inside.
+    const std::uint8_t* data() const { return out_.data(); }
+    std::size_t size() const { return at_; }
+    void clearBytes() { at_ = 0; }
 
 private:
-    void put(std::uint32_t value, int count);
-    void flushWholeBytes();
+    // Makes room for `bits` more bits, then writes through `at_`.
+    void reserveBits(std::size_t bits);
+    void put(std::uint32_t value, unsigned count);
 
+    // Written up to `at_`; the rest is room, kept between blocks so that
+    // it is not cleared again for each.
     std::vector<std::uint8_t> out_;
-    std::vector<std::uint32_t> tokens_;
+    std::size_t at_ = 0;
+    std::vector<std::uint16_t> tokens_;
     std::uint64_t bits_ = 0;
-    int bitCount_ = 0;
+    unsigned bitCount_ = 0;
 };
