@@ -124,6 +124,10 @@ bool WriteFastPng(const QImage& picture, const FileSink& sink)
     // half on this one straight into IDAT chunks.
     const int split = height / 2;
     std::vector<std::uint8_t> lower;
+    // Room for the half uncompressed: its pages are only touched as the
+    // compressed bytes arrive, and it is never copied to grow.
+    lower.reserve(static_cast<std::size_t>(height - split) * (std::size_t(rgb.width()) * 3 + 1) +
+                  ChunkData);
     auto lowerPart = std::async(std::launch::async, [&] {
         return CompressRows(rgb, split, height, true,
                             [&lower](const std::uint8_t* data, std::size_t size) {
