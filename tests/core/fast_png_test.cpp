@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "compose/picture/FastPng.h"
-#include "compose/picture/PngWriter.h"
 #include "support/TestFiles.h"
 
 namespace {
@@ -162,13 +161,42 @@ TEST(FastPng, EveryBitmapOfTheSuiteSurvivesZlibAndQt)
     EXPECT_GT(tried, 0);
 }
 
+// What zlib's fastest run-length setting makes of the same filtered rows:
+// the size the monitors' pictures had before.
+std::size_t ZlibRunLengthSize(const QImage& picture)
+{
+    const std::size_t rowBytes = std::size_t(picture.width()) * 3 + 1;
+    std::vector<unsigned char> rows(rowBytes * picture.height());
+    for (int y = 0; y < picture.height(); ++y) {
+        unsigned char* out = rows.data() + rowBytes * y;
+        *out++ = 2;
+        for (int x = 0; x < picture.width(); ++x) {
+            const QRgb p = picture.pixel(x, y);
+            const QRgb above = y > 0 ? picture.pixel(x, y - 1) : 0;
+            *out++ = static_cast<unsigned char>(qRed(p) - qRed(above));
+            *out++ = static_cast<unsigned char>(qGreen(p) - qGreen(above));
+            *out++ = static_cast<unsigned char>(qBlue(p) - qBlue(above));
+        }
+    }
+    z_stream stream{};
+    EXPECT_EQ(deflateInit2(&stream, 1, Z_DEFLATED, 15, 8, Z_RLE), Z_OK);
+    std::vector<unsigned char> out(deflateBound(&stream, rows.size()));
+    stream.next_in = rows.data();
+    stream.avail_in = static_cast<uInt>(rows.size());
+    stream.next_out = out.data();
+    stream.avail_out = static_cast<uInt>(out.size());
+    EXPECT_EQ(deflate(&stream, Z_FINISH), Z_STREAM_END);
+    deflateEnd(&stream);
+    return stream.total_out;
+}
+
 // The price of the speed: files barely larger than zlib's fastest
 // run-length setting makes of the same monitor picture.
 TEST(FastPng, StaysCloseToZlibsSize)
 {
     const QImage picture = MonitorLike(1920, 1080);
     const double ours = EncodeFastPng(picture).size();
-    const double zlib = EncodePng(picture).size();
+    const double zlib = ZlibRunLengthSize(picture);
     EXPECT_LT(ours, zlib * 1.15) << ours << " bytes against zlib's " << zlib;
 }
 
