@@ -123,18 +123,3 @@ QString ComposeWallpaper(const CompositionInputs& inputs)
     QImage canvas = DrawnPicture(inputs.picturePath);
     return DrawNoteAndWrite(canvas, inputs);
 }
-
-void WarmNoteDrawing(const CompositionInputs& inputs)
-{
-    QImage scratch(WallCanvasWidth, 1, QImage::Format_RGB32);
-    const int cellHeight = NoteOverlay(scratch, inputs.font, inputs.pixelsPerInch).CellHeight();
-    scratch = QImage(WallCanvasWidth, std::max(1, cellHeight), QImage::Format_RGB32);
-    scratch.fill(Qt::black);
-    NoteOverlay overlay(scratch, inputs.font, inputs.pixelsPerInch);
-    overlay.DrawSheet(0, 0);
-    overlay.DrawText(0, 0, NoteDateText(inputs.today));
-    // A note far longer than the canvas shows only its first lines.
-    constexpr qsizetype WarmLinesMost = 100;
-    for (qsizetype i = 0; i < std::min(inputs.noteLines.size(), WarmLinesMost); ++i)
-        overlay.DrawText(0, 0, inputs.noteLines[i]);
-}

@@ -66,8 +66,6 @@ struct PlainLayout {
 // blue, green, red rows (with the same header checks), when all their rows
 // are in the file. Anything else, damaged files included, is left to Qt's
 // reader, which holds the whole picture but knows every variant.
-// Reads through the descriptor alone, with no Qt object, so it can run on a
-// second thread before the application object exists.
 bool ReadPlainLayout(int fd, PlainLayout& layout)
 {
     uchar header[54];
@@ -165,15 +163,6 @@ void DrawThroughQt(const QString& path, int fd, const PictureTargets& targets)
 
 }  // namespace
 
-bool DrawPlainBmpFile(const QString& path, const PictureTargets& targets)
-{
-    const PictureFileDescriptor file(path);
-    PlainLayout layout;
-    if (!ReadPlainLayout(file.get(), layout)) return false;
-    DrawPlain(path, file.get(), layout, targets);
-    return true;
-}
-
 void DrawBmpFile(const QString& path, const PictureTargets& targets)
 {
     const PictureFileDescriptor file(path);
@@ -182,11 +171,6 @@ void DrawBmpFile(const QString& path, const PictureTargets& targets)
         DrawPlain(path, file.get(), layout, targets);
     else
         DrawThroughQt(path, file.get(), targets);
-}
-
-bool DrawPlainBmpFile(const QString& path, QImage& canvas)
-{
-    return DrawPlainBmpFile(path, {{&canvas, PictureFit::Wallpaper}});
 }
 
 void DrawBmpFile(const QString& path, QImage& canvas)

@@ -536,13 +536,6 @@ TEST(PictureDraw, NamesTheFileItCannotOpen)
         } catch (const QuilletError& e) {
             EXPECT_EQ(e.text(), cannotOpen);
         }
-        PictureDrawing drawing(path);
-        try {
-            drawing.take();
-            ADD_FAILURE() << "no error";
-        } catch (const QuilletError& e) {
-            EXPECT_EQ(e.text(), cannotOpen);
-        }
     }
 }
 
@@ -674,34 +667,4 @@ TEST(BandPipeline, StopsBothSidesWhenEitherFails)
                      }),
                  std::runtime_error);
     EXPECT_LT(filled, 100);
-}
-
-TEST(PictureDrawing, DrawsOnASecondThreadAndHandsBackTheError)
-{
-    ScratchDir dir;
-    WriteJpeg(dir.file("photo.jpg"), PhotoLike(1600, 1200));
-    QImage direct = BlackCanvas();
-    DrawPictureFile(dir.file("photo.jpg"), direct);
-    PictureDrawing drawing(dir.file("photo.jpg"));
-    EXPECT_EQ(drawing.take(), direct);
-
-    PictureDrawing missing(dir.file("missing.jpg"));
-    try {
-        missing.take();
-        ADD_FAILURE() << "no error";
-    } catch (const QuilletError& e) {
-        EXPECT_EQ(e.text(), QStringLiteral("Cannot open file %1").arg(dir.file("missing.jpg")));
-    }
-    // Dropped without taking: waits for the thread and keeps the error to itself.
-    PictureDrawing dropped(dir.file("missing.jpg"));
-
-    // Layouts that need Qt's readers are drawn when taken, alike.
-    WriteAll(dir.file("palette.bmp"), PaletteBitmap(PhotoLike(300, 200)));
-    WriteAll(dir.file("drawing.png"), PngBytes(PhotoLike(300, 200)));
-    for (const char* name : {"palette.bmp", "drawing.png"}) {
-        SCOPED_TRACE(name);
-        QImage expected = BlackCanvas();
-        DrawPictureFile(dir.file(name), expected);
-        EXPECT_EQ(PictureDrawing(dir.file(name)).take(), expected);
-    }
 }
