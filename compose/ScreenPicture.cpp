@@ -12,8 +12,8 @@
 #include "compose/note/NoteFontDrawing.h"
 #include "compose/note/NoteLayout.h"
 #include "compose/note/NoteSheetArt.h"
+#include "compose/picture/FastPng.h"
 #include "compose/picture/PlacePicture.h"
-#include "compose/picture/PngWriter.h"
 #include "util/AtomicFile.h"
 #include "util/FileErrors.h"
 #include "util/QuilletError.h"
@@ -84,8 +84,8 @@ QString ScreenPicturePath(const QString& outputPath, int index)
 
 void WriteScreenPicture(const QImage& picture, const QString& path)
 {
-    if (!WriteFileAtomically(path,
-                             [&picture](const FileSink& sink) { return WritePng(picture, sink); }))
+    if (!WriteFileAtomically(
+            path, [&picture](const FileSink& sink) { return WriteFastPng(picture, sink); }))
         throw QuilletError(CannotCreateFile(path));
 }
 

@@ -142,6 +142,17 @@ def bmp_seeds(out):
         write(out, name, data)
 
 
+def fast_png_seeds(out):
+    # Two bytes of width, then red, green and blue per pixel.
+    seeds = {
+        "gradient": struct.pack("<H", 63) + picture(64, 32, 3),
+        "flat": struct.pack("<H", 299) + b"\x20\x40\x60" * 300 * 4,
+        "column": struct.pack("<H", 0) + bytes(range(256)) * 3,
+    }
+    for name, data in seeds.items():
+        write(out, name, data)
+
+
 def main():
     if len(sys.argv) != 2:
         sys.exit(__doc__)
@@ -150,6 +161,7 @@ def main():
     note_seeds(os.path.join(out, "note_file_fuzz"))
     jpeg_seeds(os.path.join(out, "jpeg_fuzz"))
     bmp_seeds(os.path.join(out, "bmp_fuzz"))
+    fast_png_seeds(os.path.join(out, "fast_png_fuzz"))
 
 
 if __name__ == "__main__":

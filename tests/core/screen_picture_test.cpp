@@ -13,7 +13,6 @@
 #include "compose/note/NoteSheetArt.h"
 #include "compose/picture/PictureDraw.h"
 #include "compose/picture/PlacePicture.h"
-#include "compose/picture/PngWriter.h"
 #include "desktop/SaveWallpaper.h"
 #include "support/TestFiles.h"
 #include "util/QuilletError.h"
@@ -231,23 +230,6 @@ TEST_F(ScreenNoteTest, TextAtScaleTwoIsDrawnAtTheLargerSizeNotEnlarged)
     const QImage enlarged = small.scaled(screen, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     const QRect line(620, 440, 300, 40);
     EXPECT_FALSE(note.copy(line) == enlarged.copy(line));
-}
-
-TEST(PngWriter, RoundTripsEveryPixelAtEveryLevel)
-{
-    QImage picture(97, 71, QImage::Format_RGB32);
-    for (int y = 0; y < picture.height(); ++y)
-        for (int x = 0; x < picture.width(); ++x)
-            picture.setPixel(x, y, qRgb((x * 37 + y) & 0xFF, (y * 91) & 0xFF, (x ^ y) * 5 & 0xFF));
-    // Tall enough to be compressed in two halves, and a single row.
-    const QImage row = picture.copy(0, 0, 97, 1);
-    for (const QImage& p : {picture, row})
-        for (const PngCompression compression :
-             {PngCompression{0, false}, PngCompression{1, true}, PngCompression{9, false}}) {
-            const QImage read = QImage::fromData(EncodePng(p, compression), "PNG");
-            EXPECT_TRUE(read.convertToFormat(QImage::Format_RGB32) == p)
-                << p.height() << " rows, level " << compression.level;
-        }
 }
 
 // The desktop side of a save, recording what it was given.

@@ -1,0 +1,162 @@
+// SPDX-License-Identifier: MIT
+#include "compose/picture/FastPng.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <future>
+#include <vector>
+
+#include "compose/picture/RunDeflate.h"
+
+namespace {
+
+// PNG's row filter "Up": each byte less the byte above it.
+constexpr std::uint8_t FilterUp = 2;
+// About this many filtered bytes make one deflate block: its own codes
+// follow the picture's changes, and its header's cost stays negligible.
+constexpr std::size_t BlockBytes = 1 << 18;
+// The most bytes of one IDAT chunk.
+constexpr std::size_t ChunkData = 1 << 18;
+
+void PutBigEndian(std::uint8_t* at, std::uint32_t value)
+{
+    at[0] = static_cast<std::uint8_t>(value >> 24);
+    at[1] = static_cast<std::uint8_t>(value >> 16);
+    at[2] = static_cast<std::uint8_t>(value >> 8);
+    at[3] = static_cast<std::uint8_t>(value);
+}
+
+bool PutChunk(const FileSink& sink, const char* type, const std::uint8_t* data, std::size_t size)
+{
+    std::uint8_t head[8];
+    PutBigEndian(head, static_cast<std::uint32_t>(size));
+    std::copy(type, type + 4, head + 4);
+    uLong crc = crc32(0, head + 4, 4);
+    if (size > 0) crc = crc32(crc, data, static_cast<uInt>(size));
+    std::uint8_t tail[4];
+    PutBigEndian(tail, static_cast<std::uint32_t>(crc));
+    return sink(reinterpret_cast<const char*>(head), 8) &&
+           (size == 0 || sink(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size))) &&
+           sink(reinterpret_cast<const char*>(tail), 4);
+}
+
+bool PutChunks(const FileSink& sink, const std::uint8_t* data, std::size_t size)
+{
+    for (std::size_t at = 0; at < size; at += ChunkData)
+        if (!PutChunk(sink, "IDAT", data + at, std::min(ChunkData, size - at))) return false;
+    return true;
+}
+
+// One Format_RGB32 row as a filtered PNG row: the filter byte, then red,
+// green and blue less those of the row above (the first row's above is 0).
+void FilterRow(const QRgb* row, const QRgb* above, int width, std::uint8_t* out)
+{
+    *out++ = FilterUp;
+    for (int x = 0; x < width; ++x, out += 3) {
+        const QRgb p = row[x];
+        const QRgb a = above != nullptr ? above[x] : 0;
+        out[0] = static_cast<std::uint8_t>(qRed(p) - qRed(a));
+        out[1] = static_cast<std::uint8_t>(qGreen(p) - qGreen(a));
+        out[2] = static_cast<std::uint8_t>(qBlue(p) - qBlue(a));
+    }
+}
+
+// Rows [first, end) filtered and compressed as one part of the deflate
+// stream; `output` takes the compressed bytes as they come.
+struct CompressedPart {
+    uLong adler = adler32(0, nullptr, 0);
+    uLong length = 0;
+};
+
+template <typename Output>
+CompressedPart CompressRows(const QImage& picture, int first, int end, bool last, Output&& output)
+{
+    const int width = picture.width();
+    const std::size_t rowBytes = static_cast<std::size_t>(width) * 3 + 1;
+    const int bandRows = static_cast<int>(std::max<std::size_t>(1, BlockBytes / rowBytes));
+    std::vector<std::uint8_t> band(rowBytes * static_cast<std::size_t>(bandRows));
+    RunDeflate deflate;
+    CompressedPart part;
+    for (int y = first; y < end; y += bandRows) {
+        const int rows = std::min(bandRows, end - y);
+        for (int i = 0; i < rows; ++i) {
+            const int row = y + i;
+            FilterRow(
+                reinterpret_cast<const QRgb*>(picture.constScanLine(row)),
+                row > 0 ? reinterpret_cast<const QRgb*>(picture.constScanLine(row - 1)) : nullptr,
+                width, band.data() + rowBytes * static_cast<std::size_t>(i));
+        }
+        const std::size_t size = rowBytes * static_cast<std::size_t>(rows);
+        part.adler = adler32(part.adler, band.data(), static_cast<uInt>(size));
+        part.length += size;
+        deflate.addBlock(band.data(), size);
+        if (!output(deflate.data(), deflate.size())) return part;
+        deflate.clearBytes();
+    }
+    deflate.endPart(last);
+    output(deflate.data(), deflate.size());
+    return part;
+}
+
+}  // namespace
+
+bool WriteFastPng(const QImage& picture, const FileSink& sink)
+{
+    const QImage rgb =
+        picture.format() == QImage::Format_RGB32 || picture.format() == QImage::Format_ARGB32
+            ? picture
+            : picture.convertToFormat(QImage::Format_RGB32);
+    const int height = rgb.height();
+    std::uint8_t header[13];
+    PutBigEndian(header, static_cast<std::uint32_t>(rgb.width()));
+    PutBigEndian(header + 4, static_cast<std::uint32_t>(height));
+    header[8] = 8;   // bits per sample
+    header[9] = 2;   // RGB
+    header[10] = 0;  // deflate
+    header[11] = 0;  // a filter byte per row
+    header[12] = 0;  // not interlaced
+    if (!sink("\x89PNG\r\n\x1a\n", 8) || !PutChunk(sink, "IHDR", header, sizeof header))
+        return false;
+
+    // The lower half compresses on a second thread into memory, the upper
+    // half on this one straight into IDAT chunks.
+    const int split = height / 2;
+    std::vector<std::uint8_t> lower;
+    // Room for the half uncompressed: its pages are only touched as the
+    // compressed bytes arrive, and it is never copied to grow.
+    lower.reserve(static_cast<std::size_t>(height - split) * (std::size_t(rgb.width()) * 3 + 1) +
+                  ChunkData);
+    auto lowerPart = std::async(std::launch::async, [&] {
+        return CompressRows(rgb, split, height, true,
+                            [&lower](const std::uint8_t* data, std::size_t size) {
+                                lower.insert(lower.end(), data, data + size);
+                                return true;
+                            });
+    });
+    // zlib's header: deflate with a 32 KB window, fastest compression level.
+    const std::uint8_t zlibHeader[2] = {0x78, 0x01};
+    bool sinkOk = PutChunk(sink, "IDAT", zlibHeader, 2);
+    const CompressedPart upper =
+        CompressRows(rgb, 0, split, false, [&](const std::uint8_t* data, std::size_t size) {
+            sinkOk = sinkOk && PutChunks(sink, data, size);
+            return sinkOk;
+        });
+    const CompressedPart part = lowerPart.get();
+    const uLong adler = adler32_combine(upper.adler, part.adler, static_cast<z_off_t>(part.length));
+    std::uint8_t trailer[4];
+    PutBigEndian(trailer, static_cast<std::uint32_t>(adler));
+    return sinkOk && PutChunks(sink, lower.data(), lower.size()) &&
+           PutChunk(sink, "IDAT", trailer, 4) && PutChunk(sink, "IEND", nullptr, 0);
+}
+
+QByteArray EncodeFastPng(const QImage& picture)
+{
+    QByteArray out;
+    WriteFastPng(picture, [&out](const char* data, qsizetype size) {
+        out.append(data, size);
+        return true;
+    });
+    return out;
+}

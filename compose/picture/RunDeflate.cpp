@@ -1,0 +1,324 @@
+// SPDX-License-Identifier: MIT
+#include "compose/picture/RunDeflate.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <functional>
+#include <queue>
+#include <utility>
+
+namespace {
+
+constexpr int LiteralCodes = 286;
+constexpr int EndOfBlock = 256;
+constexpr int MostCodeBits = 15;
+constexpr int MostLengthCodeBits = 7;
+constexpr int ShortestRun = 8;
+constexpr int LongestMatch = 258;
+// Tokens from here up are runs, of the length above it.
+constexpr int RunToken = 256;
+
+// Where deflate's length codes 257..285 start and how many extra bits follow.
+constexpr std::array<int, 29> LengthBase = {3,  4,  5,  6,   7,   8,   9,   10,  11, 13,
+                                            15, 17, 19, 23,  27,  31,  35,  43,  51, 59,
+                                            67, 83, 99, 115, 131, 163, 195, 227, 258};
+constexpr std::array<int, 29> LengthExtra = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
+                                             2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
+// The order in which the code length code's own lengths are stored.
+constexpr std::array<int, 19> LengthCodeOrder = {16, 17, 18, 0, 8,  7, 9,  6, 10, 5,
+                                                 11, 4,  12, 3, 13, 2, 14, 1, 15};
+
+struct LengthSymbol {
+    std::uint8_t code = 0;  // 0..28, for symbol 257 + code
+    std::uint8_t extraBits = 0;
+    std::uint16_t extra = 0;
+};
+
+const std::array<LengthSymbol, LongestMatch + 1>& LengthSymbols()
+{
+    static const auto table = [] {
+        std::array<LengthSymbol, LongestMatch + 1> symbols{};
+        for (int code = 0; code < 29; ++code) {
+            const int end = code + 1 < 29 ? LengthBase[code + 1] : LongestMatch + 1;
+            for (int length = LengthBase[code]; length < end && length <= LongestMatch; ++length)
+                symbols[length] = {static_cast<std::uint8_t>(code),
+                                   static_cast<std::uint8_t>(LengthExtra[code]),
+                                   static_cast<std::uint16_t>(length - LengthBase[code])};
+        }
+        // 258 has a code of its own rather than 227 + 31.
+        symbols[LongestMatch] = {28, 0, 0};
+        return symbols;
+    }();
+    return table;
+}
+
+// Huffman code lengths of at most `mostBits` for the given frequencies. A
+// code needs two symbols to be complete, so a lone one gets a partner.
+std::vector<std::uint8_t> CodeLengths(const std::vector<std::uint32_t>& frequency, int mostBits)
+{
+    const int symbols = static_cast<int>(frequency.size());
+    std::vector<std::uint8_t> lengths(frequency.size(), 0);
+    std::vector<int> used;
+    for (int s = 0; s < symbols; ++s)
+        if (frequency[s] > 0) used.push_back(s);
+    if (used.size() < 2) {
+        const int first = used.empty() ? 0 : used[0];
+        lengths[first] = 1;
+        lengths[first == 0 ? 1 : 0] = 1;
+        return lengths;
+    }
+
+    // The tree's depths, then the lengths' counts cut down to `mostBits`
+    // while keeping the code complete.
+    using Node = std::pair<std::uint64_t, int>;
+    std::priority_queue<Node, std::vector<Node>, std::greater<>> queue;
+    std::vector<int> parent(used.size() * 2, -1);
+    for (std::size_t i = 0; i < used.size(); ++i) queue.push({frequency[used[i]], int(i)});
+    int next = static_cast<int>(used.size());
+    while (queue.size() > 1) {
+        const Node a = queue.top();
+        queue.pop();
+        const Node b = queue.top();
+        queue.pop();
+        parent[a.second] = parent[b.second] = next;
+        queue.push({a.first + b.first, next++});
+    }
+    std::vector<int> count(64, 0);
+    for (std::size_t i = 0; i < used.size(); ++i) {
+        int depth = 0;
+        for (int n = int(i); parent[n] >= 0; n = parent[n]) ++depth;
+        ++count[std::min(depth, mostBits)];
+    }
+    std::uint32_t kraft = 0;
+    for (int bits = 1; bits <= mostBits; ++bits) kraft += count[bits] << (mostBits - bits);
+    while (kraft > (1u << mostBits)) {
+        --count[mostBits];
+        for (int bits = mostBits - 1; bits > 0; --bits)
+            if (count[bits] > 0) {
+                --count[bits];
+                count[bits + 1] += 2;
+                break;
+            }
+        --kraft;
+    }
+    // The most frequent symbols take the shortest lengths.
+    std::stable_sort(used.begin(), used.end(),
+                     [&](int a, int b) { return frequency[a] > frequency[b]; });
+    std::size_t at = 0;
+    for (int bits = 1; bits <= mostBits; ++bits)
+        for (int i = 0; i < count[bits]; ++i) lengths[used[at++]] = static_cast<std::uint8_t>(bits);
+    return lengths;
+}
+
+// Canonical codes for the lengths, bit-reversed as deflate sends them.
+std::vector<std::uint16_t> Codes(const std::vector<std::uint8_t>& lengths)
+{
+    std::array<int, MostCodeBits + 2> count{};
+    for (const std::uint8_t length : lengths) ++count[length];
+    count[0] = 0;
+    std::array<int, MostCodeBits + 2> next{};
+    int code = 0;
+    for (int bits = 1; bits <= MostCodeBits; ++bits) {
+        code = (code + count[bits - 1]) << 1;
+        next[bits] = code;
+    }
+    std::vector<std::uint16_t> codes(lengths.size(), 0);
+    for (std::size_t s = 0; s < lengths.size(); ++s) {
+        const int bits = lengths[s];
+        if (bits == 0) continue;
+        int value = next[bits]++;
+        int reversed = 0;
+        for (int i = 0; i < bits; ++i, value >>= 1) reversed = (reversed << 1) | (value & 1);
+        codes[s] = static_cast<std::uint16_t>(reversed);
+    }
+    return codes;
+}
+
+// The literal/length and distance code lengths run-length coded with the
+// code length alphabet: each entry is a symbol and its extra bits' value.
+std::vector<std::pair<int, int>> LengthRuns(const std::vector<std::uint8_t>& lengths)
+{
+    std::vector<std::pair<int, int>> runs;
+    for (std::size_t i = 0; i < lengths.size();) {
+        const int value = lengths[i];
+        std::size_t run = 1;
+        while (i + run < lengths.size() && lengths[i + run] == value) ++run;
+        i += run;
+        if (value == 0) {
+            for (; run >= 11; run -= std::min<std::size_t>(run, 138))
+                runs.push_back({18, int(std::min<std::size_t>(run, 138)) - 11});
+            if (run >= 3) {
+                runs.push_back({17, int(run) - 3});
+                run = 0;
+            }
+        } else {
+            runs.push_back({value, 0});
+            --run;
+            for (; run >= 3; run -= std::min<std::size_t>(run, 6))
+                runs.push_back({16, int(std::min<std::size_t>(run, 6)) - 3});
+        }
+        for (; run > 0; --run) runs.push_back({value, 0});
+    }
+    return runs;
+}
+
+std::uint64_t Word(const std::uint8_t* at)
+{
+    std::uint64_t word;
+    std::memcpy(&word, at, 8);
+    return word;
+}
+
+// The bits first sent in the lowest byte, whatever the machine's order.
+void StoreWord(std::uint8_t* at, std::uint64_t bits)
+{
+    if constexpr (__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__) {
+        std::memcpy(at, &bits, 8);
+    } else {
+        for (int i = 0; i < 8; ++i) at[i] = static_cast<std::uint8_t>(bits >> (8 * i));
+    }
+}
+
+constexpr int ExtraBits(int lengthSymbol)
+{
+    return lengthSymbol == 16 ? 2 : lengthSymbol == 17 ? 3 : lengthSymbol == 18 ? 7 : 0;
+}
+
+}  // namespace
+
+void RunDeflate::reserveBits(std::size_t bits)
+{
+    // Eight bytes of slack: put always stores a whole 64-bit word.
+    const std::size_t needed = at_ + bits / 8 + 16;
+    if (out_.size() < needed) out_.resize(std::max(needed, out_.size() * 2));
+}
+
+void RunDeflate::put(std::uint32_t value, unsigned count)
+{
+    bits_ |= std::uint64_t{value} << bitCount_;
+    bitCount_ += count;
+    // Never more than 32 bits wait here, so the word holds them all.
+    StoreWord(out_.data() + at_, bits_);
+    at_ += bitCount_ / 8;
+    bits_ >>= bitCount_ & ~7u;
+    bitCount_ &= 7;
+}
+
+void RunDeflate::addBlock(const std::uint8_t* data, std::size_t size)
+{
+    // The tokens and their frequencies: a run is a byte repeating the one
+    // before it at least ShortestRun times, found eight bytes at a compare.
+    tokens_.resize(size + 1);
+    std::uint16_t* token = tokens_.data();
+    std::vector<std::uint32_t> literalFrequency(LiteralCodes, 0);
+    const auto& lengthSymbols = LengthSymbols();
+    // The last place a run of ShortestRun can start; none before the first byte.
+    const std::size_t lastRun = size >= ShortestRun ? size - ShortestRun : 0;
+    std::size_t i = 0;
+    if (size > 0) {
+        *token++ = data[0];
+        ++literalFrequency[data[0]];
+        i = 1;
+    }
+    while (i < size) {
+        if (i <= lastRun && Word(data + i) == Word(data + i - 1)) {
+            const std::uint8_t repeated = data[i - 1];
+            std::size_t length = ShortestRun;
+            const std::size_t most = std::min<std::size_t>(LongestMatch, size - i);
+            while (length < most && data[i + length] == repeated) ++length;
+            *token++ = static_cast<std::uint16_t>(RunToken + length);
+            ++literalFrequency[257 + lengthSymbols[length].code];
+            i += length;
+        } else {
+            *token++ = data[i];
+            ++literalFrequency[data[i]];
+            ++i;
+        }
+    }
+    literalFrequency[EndOfBlock] = 1;
+
+    std::vector<std::uint8_t> literalLengths = CodeLengths(literalFrequency, MostCodeBits);
+    const std::vector<std::uint16_t> literalCodes = Codes(literalLengths);
+    // Every run is at distance 1: two one-bit codes, only the first used.
+    const std::vector<std::uint8_t> distanceLengths = {1, 1};
+
+    int literalCount = LiteralCodes;
+    while (literalCount > 257 && literalLengths[literalCount - 1] == 0) --literalCount;
+    literalLengths.resize(literalCount);
+    std::vector<std::uint8_t> allLengths = literalLengths;
+    allLengths.insert(allLengths.end(), distanceLengths.begin(), distanceLengths.end());
+    const std::vector<std::pair<int, int>> runs = LengthRuns(allLengths);
+    std::vector<std::uint32_t> lengthFrequency(19, 0);
+    for (const auto& run : runs) ++lengthFrequency[run.first];
+    const std::vector<std::uint8_t> lengthLengths =
+        CodeLengths(lengthFrequency, MostLengthCodeBits);
+    const std::vector<std::uint16_t> lengthCodes = Codes(lengthLengths);
+    int lengthCount = 19;
+    while (lengthCount > 4 && lengthLengths[LengthCodeOrder[lengthCount - 1]] == 0) --lengthCount;
+
+    reserveBits(64 + 5 * 19 + 7 * runs.size() + 7 * runs.size());
+    put(0, 1);  // not the final block
+    put(2, 2);  // dynamic Huffman codes
+    put(static_cast<std::uint32_t>(literalCount - 257), 5);
+    put(static_cast<std::uint32_t>(distanceLengths.size() - 1), 5);
+    put(static_cast<std::uint32_t>(lengthCount - 4), 4);
+    for (int k = 0; k < lengthCount; ++k) put(lengthLengths[LengthCodeOrder[k]], 3);
+    for (const auto& run : runs) {
+        put(lengthCodes[run.first], lengthLengths[run.first]);
+        if (const int extra = ExtraBits(run.first))
+            put(static_cast<std::uint32_t>(run.second), extra);
+    }
+
+    // Each token's bits in one table: a run's length code, its extra bits
+    // and the one-bit distance code 0 go out together.
+    std::array<std::uint32_t, RunToken + LongestMatch + 1> tokenCode{};
+    std::array<std::uint8_t, RunToken + LongestMatch + 1> tokenBits{};
+    for (int literal = 0; literal < 256; ++literal) {
+        tokenCode[literal] = literalCodes[literal];
+        tokenBits[literal] = literalLengths[literal];
+    }
+    for (int length = ShortestRun; length <= LongestMatch; ++length) {
+        const LengthSymbol symbol = lengthSymbols[length];
+        const int code = 257 + symbol.code;
+        if (literalLengths.size() <= std::size_t(code) || literalLengths[code] == 0) continue;
+        tokenCode[RunToken + length] =
+            literalCodes[code] | (std::uint32_t{symbol.extra} << literalLengths[code]);
+        tokenBits[RunToken + length] =
+            static_cast<std::uint8_t>(literalLengths[code] + symbol.extraBits + 1);
+    }
+    // The hot loop keeps the bit buffer in registers; put() is for the rest.
+    reserveBits(std::size_t(token - tokens_.data()) * 21 + 64);
+    std::uint8_t* out = out_.data() + at_;
+    std::uint64_t bits = bits_;
+    unsigned bitCount = bitCount_;
+    for (const std::uint16_t* t = tokens_.data(); t != token; ++t) {
+        bits |= std::uint64_t{tokenCode[*t]} << bitCount;
+        bitCount += tokenBits[*t];
+        StoreWord(out, bits);
+        out += bitCount / 8;
+        bits >>= bitCount & ~7u;
+        bitCount &= 7;
+    }
+    at_ = static_cast<std::size_t>(out - out_.data());
+    bits_ = bits;
+    bitCount_ = bitCount;
+    put(literalCodes[EndOfBlock], literalLengths[EndOfBlock]);
+}
+
+void RunDeflate::endPart(bool last)
+{
+    reserveBits(64);
+    if (last) {
+        // A final block with fixed codes holding only its end (seven 0 bits).
+        put(1, 1);
+        put(1, 2);
+        put(0, 7);
+        if (bitCount_ % 8 != 0) put(0, 8 - bitCount_ % 8);
+        return;
+    }
+    // An empty stored block: the part ends on a byte boundary.
+    put(0, 3);
+    if (bitCount_ % 8 != 0) put(0, 8 - bitCount_ % 8);
+    for (const std::uint8_t byte : {0x00, 0x00, 0xFF, 0xFF}) out_[at_++] = byte;
+}

@@ -1,0 +1,213 @@
+// SPDX-License-Identifier: MIT
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <QDir>
+#include <QPainter>
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include "compose/picture/FastPng.h"
+#include "support/TestFiles.h"
+
+namespace {
+
+std::uint32_t BigEndian(const char* at)
+{
+    const auto* b = reinterpret_cast<const unsigned char*>(at);
+    return std::uint32_t{b[0]} << 24 | std::uint32_t{b[1]} << 16 | std::uint32_t{b[2]} << 8 | b[3];
+}
+
+// Decodes `png` with zlib's inflate alone (no PNG library): every chunk's
+// CRC checked, the IDAT stream inflated whole (its Adler-32 checked by zlib)
+// and the rows unfiltered. Fails the test on any fault.
+QImage InflateOnly(const QByteArray& png)
+{
+    EXPECT_TRUE(png.startsWith("\x89PNG\r\n\x1a\n"));
+    QByteArray stream;
+    int width = 0;
+    int height = 0;
+    bool ended = false;
+    for (qsizetype at = 8; at + 12 <= png.size();) {
+        const std::uint32_t size = BigEndian(png.constData() + at);
+        const QByteArray type = png.mid(at + 4, 4);
+        const QByteArray data = png.mid(at + 8, size);
+        const uLong crc = crc32(crc32(0, nullptr, 0),
+                                reinterpret_cast<const Bytef*>(png.constData() + at + 4), size + 4);
+        EXPECT_EQ(crc, BigEndian(png.constData() + at + 8 + size)) << type.constData();
+        if (type == "IHDR") {
+            width = static_cast<int>(BigEndian(data.constData()));
+            height = static_cast<int>(BigEndian(data.constData() + 4));
+        } else if (type == "IDAT") {
+            stream += data;
+        } else if (type == "IEND") {
+            ended = at + 12 == png.size();
+        }
+        at += 12 + size;
+    }
+    EXPECT_TRUE(ended);
+    const std::size_t rowBytes = std::size_t(width) * 3 + 1;
+    std::vector<unsigned char> raw(rowBytes * height + 1);
+    uLongf rawSize = raw.size();
+    EXPECT_EQ(uncompress(raw.data(), &rawSize, reinterpret_cast<const Bytef*>(stream.constData()),
+                         stream.size()),
+              Z_OK);
+    EXPECT_EQ(rawSize, rowBytes * height);
+    QImage image(width, height, QImage::Format_RGB32);
+    std::vector<unsigned char> above(rowBytes, 0);
+    for (int y = 0; y < height; ++y) {
+        unsigned char* row = raw.data() + rowBytes * y;
+        EXPECT_EQ(row[0], 2) << "row " << y;
+        for (std::size_t i = 1; i < rowBytes; ++i)
+            row[i] = static_cast<unsigned char>(row[i] + above[i]);
+        for (int x = 0; x < width; ++x)
+            image.setPixel(x, y, qRgb(row[1 + 3 * x], row[2 + 3 * x], row[3 + 3 * x]));
+        above.assign(row, row + rowBytes);
+    }
+    return image;
+}
+
+void ExpectRoundTrip(const QImage& picture, const std::string& name)
+{
+    const QImage rgb = picture.convertToFormat(QImage::Format_RGB32);
+    const QByteArray png = EncodeFastPng(picture);
+    EXPECT_TRUE(InflateOnly(png) == rgb) << name << " through zlib";
+    EXPECT_TRUE(QImage::fromData(png, "PNG").convertToFormat(QImage::Format_RGB32) == rgb)
+        << name << " through Qt's PNG reader";
+}
+
+// Smooth like a shrunk photograph, with grain, plus a flat sheet with
+// sharp black text on it: what a monitor's picture holds.
+QImage MonitorLike(int width, int height)
+{
+    QImage picture(width, height, QImage::Format_RGB32);
+    std::mt19937 random(7);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const int grain = int(random() % 5) - 2;
+            picture.setPixel(x, y,
+                             qRgb(std::clamp(x * 255 / width + grain, 0, 255),
+                                  std::clamp(128 + (x - y) / 8 + grain, 0, 255),
+                                  std::clamp(y * 255 / height - grain, 0, 255)));
+        }
+    QPainter painter(&picture);
+    painter.fillRect(width / 2, height / 8, width / 4, height / 3, QColor(250, 240, 170));
+    painter.setPen(Qt::black);
+    painter.setFont(QFont(QStringLiteral("DejaVu Sans"), 14));
+    painter.drawText(width / 2 + 10, height / 8 + 40, QStringLiteral("Dentist at 4 pm"));
+    return picture;
+}
+
+}  // namespace
+
+// Each picture aims at one way an encoder goes wrong: runs that reach and
+// cross the longest match (258) and a block's end, a picture of one row or
+// one column, rows too wide for one block, every byte value after
+// filtering (noise), a single colour (one symbol in a block's codes).
+TEST(FastPng, EveryPixelSurvivesZlibAndQt)
+{
+    std::mt19937 random(42);
+    const auto noise = [&](int width, int height) {
+        QImage picture(width, height, QImage::Format_RGB32);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) picture.setPixel(x, y, random() | 0xFF000000u);
+        return picture;
+    };
+    const auto flat = [](int width, int height, QRgb colour) {
+        QImage picture(width, height, QImage::Format_RGB32);
+        picture.fill(colour);
+        return picture;
+    };
+    QImage stripes = flat(700, 300, qRgb(10, 10, 10));
+    for (int y = 0; y < stripes.height(); y += 3)
+        for (int x = (y * 7) % 300; x < stripes.width(); x += 301)
+            stripes.setPixel(x, y, qRgb(9, 10, 11));
+    const struct {
+        const char* name;
+        QImage picture;
+    } cases[] = {
+        {"1x1", noise(1, 1)},
+        {"one row", noise(333, 1)},
+        {"one column", noise(1, 517)},
+        {"noise", noise(257, 191)},
+        {"wider than a block", noise(90000, 3)},
+        {"black", flat(1920, 64, qRgb(0, 0, 0))},
+        {"grey", flat(613, 97, qRgb(128, 128, 128))},
+        {"runs broken at odd places", stripes},
+        {"monitor-like", MonitorLike(1280, 720)},
+        {"ARGB32", noise(64, 64).convertToFormat(QImage::Format_ARGB32)},
+        {"RGB888", noise(65, 33).convertToFormat(QImage::Format_RGB888)},
+    };
+    for (const auto& c : cases) ExpectRoundTrip(c.picture, c.name);
+}
+
+TEST(FastPng, EveryBitmapOfTheSuiteSurvivesZlibAndQt)
+{
+    const QString suite = TestDataDir(QStringLiteral("bmpsuite"));
+    if (suite.isEmpty()) {
+        ASSERT_FALSE(TestDataRequired()) << "no bmpsuite test pictures in " QUILLET_TESTDATA_DIR;
+        GTEST_SKIP() << "no bmpsuite test pictures";
+    }
+    int tried = 0;
+    for (const QString& folder : {QStringLiteral("/g"), QStringLiteral("/q")})
+        for (const QFileInfo& file :
+             QDir(suite + folder).entryInfoList({QStringLiteral("*.bmp")}, QDir::Files)) {
+            const QImage picture(file.filePath());
+            if (picture.isNull()) continue;
+            ExpectRoundTrip(picture, file.fileName().toStdString());
+            ++tried;
+        }
+    EXPECT_GT(tried, 0);
+}
+
+// What zlib's fastest run-length setting makes of the same filtered rows:
+// the size the monitors' pictures had before.
+std::size_t ZlibRunLengthSize(const QImage& picture)
+{
+    const std::size_t rowBytes = std::size_t(picture.width()) * 3 + 1;
+    std::vector<unsigned char> rows(rowBytes * picture.height());
+    for (int y = 0; y < picture.height(); ++y) {
+        unsigned char* out = rows.data() + rowBytes * y;
+        *out++ = 2;
+        for (int x = 0; x < picture.width(); ++x) {
+            const QRgb p = picture.pixel(x, y);
+            const QRgb above = y > 0 ? picture.pixel(x, y - 1) : 0;
+            *out++ = static_cast<unsigned char>(qRed(p) - qRed(above));
+            *out++ = static_cast<unsigned char>(qGreen(p) - qGreen(above));
+            *out++ = static_cast<unsigned char>(qBlue(p) - qBlue(above));
+        }
+    }
+    z_stream stream{};
+    EXPECT_EQ(deflateInit2(&stream, 1, Z_DEFLATED, 15, 8, Z_RLE), Z_OK);
+    std::vector<unsigned char> out(deflateBound(&stream, rows.size()));
+    stream.next_in = rows.data();
+    stream.avail_in = static_cast<uInt>(rows.size());
+    stream.next_out = out.data();
+    stream.avail_out = static_cast<uInt>(out.size());
+    EXPECT_EQ(deflate(&stream, Z_FINISH), Z_STREAM_END);
+    deflateEnd(&stream);
+    return stream.total_out;
+}
+
+// The price of the speed: files barely larger than zlib's fastest
+// run-length setting makes of the same monitor picture.
+TEST(FastPng, StaysCloseToZlibsSize)
+{
+    const QImage picture = MonitorLike(1920, 1080);
+    const double ours = EncodeFastPng(picture).size();
+    const double zlib = ZlibRunLengthSize(picture);
+    EXPECT_LT(ours, zlib * 1.15) << ours << " bytes against zlib's " << zlib;
+}
+
+// A sink that refuses is reported, whichever half was writing.
+TEST(FastPng, AFailingSinkIsReported)
+{
+    const QImage picture = MonitorLike(800, 600);
+    for (const int accepted : {0, 1, 5}) {
+        int calls = 0;
+        EXPECT_FALSE(WriteFastPng(picture, [&](const char*, qsizetype) {
+            return calls++ < accepted;
+        })) << accepted;
+    }
+}
