@@ -474,9 +474,8 @@ void TForm1::FormShow()
     const QString notePath = AppPath + NoteFileName;
     if (QFileInfo::exists(notePath)) {
         noteLoaded_ = false;
-        const LoadedNote note = LoadNoteFile(notePath);
-        Memo1->setPlainText(note.text);
-        noteEncoding_ = note.encoding;
+        loadedNote_ = LoadNoteFile(notePath);
+        Memo1->setPlainText(loadedNote_.text);
         noteLoaded_ = true;
     }
 
@@ -505,7 +504,7 @@ void TForm1::FormClose()
 void TForm1::SaveNoteText()
 {
     if (noteLoaded_ && !unattended_)
-        SaveNote(AppPath + NoteFileName, Memo1->noteText(), noteEncoding_);
+        SaveNote(AppPath + NoteFileName, Memo1->noteText(), loadedNote_);
 }
 
 QStringList TForm1::SaveWhatCanBeSaved()

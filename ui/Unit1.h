@@ -5,7 +5,7 @@
 #include <QWidget>
 #include <memory>
 
-#include "persist/TextEncoding.h"
+#include "persist/NoteFile.h"
 #include "persist/WallSettings.h"
 #include "ui/FontDialog.h"
 #include "ui/PictureDialog.h"
@@ -158,8 +158,9 @@ private:
     // False when "project.txt" exists but could not be read, so closing
     // does not write the design text over the user's note.
     bool noteLoaded_ = true;
-    // The note file's encoding, kept so an unchanged note keeps its bytes.
-    TextEncoding noteEncoding_ = TextEncoding::Utf8;
+    // The note as its file held it, so an unchanged note keeps its bytes and
+    // an edited one its encoding.
+    LoadedNote loadedNote_;
     // False until the settings file was read, so a start-up that stopped
     // before it does not write the design values over the user's settings.
     bool settingsLoaded_ = false;
