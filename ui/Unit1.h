@@ -5,13 +5,13 @@
 #include <QWidget>
 #include <memory>
 
-#include "persist/NoteFile.h"
 #include "persist/WallSettings.h"
 #include "ui/FontDialog.h"
 #include "ui/PictureDialog.h"
 #include "ui/WindowServices.h"
 
 class NoteBox;
+class NoteKeeper;
 class FramePosition;
 class QAction;
 class QCheckBox;
@@ -54,7 +54,8 @@ public:
     // For an end that cannot wait for the user (a quit request, a
     // termination signal, the session ending): saves the note and the
     // settings, each as far as it can, and closes even when a save failed.
-    // Returns the texts of the failures.
+    // Returns what the user must still be told: the texts of the failures,
+    // and where typed text was kept when the note could not be loaded.
     QStringList CloseAnyway();
     // The same saves without the close, for the session manager's request
     // to save before the session ends.
@@ -155,12 +156,7 @@ private:
     FramePosition* framePosition_;
     QString AppPath;
     bool shown_ = false;
-    // False when "project.txt" exists but could not be read, so closing
-    // does not write the design text over the user's note.
-    bool noteLoaded_ = true;
-    // The note as its file held it, so an unchanged note keeps its bytes and
-    // an edited one its encoding.
-    LoadedNote loadedNote_;
+    NoteKeeper* noteKeeper_ = nullptr;
     // False until the settings file was read, so a start-up that stopped
     // before it does not write the design values over the user's settings.
     bool settingsLoaded_ = false;

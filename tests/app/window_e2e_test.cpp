@@ -336,3 +336,36 @@ TEST_F(WindowEndToEnd, DraggedByTheFrameAndClosedFromTheMenu)
     EXPECT_EQ(ReadAll(dir.file(QStringLiteral("project.txt"))), QByteArray("Edit here..."));
     EXPECT_FALSE(QFileInfo::exists(dir.file(QStringLiteral("OutTest.BMP"))));
 }
+
+// Typed under a real X server, the note reaches the disk a moment after the
+// last keystroke, while the window is open; the display going away (the
+// session killed, the X server crashing) takes the window but not the note.
+TEST_F(WindowEndToEnd, TypedNoteIsOnDiskWhenTheDisplayGoesAway)
+{
+    QProcess quillet;
+    Start(quillet);
+    const auto xdotool = [&](QStringList arguments) {
+        Run(QStringLiteral("xdotool"), arguments);
+        QThread::msleep(100);
+    };
+    // Into the note box, everything selected, typed over.
+    const QPoint note = WindowOrigin() + QPoint(288 + 60, 197 + 50);
+    xdotool({QStringLiteral("mousemove"), QString::number(note.x()), QString::number(note.y()),
+             QStringLiteral("click"), QStringLiteral("1")});
+    xdotool({QStringLiteral("key"), QStringLiteral("ctrl+a")});
+    xdotool({QStringLiteral("type"), QStringLiteral("Buy milk")});
+    xdotool({QStringLiteral("key"), QStringLiteral("Return")});
+    xdotool({QStringLiteral("type"), QStringLiteral("Call Anna")});
+
+    const QString notePath = dir.file(QStringLiteral("project.txt"));
+    const QByteArray typed("Buy milk\r\nCall Anna");
+    EXPECT_TRUE(WaitFor([&] { return ReadAll(notePath) == typed; }, 20000))
+        << "while the window is open: " << ReadAll(notePath).constData();
+    EXPECT_EQ(quillet.state(), QProcess::Running);
+
+    server.reset();
+    ASSERT_TRUE(quillet.waitForFinished(20000)) << "the program outlived its display";
+    EXPECT_EQ(ReadAll(notePath), typed);
+    EXPECT_FALSE(QFileInfo::exists(dir.file(QStringLiteral("quillet.INI"))))
+        << "the settings wait for a close";
+}
