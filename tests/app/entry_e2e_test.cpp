@@ -286,8 +286,8 @@ TEST_F(EntryTest, WithNoSafeChannelTheWindowRunsAndSaysSo)
     instance->waitForFinished(5000);
 }
 
-// Logging out, a shutdown or a terminal closing ends the program the way a
-// close does: the note and the settings are saved first. When a file cannot
+// Logging out, a shutdown, a terminal closing, Ctrl-C or Ctrl-\\ ends the
+// program the way a close does: the note and the settings are saved first. When a file cannot
 // be saved, the rest still is and the program ends all the same.
 TEST_F(EntryTest, TerminationSignalsSaveWhatCanBeSavedAndEnd)
 {
@@ -295,7 +295,11 @@ TEST_F(EntryTest, TerminationSignalsSaveWhatCanBeSavedAndEnd)
         const char* name;
         int signal;
         bool settingsWritable;
-    } cases[] = {{"term", SIGTERM, true}, {"hup", SIGHUP, true}, {"term-stuck", SIGTERM, false}};
+    } cases[] = {{"term", SIGTERM, true},
+                 {"hup", SIGHUP, true},
+                 {"int", SIGINT, true},
+                 {"quit", SIGQUIT, true},
+                 {"term-stuck", SIGTERM, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const QString name = QString::fromLatin1(c.name);
