@@ -16,9 +16,11 @@
 #include <QLocalSocket>
 #include <QProcess>
 #include <QThread>
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "QuilletBuild.h"
 #include "support/OtherUser.h"
@@ -228,6 +230,39 @@ TEST_F(EntryTest, PlainStartBringsTheRunningWindowForwardAndEnds)
     EXPECT_EQ(Quit(), 0);
     ASSERT_TRUE(Ended(*first));
     EXPECT_EQ(ReadAll(scratch_.file("one/project.txt")), "Edit here...");
+}
+
+// Started several times at once (a double click, autostart and a manual
+// start), one window opens; every other start hands over to it and ends.
+TEST_F(EntryTest, QuickStartsOpenExactlyOneWindow)
+{
+    const QString program = InstallCopy("quick");
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        std::vector<std::unique_ptr<QProcess>> starts;
+        for (int i = 0; i < 3; ++i) starts.push_back(Start(program));
+        const auto running = [&] {
+            return std::count_if(starts.begin(), starts.end(), [](const auto& p) {
+                return p->state() != QProcess::NotRunning && !p->waitForFinished(10);
+            });
+        };
+        EXPECT_TRUE(WaitFor([&] { return running() == 1 && Sockets().size() == 1; }, 30000))
+            << running() << " running, " << Sockets().size() << " listening";
+        QThread::msleep(500);
+        EXPECT_EQ(running(), 1);
+        for (const auto& start : starts) {
+            if (start->state() == QProcess::NotRunning) {
+                EXPECT_EQ(start->exitCode(), 0);
+            }
+        }
+        EXPECT_EQ(Quit(), 0);
+        for (const auto& start : starts) EXPECT_TRUE(Ended(*start));
+        EXPECT_EQ(Quit(), 0);
+        for (const auto& start : starts) {
+            if (start->state() != QProcess::NotRunning) start->kill();
+            start->waitForFinished(5000);
+        }
+    }
 }
 
 TEST_F(EntryTest, WithoutRuntimeDirectoryTheChannelLivesInTheHomeCache)
