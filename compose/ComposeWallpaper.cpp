@@ -7,13 +7,13 @@
 #include <cstdint>
 #include <limits>
 
-#include "compose/BmpWriter.h"
-#include "compose/LargeBlock.h"
-#include "compose/NoteFontDrawing.h"
-#include "compose/NoteLayout.h"
-#include "compose/NoteSheet.h"
-#include "compose/PictureDraw.h"
-#include "compose/PlacePicture.h"
+#include "compose/note/NoteFontDrawing.h"
+#include "compose/note/NoteLayout.h"
+#include "compose/note/NoteSheet.h"
+#include "compose/picture/BmpWriter.h"
+#include "compose/picture/LargeBlock.h"
+#include "compose/picture/PictureDraw.h"
+#include "compose/picture/PlacePicture.h"
 #include "util/AtomicFile.h"
 #include "util/QuilletError.h"
 

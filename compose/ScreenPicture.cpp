@@ -9,11 +9,11 @@
 #include <future>
 #include <utility>
 
-#include "compose/NoteFontDrawing.h"
-#include "compose/NoteLayout.h"
-#include "compose/NoteSheetArt.h"
-#include "compose/PlacePicture.h"
-#include "compose/PngWriter.h"
+#include "compose/note/NoteFontDrawing.h"
+#include "compose/note/NoteLayout.h"
+#include "compose/note/NoteSheetArt.h"
+#include "compose/picture/PlacePicture.h"
+#include "compose/picture/PngWriter.h"
 #include "util/AtomicFile.h"
 #include "util/QuilletError.h"
 

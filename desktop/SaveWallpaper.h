@@ -7,7 +7,7 @@
 
 #include "compose/ComposeWallpaper.h"
 #include "compose/Monitor.h"
-#include "compose/PictureDraw.h"
+#include "compose/picture/PictureDraw.h"
 
 // What saving asks of the desktop: recording the display style and showing
 // the composed picture. The window does both itself; quillet-render hands

@@ -7,8 +7,8 @@
 #include <QImageReader>
 
 #include "FuzzInput.h"
-#include "compose/BmpPicture.h"
-#include "compose/PlacePicture.h"
+#include "compose/picture/BmpPicture.h"
+#include "compose/picture/PlacePicture.h"
 #include "util/QuilletError.h"
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)

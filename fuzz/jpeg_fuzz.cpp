@@ -5,9 +5,9 @@
 #include <cstdint>
 
 #include "FuzzInput.h"
-#include "compose/JpegPicture.h"
-#include "compose/JpegStream.h"
-#include "compose/PlacePicture.h"
+#include "compose/picture/JpegPicture.h"
+#include "compose/picture/JpegStream.h"
+#include "compose/picture/PlacePicture.h"
 #include "util/QuilletError.h"
 
 namespace {

@@ -12,8 +12,8 @@
 #include <QVBoxLayout>
 #include <optional>
 
-#include "compose/CharacterSets.h"
-#include "compose/NoteFontDrawing.h"
+#include "compose/note/CharacterSets.h"
+#include "compose/note/NoteFontDrawing.h"
 #include "desktop/PixelsPerInch.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include <algorithm>
 
 #include "compose/ComposeWallpaper.h"
-#include "compose/DisplayLines.h"
-#include "compose/NoteFontDrawing.h"
+#include "compose/note/DisplayLines.h"
+#include "compose/note/NoteFontDrawing.h"
 #include "desktop/PixelsPerInch.h"
 #include "persist/NoteFile.h"
 #include "util/LineBreaks.h"

@@ -17,8 +17,8 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "compose/PictureFile.h"
-#include "compose/QtPicture.h"
+#include "compose/picture/PictureFile.h"
+#include "compose/picture/QtPicture.h"
 #include "util/QuilletError.h"
 
 namespace {

@@ -22,10 +22,10 @@
 #include <optional>
 
 #include "compose/ComposeWallpaper.h"
-#include "compose/NoteFontDrawing.h"
-#include "compose/NoteSheet.h"
-#include "compose/PictureFile.h"
-#include "compose/PreviewPicture.h"
+#include "compose/note/NoteFontDrawing.h"
+#include "compose/note/NoteSheet.h"
+#include "compose/picture/PictureFile.h"
+#include "compose/picture/PreviewPicture.h"
 #include "desktop/PixelsPerInch.h"
 #include "desktop/SaveWallpaper.h"
 #include "persist/NoteFile.h"

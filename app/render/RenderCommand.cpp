@@ -10,9 +10,9 @@
 #include <utility>
 
 #include "QuilletBuild.h"
-#include "compose/DisplayLines.h"
-#include "compose/NoteFontDrawing.h"
 #include "compose/ScreenPicture.h"
+#include "compose/note/DisplayLines.h"
+#include "compose/note/NoteFontDrawing.h"
 #include "desktop/MonitorList.h"
 #include "desktop/PixelsPerInch.h"
 #include "desktop/SaveWallpaper.h"

@@ -6,7 +6,7 @@
 
 #include "app/render/RenderOptions.h"
 #include "compose/ComposeWallpaper.h"
-#include "compose/PictureDraw.h"
+#include "compose/picture/PictureDraw.h"
 #include "persist/WallSettings.h"
 
 // Composes the wallpaper from Quillet's settings and note, each of which the

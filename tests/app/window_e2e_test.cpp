@@ -16,7 +16,7 @@
 #include <iostream>
 #include <memory>
 
-#include "compose/NoteSheet.h"
+#include "compose/note/NoteSheet.h"
 #include "support/TestFiles.h"
 #include "support/VirtualDisplay.h"
 

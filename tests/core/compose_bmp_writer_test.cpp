@@ -3,7 +3,7 @@
 
 #include <QtEndian>
 
-#include "compose/BmpWriter.h"
+#include "compose/picture/BmpWriter.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <QFile>
 
-#include "compose/NoteSheet.h"
+#include "compose/note/NoteSheet.h"
 
 namespace {
 

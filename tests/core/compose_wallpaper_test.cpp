@@ -8,9 +8,9 @@
 #include <QtEndian>
 
 #include "compose/ComposeWallpaper.h"
-#include "compose/NoteFontDrawing.h"
-#include "compose/NoteSheet.h"
-#include "compose/PlacePicture.h"
+#include "compose/note/NoteFontDrawing.h"
+#include "compose/note/NoteSheet.h"
+#include "compose/picture/PlacePicture.h"
 #include "support/TestFiles.h"
 #include "util/QuilletError.h"
 

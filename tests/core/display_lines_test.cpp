@@ -3,7 +3,7 @@
 
 #include <QFontMetrics>
 
-#include "compose/DisplayLines.h"
+#include "compose/note/DisplayLines.h"
 
 namespace {
 

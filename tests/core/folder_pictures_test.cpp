@@ -3,7 +3,7 @@
 
 #include <QSet>
 
-#include "compose/PictureFile.h"
+#include "compose/picture/PictureFile.h"
 #include "support/TestFiles.h"
 #include "util/FolderPictures.h"
 #include "util/QuilletError.h"

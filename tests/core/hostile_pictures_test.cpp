@@ -4,8 +4,8 @@
 #include <QDir>
 #include <QFileInfo>
 
-#include "compose/PictureDraw.h"
-#include "compose/PlacePicture.h"
+#include "compose/picture/PictureDraw.h"
+#include "compose/picture/PlacePicture.h"
 #include "support/TestFiles.h"
 #include "util/QuilletError.h"
 

@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <ostream>
 
-#include "compose/PictureDraw.h"
-#include "compose/PlacePicture.h"
+#include "compose/picture/PictureDraw.h"
+#include "compose/picture/PlacePicture.h"
 #include "support/TestFiles.h"
 #include "util/QuilletError.h"
 

@@ -6,7 +6,7 @@
 #include <QStringList>
 #include <climits>
 
-#include "compose/NoteFontDrawing.h"
+#include "compose/note/NoteFontDrawing.h"
 
 namespace {
 

@@ -13,13 +13,13 @@
 #include <cstdlib>
 #include <vector>
 
-#include "compose/AreaShrink.h"
-#include "compose/BandPipeline.h"
-#include "compose/JpegPicture.h"
-#include "compose/PictureDraw.h"
-#include "compose/PictureFile.h"
-#include "compose/PlacePicture.h"
-#include "compose/PreviewPicture.h"
+#include "compose/picture/AreaShrink.h"
+#include "compose/picture/BandPipeline.h"
+#include "compose/picture/JpegPicture.h"
+#include "compose/picture/PictureDraw.h"
+#include "compose/picture/PictureFile.h"
+#include "compose/picture/PlacePicture.h"
+#include "compose/picture/PreviewPicture.h"
 #include "support/TestFiles.h"
 #include "util/QuilletError.h"
 

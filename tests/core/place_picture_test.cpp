@@ -3,7 +3,7 @@
 
 #include <ostream>
 
-#include "compose/PlacePicture.h"
+#include "compose/picture/PlacePicture.h"
 
 namespace {
 

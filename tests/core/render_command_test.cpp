@@ -13,9 +13,9 @@
 #include <utility>
 
 #include "compose/ComposeWallpaper.h"
-#include "compose/DisplayLines.h"
-#include "compose/NoteFontDrawing.h"
-#include "compose/PlacePicture.h"
+#include "compose/note/DisplayLines.h"
+#include "compose/note/NoteFontDrawing.h"
+#include "compose/picture/PlacePicture.h"
 #include "support/OtherUser.h"
 #include "support/TestFiles.h"
 

@@ -7,13 +7,13 @@
 #include <cstdlib>
 #include <vector>
 
-#include "compose/NoteFontDrawing.h"
-#include "compose/NoteSheet.h"
-#include "compose/NoteSheetArt.h"
-#include "compose/PictureDraw.h"
-#include "compose/PlacePicture.h"
-#include "compose/PngWriter.h"
 #include "compose/ScreenPicture.h"
+#include "compose/note/NoteFontDrawing.h"
+#include "compose/note/NoteSheet.h"
+#include "compose/note/NoteSheetArt.h"
+#include "compose/picture/PictureDraw.h"
+#include "compose/picture/PlacePicture.h"
+#include "compose/picture/PngWriter.h"
 #include "desktop/SaveWallpaper.h"
 #include "support/TestFiles.h"
 #include "util/QuilletError.h"

@@ -6,7 +6,7 @@
 #include <QProcess>
 
 #include "WallpaperOnScreen.h"
-#include "compose/NoteSheet.h"
+#include "compose/note/NoteSheet.h"
 
 namespace {
 

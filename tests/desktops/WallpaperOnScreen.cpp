@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "compose/PlacePicture.h"
+#include "compose/picture/PlacePicture.h"
 
 namespace {
 

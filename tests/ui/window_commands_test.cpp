@@ -14,8 +14,8 @@
 #include <functional>
 
 #include "WindowFixture.h"
-#include "compose/DisplayLines.h"
-#include "compose/NoteFontDrawing.h"
+#include "compose/note/DisplayLines.h"
+#include "compose/note/NoteFontDrawing.h"
 #include "persist/NoteFile.h"
 #include "ui/MailLinks.h"
 #include "ui/NoteBox.h"

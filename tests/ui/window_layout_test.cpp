@@ -14,7 +14,7 @@
 #include <QRegion>
 
 #include "WindowFixture.h"
-#include "compose/NoteSheet.h"
+#include "compose/note/NoteSheet.h"
 #include "ui/Looks.h"
 #include "ui/NoteBox.h"
 #include "ui/UpDown.h"

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// Draws the note sheet picture (compose/assets/NoteSheet.bmp) with the
-// sheet's own drawing (compose/NoteSheetArt), which also draws the sheet on
+// Draws the note sheet picture (compose/note/assets/NoteSheet.bmp) with the
+// sheet's own drawing (compose/note/NoteSheetArt), which also draws the sheet on
 // each monitor's wallpaper at its scale. Usage: quillet-draw-note-sheet OUTPUT.bmp [PREVIEW.png]
 
 #include <QFile>
@@ -9,9 +9,9 @@
 #include <QPainter>
 #include <cstdio>
 
-#include "compose/BmpWriter.h"
-#include "compose/NoteSheet.h"
-#include "compose/NoteSheetArt.h"
+#include "compose/note/NoteSheet.h"
+#include "compose/note/NoteSheetArt.h"
+#include "compose/picture/BmpWriter.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "compose/DisplayLines.h"
+#include "compose/note/DisplayLines.h"
 
 #include <QTextLayout>
 #include <QTextOption>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "compose/NoteSheet.h"
+#include "compose/note/NoteSheet.h"
 
 #include <QFile>
 #include <QString>

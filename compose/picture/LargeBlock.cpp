@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "compose/LargeBlock.h"
+#include "compose/picture/LargeBlock.h"
 
 #include <sys/mman.h>
 

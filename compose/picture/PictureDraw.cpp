@@ -1,16 +1,16 @@
 // SPDX-License-Identifier: MIT
-#include "compose/PictureDraw.h"
+#include "compose/picture/PictureDraw.h"
 
 #include <exception>
 #include <thread>
 #include <utility>
 
-#include "compose/BmpPicture.h"
-#include "compose/JpegPicture.h"
-#include "compose/LargeBlock.h"
-#include "compose/PictureFile.h"
-#include "compose/PlacePicture.h"
-#include "compose/QtPicture.h"
+#include "compose/picture/BmpPicture.h"
+#include "compose/picture/JpegPicture.h"
+#include "compose/picture/LargeBlock.h"
+#include "compose/picture/PictureFile.h"
+#include "compose/picture/PlacePicture.h"
+#include "compose/picture/QtPicture.h"
 
 namespace {
 

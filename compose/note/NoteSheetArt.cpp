@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
-#include "compose/NoteSheetArt.h"
+#include "compose/note/NoteSheetArt.h"
 
 #include <QFont>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPolygonF>
 
-#include "compose/NoteSheet.h"
+#include "compose/note/NoteSheet.h"
 
 namespace {
 

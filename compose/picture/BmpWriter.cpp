@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "compose/BmpWriter.h"
+#include "compose/picture/BmpWriter.h"
 
 #include <QtGlobal>
 #include <cstdint>

@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: MIT
-#include "compose/PreviewPicture.h"
+#include "compose/picture/PreviewPicture.h"
 
 #include <QFile>
 #include <QImageReader>
 
-#include "compose/PictureDraw.h"
-#include "compose/PictureFile.h"
-#include "compose/PlacePicture.h"
-#include "compose/QtPicture.h"
+#include "compose/picture/PictureDraw.h"
+#include "compose/picture/PictureFile.h"
+#include "compose/picture/PlacePicture.h"
+#include "compose/picture/QtPicture.h"
 #include "util/QuilletError.h"
 
 namespace {

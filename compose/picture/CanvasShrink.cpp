@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "compose/CanvasShrink.h"
+#include "compose/picture/CanvasShrink.h"
 
 #include <algorithm>
 #include <cmath>

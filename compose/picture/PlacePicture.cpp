@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "compose/PlacePicture.h"
+#include "compose/picture/PlacePicture.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "compose/PictureFile.h"
+#include "compose/picture/PictureFile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,7 +10,7 @@
 #include <QImageReader>
 #include <cerrno>
 
-#include "compose/QtPicture.h"
+#include "compose/picture/QtPicture.h"
 #include "util/QuilletError.h"
 
 namespace {

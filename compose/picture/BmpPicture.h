@@ -4,7 +4,7 @@
 #include <QImage>
 #include <QString>
 
-#include "compose/CanvasShrink.h"
+#include "compose/picture/CanvasShrink.h"
 
 // Reads the file as a Windows bitmap, whatever its content, and draws it into
 // its place on the canvas (Format_RGB32), shrunk to fit. Layouts other than

@@ -5,7 +5,7 @@
 #include <QImage>
 #include <QString>
 
-#include "compose/CanvasShrink.h"
+#include "compose/picture/CanvasShrink.h"
 
 // While one lives, what Qt's image readers print on this thread (rejected
 // sizes, failed seeks, libpng's remarks) is dropped: the error Quillet

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
-#include "compose/NoteFontDrawing.h"
+#include "compose/note/NoteFontDrawing.h"
 
 #include <QColor>
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <algorithm>
 
-#include "compose/CharacterSets.h"
+#include "compose/note/CharacterSets.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <memory>
 #include <vector>
 
-#include "compose/AreaShrink.h"
-#include "compose/PlacePicture.h"
+#include "compose/picture/AreaShrink.h"
+#include "compose/picture/PlacePicture.h"
 
 // The canvas columns of `rect` that lie on the canvas, as output columns of
 // the picture: [first, end).

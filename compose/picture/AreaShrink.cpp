@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "compose/AreaShrink.h"
+#include "compose/picture/AreaShrink.h"
 
 #include <algorithm>
 #include <stdexcept>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "compose/JpegPicture.h"
+#include "compose/picture/JpegPicture.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,11 +7,11 @@
 #include <memory>
 #include <vector>
 
-#include "compose/AreaShrink.h"
-#include "compose/BandPipeline.h"
-#include "compose/CanvasShrink.h"
-#include "compose/JpegStream.h"
-#include "compose/PlacePicture.h"
+#include "compose/picture/AreaShrink.h"
+#include "compose/picture/BandPipeline.h"
+#include "compose/picture/CanvasShrink.h"
+#include "compose/picture/JpegStream.h"
+#include "compose/picture/PlacePicture.h"
 
 namespace {
 

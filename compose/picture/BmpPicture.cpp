@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "compose/BmpPicture.h"
+#include "compose/picture/BmpPicture.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,11 +11,11 @@
 #include <cstdlib>
 #include <vector>
 
-#include "compose/BandPipeline.h"
-#include "compose/CanvasShrink.h"
-#include "compose/PictureFile.h"
-#include "compose/PlacePicture.h"
-#include "compose/QtPicture.h"
+#include "compose/picture/BandPipeline.h"
+#include "compose/picture/CanvasShrink.h"
+#include "compose/picture/PictureFile.h"
+#include "compose/picture/PlacePicture.h"
+#include "compose/picture/QtPicture.h"
 #include "util/QuilletError.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "compose/BandPipeline.h"
+#include "compose/picture/BandPipeline.h"
 
 #include <condition_variable>
 #include <exception>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "compose/CharacterSets.h"
+#include "compose/note/CharacterSets.h"
 
 namespace {
 

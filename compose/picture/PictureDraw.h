@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "compose/CanvasShrink.h"
+#include "compose/picture/CanvasShrink.h"
 
 // Decodes the picture file with the reader PictureKindOf decides (".bmp" in
 // any letter case: Windows bitmap; JPEG content: JPEG at full size; another

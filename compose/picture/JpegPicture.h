@@ -4,7 +4,7 @@
 #include <QImage>
 #include <QString>
 
-#include "compose/CanvasShrink.h"
+#include "compose/picture/CanvasShrink.h"
 
 // How the JPEG reaches the shrink. Both decode every pixel at full size.
 enum class JpegRoute {

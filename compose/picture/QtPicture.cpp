@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "compose/QtPicture.h"
+#include "compose/picture/QtPicture.h"
 
 #include <QFile>
 #include <QImageReader>
@@ -7,9 +7,9 @@
 #include <cstring>
 #include <mutex>
 
-#include "compose/CanvasShrink.h"
-#include "compose/PictureFile.h"
-#include "compose/PlacePicture.h"
+#include "compose/picture/CanvasShrink.h"
+#include "compose/picture/PictureFile.h"
+#include "compose/picture/PlacePicture.h"
 #include "util/QuilletError.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "compose/JpegStream.h"
+#include "compose/picture/JpegStream.h"
 
 #include <fcntl.h>
 #include <jerror.h>
@@ -12,7 +12,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "compose/PictureFile.h"
+#include "compose/picture/PictureFile.h"
 #include "util/QuilletError.h"
 
 namespace {

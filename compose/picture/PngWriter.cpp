@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "compose/PngWriter.h"
+#include "compose/picture/PngWriter.h"
 
 #include <zlib.h>
 
