@@ -1,7 +1,28 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <QString>
 #include <QStringList>
+#include <optional>
+
+// What a start of quillet asks for.
+enum class StartRequest {
+    Window,  // the window, which looks for "change" itself
+    Quit,    // a first argument "/quit", exactly so
+    Help,
+    Version,
+};
+
+// Reads the arguments after the program name without the application object,
+// so --help and --version answer where no display is. Options may only come
+// before the first other argument: whatever follows "/quit" or "change" is
+// never taken for one. Qt's own options (-platform, -session, ...) are left
+// for the application object. nullopt for an option it does not know or a
+// missing value; `error` then says what was wrong.
+std::optional<StartRequest> ParseStartRequest(const QStringList& arguments, QString& error);
+
+// The usage, for --help and after an error.
+QString StartUsage();
 
 // Whether the command-line arguments (after the program name) ask for the
 // folder automation: a first argument "change", its ASCII letters in any case.

@@ -3,7 +3,6 @@
 #include <QPointer>
 #include <QSessionManager>
 #include <cstdio>
-#include <cstring>
 #include <memory>
 #include <optional>
 
@@ -23,17 +22,6 @@
 #include "util/QuilletError.h"
 
 namespace {
-
-constexpr char Usage[] =
-    "usage: quillet [change | /quit | --help | --version]\n"
-    "Keeps a short note in view by writing it into the desktop wallpaper.\n"
-    "  (nothing)  open the window with your note\n"
-    "  change     compose a new wallpaper from a random picture of your wallpaper\n"
-    "             folder with your note, set it and exit\n"
-    "  /quit      close a running Quillet; it keeps its note and settings\n"
-    "  --help     show this text\n"
-    "  --version  show the version\n"
-    "See quillet(1) and quillet-render(1).\n";
 
 // "quillet /quit": close one running instance (the most recently started)
 // and end, without a window of our own.
@@ -136,16 +124,27 @@ int RunWindow(int argc, char** argv)
 int main(int argc, char** argv)
 {
     ReportFileSizeLimitAsFailedWrite();
-    // Only the first argument is looked at, and "/quit" only in this spelling.
-    if (argc > 1 && std::strcmp(argv[1], "/quit") == 0) return QuitRunningQuillet(argc, argv);
-    // Answered without a window, so they work in a terminal with no display.
-    if (argc > 1 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
-        std::fputs(Usage, stdout);
-        return 0;
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i) arguments.append(QString::fromLocal8Bit(argv[i]));
+    QString error;
+    const std::optional<StartRequest> request = ParseStartRequest(arguments, error);
+    if (!request) {
+        PrintLine(stderr, QStringLiteral("quillet: %1").arg(error));
+        std::fputs(StartUsage().toLocal8Bit().constData(), stderr);
+        return 2;
     }
-    if (argc > 1 && std::strcmp(argv[1], "--version") == 0) {
-        std::printf("quillet %s\n", QuilletVersion);
-        return 0;
+    switch (*request) {
+        case StartRequest::Quit:
+            return QuitRunningQuillet(argc, argv);
+        // Answered without a window, so they work in a terminal with no display.
+        case StartRequest::Help:
+            std::fputs(StartUsage().toLocal8Bit().constData(), stdout);
+            return 0;
+        case StartRequest::Version:
+            std::printf("quillet %s\n", QuilletVersion);
+            return 0;
+        case StartRequest::Window:
+            break;
     }
     return RunWindow(argc, argv);
 }

@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "app/render/RenderOptions.h"
 
+#include <QCommandLineParser>
+#include <QFileInfo>
 #include <QRegularExpression>
-#include <utility>
+
+#include "util/QuilletError.h"
 
 namespace {
 
@@ -41,6 +44,49 @@ std::optional<Monitor> ParseScreen(const QString& text, int left, QString& error
     return Monitor{QString(), QRect(left, 0, width, height), scale};
 }
 
+// The options, once each: the parser reads them and writes the usage from
+// them.
+struct RenderParser {
+    QCommandLineOption settings{QStringLiteral("settings"),
+                                QStringLiteral("settings file (default: Quillet's quillet.INI)"),
+                                QStringLiteral("FILE")};
+    QCommandLineOption note{QStringLiteral("note"),
+                            QStringLiteral("note text (default: Quillet's project.txt)"),
+                            QStringLiteral("FILE")};
+    QCommandLineOption picture{
+        QStringLiteral("picture"),
+        QStringLiteral("wallpaper picture (default: the one in the settings)"),
+        QStringLiteral("FILE")};
+    QCommandLineOption output{QStringLiteral("output"),
+                              QStringLiteral("bitmap to write (default: Quillet's OutTest.BMP)"),
+                              QStringLiteral("FILE")};
+    QCommandLineOption date{QStringLiteral("date"), QStringLiteral("date to show (default: today)"),
+                            QStringLiteral("YYYY-MM-DD")};
+    QCommandLineOption screen{
+        QStringLiteral("screen"),
+        QStringLiteral(
+            "a monitor of W x H pixels at scale S (default 1), in place of the desktop's; "
+            "repeat for several, side by side. With \"Full Screen Display\" a PNG is composed "
+            "for each, beside the output (OutTest-screen0.png, ...). With one --screen and an "
+            "--output ending in .png, only that monitor's picture is written, whatever the "
+            "style"),
+        QStringLiteral("WxH[@S]")};
+    QCommandLineOption apply{
+        QStringLiteral("apply"),
+        QStringLiteral("record the display style, then set the result as the desktop wallpaper")};
+    QCommandLineOption help{{QStringLiteral("h"), QStringLiteral("help")},
+                            QStringLiteral("show this text")};
+    QCommandLineOption version{QStringLiteral("version"), QStringLiteral("show the version")};
+    QCommandLineParser parser;
+
+    RenderParser()
+    {
+        parser.setApplicationDescription(QStringLiteral(
+            "Composes Quillet's wallpaper without the window and prints the path it wrote."));
+        parser.addOptions({settings, note, picture, output, date, screen, apply, help, version});
+    }
+};
+
 }  // namespace
 
 bool WritesOneScreenPicture(const RenderOptions& options)
@@ -51,110 +97,77 @@ bool WritesOneScreenPicture(const RenderOptions& options)
 
 QString RenderUsage()
 {
+    // The synopsis is written out: the parser's own says only "[options]".
     return QStringLiteral(
-        "usage: quillet-render [--settings FILE] [--note FILE] [--picture FILE] [--output FILE] "
-        "[--date YYYY-MM-DD] [--screen WIDTHxHEIGHT[@SCALE]]... [--apply]\n"
-        "Composes Quillet's wallpaper without the window and prints the path it wrote.\n"
-        "  --settings FILE  settings file (default: Quillet's quillet.INI)\n"
-        "  --note FILE      note text (default: Quillet's project.txt)\n"
-        "  --picture FILE   wallpaper picture (default: the one in the settings)\n"
-        "  --output FILE    bitmap to write (default: Quillet's OutTest.BMP)\n"
-        "  --date DATE      date to show, YYYY-MM-DD (default: today)\n"
-        "  --screen WxH[@S] a monitor of W x H pixels at scale S (default 1), in place of the\n"
-        "                   desktop's; repeat for several, side by side. With \"Full Screen\n"
-        "                   Display\" a PNG is composed for each, beside the output\n"
-        "                   (OutTest-screen0.png, ...). With one --screen and an --output\n"
-        "                   ending in .png, only that monitor's picture is written, whatever\n"
-        "                   the style\n"
-        "  --apply          record the display style, then set the result as the desktop "
-        "wallpaper\n"
-        "  --help           show this text\n"
-        "  --version        show the version\n");
+               "usage: quillet-render [--settings FILE] [--note FILE] [--picture FILE] "
+               "[--output FILE] [--date YYYY-MM-DD] [--screen WIDTHxHEIGHT[@SCALE]]... "
+               "[--apply]\n") +
+           RenderParser().parser.helpText().section(QLatin1Char('\n'), 1);
 }
 
 std::optional<RenderOptions> ParseRenderOptions(const QStringList& arguments, QString& error)
 {
-    RenderOptions options;
-    const std::pair<QString, QString*> valued[] = {
-        {QStringLiteral("--settings"), &options.settingsPath},
-        {QStringLiteral("--note"), &options.notePath},
-        {QStringLiteral("--picture"), &options.picturePath},
-        {QStringLiteral("--output"), &options.outputPath},
-    };
-    QString dateText;
-    QString screenText;
-
-    for (int i = 0; i < arguments.size(); ++i) {
-        QString name = arguments[i];
-        QString value;
-        bool inlineValue = false;
-        // "--name=value" as well as "--name value".
-        const int equals = name.indexOf(QLatin1Char('='));
-        if (name.startsWith(QStringLiteral("--")) && equals > 0) {
-            value = name.mid(equals + 1);
-            name = name.left(equals);
-            inlineValue = true;
-        }
-
-        if (name == QStringLiteral("--help") || name == QStringLiteral("-h")) {
-            options.help = true;
-            continue;
-        }
-        if (name == QStringLiteral("--version") && !inlineValue) {
-            options.version = true;
-            continue;
-        }
-        if (name == QStringLiteral("--apply") && !inlineValue) {
-            options.apply = true;
-            continue;
-        }
-        QString* target = nullptr;
-        for (const auto& [option, field] : valued)
-            if (name == option) target = field;
-        if (target == nullptr && name == QStringLiteral("--date")) target = &dateText;
-        if (target == nullptr && name == QStringLiteral("--screen")) target = &screenText;
-        if (target == nullptr) {
-            error = QStringLiteral("unknown argument: %1").arg(arguments[i]);
+    RenderParser options;
+    QCommandLineParser& parser = options.parser;
+    if (!parser.parse(QStringList{QStringLiteral("quillet-render")} + arguments)) {
+        error = parser.errorText();
+        return std::nullopt;
+    }
+    if (!parser.positionalArguments().isEmpty()) {
+        error = QStringLiteral("unknown argument: %1").arg(parser.positionalArguments().first());
+        return std::nullopt;
+    }
+    for (const QString& name : parser.optionNames()) {
+        if (parser.values(name).contains(QString())) {
+            error = QStringLiteral("--%1 needs a value").arg(name);
             return std::nullopt;
-        }
-        if (!inlineValue) {
-            if (i + 1 >= arguments.size()) {
-                error = QStringLiteral("%1 needs a value").arg(name);
-                return std::nullopt;
-            }
-            value = arguments[++i];
-        }
-        if (value.isEmpty()) {
-            error = QStringLiteral("%1 needs a value").arg(name);
-            return std::nullopt;
-        }
-        *target = value;
-        if (target == &screenText) {
-            const int left =
-                options.screens.empty() ? 0 : options.screens.back().geometry.right() + 1;
-            const std::optional<Monitor> screen = ParseScreen(value, left, error);
-            if (!screen) return std::nullopt;
-            options.screens.push_back(*screen);
         }
     }
 
-    if (!dateText.isEmpty()) {
-        options.date = QDate::fromString(dateText, Qt::ISODate);
-        if (!options.date.isValid()) {
+    RenderOptions parsed;
+    parsed.help = parser.isSet(options.help);
+    parsed.version = parser.isSet(options.version);
+    parsed.apply = parser.isSet(options.apply);
+    parsed.settingsPath = parser.value(options.settings);
+    parsed.notePath = parser.value(options.note);
+    parsed.picturePath = parser.value(options.picture);
+    parsed.outputPath = parser.value(options.output);
+    for (const QString& screenText : parser.values(options.screen)) {
+        const int left = parsed.screens.empty() ? 0 : parsed.screens.back().geometry.right() + 1;
+        const std::optional<Monitor> screen = ParseScreen(screenText, left, error);
+        if (!screen) return std::nullopt;
+        parsed.screens.push_back(*screen);
+    }
+    if (parser.isSet(options.date)) {
+        const QString dateText = parser.value(options.date);
+        parsed.date = QDate::fromString(dateText, Qt::ISODate);
+        if (!parsed.date.isValid()) {
             error = QStringLiteral("not a date (YYYY-MM-DD): %1").arg(dateText);
             return std::nullopt;
         }
     }
-    if (options.outputPath.endsWith(QStringLiteral(".png"), Qt::CaseInsensitive) &&
-        options.screens.size() > 1) {
+    if (parsed.outputPath.endsWith(QStringLiteral(".png"), Qt::CaseInsensitive) &&
+        parsed.screens.size() > 1) {
         error = QStringLiteral("an --output ending in .png takes one --screen, not %1")
-                    .arg(options.screens.size());
+                    .arg(parsed.screens.size());
         return std::nullopt;
     }
-    if (WritesOneScreenPicture(options) && options.apply) {
+    if (WritesOneScreenPicture(parsed) && parsed.apply) {
         error =
             QStringLiteral("--apply sets the whole wallpaper; it cannot take one screen's .png");
         return std::nullopt;
     }
-    return options;
+    return parsed;
+}
+
+void RequireNamedFiles(const RenderOptions& options)
+{
+    for (const QString& path : {options.settingsPath, options.notePath}) {
+        if (path.isEmpty()) continue;
+        const QFileInfo file(path);
+        if (!file.exists())
+            throw QuilletError(QStringLiteral("Cannot open file %1: no such file").arg(path));
+        if (!file.isFile())
+            throw QuilletError(QStringLiteral("Cannot open file %1: not a regular file").arg(path));
+    }
 }

@@ -37,7 +37,12 @@ bool WritesOneScreenPicture(const RenderOptions& options);
 QString RenderUsage();
 
 // Parses the arguments after the program name; nullopt when they are not
-// understood (unknown option, missing value, stray argument, bad date, bad
-// or out-of-range --screen, a ".png" output with several --screen).
-// `error` then says what was wrong.
+// understood (unknown option, missing or empty value, stray argument, bad
+// date, bad or out-of-range --screen, a ".png" output with several
+// --screen). `error` then says what was wrong.
 std::optional<RenderOptions> ParseRenderOptions(const QStringList& arguments, QString& error);
+
+// Only Quillet's own note and settings may be missing: a file the options
+// name must be there, as a regular file. Throws QuilletError "Cannot open
+// file %s" with the reason.
+void RequireNamedFiles(const RenderOptions& options);

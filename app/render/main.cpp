@@ -51,6 +51,7 @@ int main(int argc, char** argv)
         return 0;
     }
     const auto failure = CaughtError([&] {
+        RequireNamedFiles(*options);
         // The picture starts decoding before the application object is built.
         RenderJob job(*options);
         const auto app =

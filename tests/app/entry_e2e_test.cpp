@@ -56,7 +56,8 @@ protected:
         QProcessEnvironment environment = extraEnvironment_;
         environment.insert("HOME", scratch_.path());
         environment.insert("PATH", qEnvironmentVariable("PATH"));
-        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        if (!extraEnvironment_.contains("QT_QPA_PLATFORM"))
+            environment.insert("QT_QPA_PLATFORM", "offscreen");
         if (!extraEnvironment_.contains("XDG_RUNTIME_DIR"))
             environment.insert("XDG_RUNTIME_DIR", scratch_.file("run"));
         environment.insert("XDG_CONFIG_HOME", scratch_.file("config"));
@@ -408,25 +409,34 @@ TEST_F(EntryTest, HelpAndVersionAnswerWithoutAWindow)
     const QString program = InstallCopy("terminal");
     const QString render = QStringLiteral(QUILLET_BINARY_DIR "/quillet-render");
     const QString version = QLatin1String(QuilletVersion);
+    const QString usage = QStringLiteral("usage: quillet [change | /quit | --help | --version]");
+    const QString renderUsage = QStringLiteral(
+        "usage: quillet-render [--settings FILE] [--note FILE] [--picture FILE] [--output FILE] "
+        "[--date YYYY-MM-DD] [--screen WIDTHxHEIGHT[@SCALE]]... [--apply]");
     const struct {
         QString program;
-        QString argument;
+        QStringList arguments;
         QString firstLine;
     } cases[] = {
-        {program, "--version", "quillet " + version},
-        {program, "--help", "usage: quillet [change | /quit | --help | --version]"},
-        {program, "-h", "usage: quillet [change | /quit | --help | --version]"},
-        {render, "--version", "quillet-render " + version},
+        {program, {"--version"}, "quillet " + version},
+        {program, {"--help"}, usage},
+        {program, {"-h"}, usage},
+        {program, {"--help", "/quit"}, usage},
+        {program, {"--version", "change"}, "quillet " + version},
+        {render, {"--version"}, "quillet-render " + version},
+        {render, {"--help"}, renderUsage},
+        {render, {"-h"}, renderUsage},
+        {render, {"--note", scratch_.file("none.txt"), "--screen=1x1", "--help"}, renderUsage},
     };
     QProcessEnvironment environment = Environment();
     environment.insert("QT_QPA_PLATFORM", "xcb");
     environment.remove("DISPLAY");
     environment.remove("WAYLAND_DISPLAY");
     for (const auto& c : cases) {
-        SCOPED_TRACE((c.program + " " + c.argument).toStdString());
+        SCOPED_TRACE((c.program + " " + c.arguments.join(' ')).toStdString());
         QProcess process;
         process.setProcessEnvironment(environment);
-        process.start(c.program, {c.argument});
+        process.start(c.program, c.arguments);
         ASSERT_TRUE(process.waitForFinished(10000));
         EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(process.exitCode(), 0);
@@ -435,6 +445,71 @@ TEST_F(EntryTest, HelpAndVersionAnswerWithoutAWindow)
         EXPECT_EQ(process.readAllStandardError(), QByteArray());
     }
     EXPECT_EQ(QDir(scratch_.file("terminal")).entryList(QDir::Files), QStringList{"quillet"});
+}
+
+// An option quillet does not know ends it at once with the usage, before a
+// window or "/quit" is tried. The positional words keep their rule: only the
+// first argument counts, so what follows it is never taken for an option.
+TEST_F(EntryTest, UnknownOptionsEndWithTheUsageBeforeAnythingElse)
+{
+    auto window = StartInstance(InstallCopy("window"));
+    const QString program = InstallCopy("typo");
+    const struct {
+        QStringList arguments;
+        int exitCode;
+    } cases[] = {
+        {{"--bogus"}, 2},          {{"-x"}, 2},
+        {{"--help=yes"}, 2},       {{"--version=2"}, 2},
+        {{"--bogus", "/quit"}, 2}, {{"--bogus", "change"}, 2},
+        {{"/QUIT", "--bogus"}, 0},
+    };
+    captureErrors_ = true;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments.join(' ').toStdString());
+        auto run = Start(program, c.arguments);
+        ASSERT_TRUE(run->waitForFinished(15000)) << "it waited for something";
+        EXPECT_EQ(run->exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(run->exitCode(), c.exitCode);
+        EXPECT_EQ(run->readAllStandardOutput(), QByteArray());
+        const QString said = QString::fromLocal8Bit(run->readAllStandardError());
+        if (c.exitCode == 2) {
+            EXPECT_TRUE(said.startsWith(QStringLiteral("quillet: "))) << said.toStdString();
+            EXPECT_TRUE(said.contains(QStringLiteral("\nusage: quillet ["))) << said.toStdString();
+        }
+    }
+    EXPECT_EQ(QDir(scratch_.file("typo")).entryList(QDir::Files), QStringList{"quillet"});
+    ASSERT_EQ(window->state(), QProcess::Running) << "an option was taken for \"/quit\"";
+
+    // "/quit" first: whatever follows is not looked at.
+    auto quit = Start(program, {QStringLiteral("/quit"), QStringLiteral("--bogus")});
+    ASSERT_TRUE(quit->waitForFinished(15000));
+    EXPECT_EQ(quit->exitCode(), 0);
+    EXPECT_TRUE(Ended(*window));
+}
+
+// Qt's own options reach Qt: a session manager restarts the program with
+// -session, and -platform picks the display platform.
+TEST_F(EntryTest, QtsOwnOptionsStartTheWindow)
+{
+    const QString program = InstallCopy("qt");
+    const struct {
+        QStringList arguments;
+        const char* platform;  // in the environment
+    } cases[] = {
+        // Only the option makes the platform one that starts here.
+        {{"-platform", "offscreen"}, "xcb"},
+        {{"--platform", "offscreen", "-reverse"}, "xcb"},
+        {{"-session", "10d4c2e7a1b5_1765900000"}, "offscreen"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments.join(' ').toStdString());
+        extraEnvironment_.insert("QT_QPA_PLATFORM", c.platform);
+        auto instance = StartInstance(program, c.arguments);
+        EXPECT_EQ(instance->state(), QProcess::Running);
+        EXPECT_EQ(Quit(), 0);
+        EXPECT_TRUE(Ended(*instance));
+        EXPECT_EQ(instance->exitCode(), 0);
+    }
 }
 
 }  // namespace

@@ -252,6 +252,7 @@ TEST_F(RenderCommandTest, PicturesThatNeedQtsReadersAreSafeFromTheFirstRun)
 // size search run for ever and overflowed the line advance.
 TEST_F(RenderCommandTest, AnImpossibleFontSizeFinishes)
 {
+    WriteAll(scratch.file(QStringLiteral("note.txt")), "Edit here...");
     for (const char* size : {"-30000", "2147483647", "-2147483648", "-1000", "1000"}) {
         SCOPED_TRACE(size);
         QByteArray ini =
@@ -261,7 +262,7 @@ TEST_F(RenderCommandTest, AnImpossibleFontSizeFinishes)
         const QString output = scratch.file(QStringLiteral("wall.bmp"));
         const RunResult run = RunProgram(
             RenderBinary, {QStringLiteral("--settings"), scratch.file(QStringLiteral("s.INI")),
-                           QStringLiteral("--note"), scratch.file(QStringLiteral("no-note.txt")),
+                           QStringLiteral("--note"), scratch.file(QStringLiteral("note.txt")),
                            QStringLiteral("--output"), output});
         EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
         EXPECT_EQ(run.out, output + QLatin1Char('\n'));
@@ -271,16 +272,86 @@ TEST_F(RenderCommandTest, AnImpossibleFontSizeFinishes)
 TEST_F(RenderCommandTest, RejectsArgumentsItDoesNotKnowWithUsage)
 {
     const QStringList cases[] = {
-        {QStringLiteral("--bogus")},    {QStringLiteral("stray")},
-        {QStringLiteral("--output")},   {QStringLiteral("--date"), QStringLiteral("2026-13-40")},
+        {QStringLiteral("--bogus")},
+        {QStringLiteral("stray")},
+        {QStringLiteral("--output")},
+        {QStringLiteral("--date"), QStringLiteral("2026-13-40")},
         {QStringLiteral("--picture=")},
+        {QStringLiteral("-x")},
+        {QStringLiteral("--help=yes")},
+        {QStringLiteral("--apply=no")},
+        {QStringLiteral("--help"), QStringLiteral("--bogus")},
+        {QStringLiteral("--"), QStringLiteral("--apply")},
     };
     for (const QStringList& arguments : cases) {
         SCOPED_TRACE(arguments.join(' ').toStdString());
         const RunResult run = RunProgram(RenderBinary, arguments);
         EXPECT_EQ(run.exitCode, 2);
-        EXPECT_TRUE(run.err.contains(QStringLiteral("usage: quillet-render")))
+        EXPECT_EQ(run.out, QString());
+        EXPECT_TRUE(run.err.startsWith(QStringLiteral("quillet-render: ")))
             << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains(QStringLiteral("\nusage: quillet-render")))
+            << run.err.toStdString();
+    }
+}
+
+// Every option takes its value as the next argument or after "=", in any
+// order; a repeated option counts its last value.
+TEST_F(RenderCommandTest, OptionValuesComeSeparateOrAfterAnEqualsSign)
+{
+    const QString note = QStringLiteral("Call the dentist");
+    WriteAll(scratch.file(QStringLiteral("note.txt")), note.toUtf8());
+    WriteAll(scratch.file(QStringLiteral("other.txt")), "Not this one");
+    const QString settings = WriteSettings("s.INI", scratch.file("picture.bmp"));
+    const QString noteFile = scratch.file(QStringLiteral("note.txt"));
+    const QString output = scratch.file(QStringLiteral("wall.bmp"));
+    const QByteArray expected = Expected(note, QDate(2026, 5, 6));
+    const QStringList cases[] = {
+        {"--settings", settings, "--note", noteFile, "--output", output, "--date", "2026-05-06"},
+        {"--settings=" + settings, "--note=" + noteFile, "--output=" + output, "--date=2026-05-06"},
+        {"--date=2026-05-06", "--output", output, "--note=" + noteFile, "--settings", settings},
+        {"--note", scratch.file(QStringLiteral("other.txt")), "--settings", settings, "--date",
+         "1999-01-01", "--note=" + noteFile, "--output", output, "--date", "2026-05-06"},
+    };
+    for (const QStringList& arguments : cases) {
+        SCOPED_TRACE(arguments.join(' ').toStdString());
+        QFile::remove(output);
+        const RunResult run = RunProgram(RenderBinary, arguments);
+        ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+        EXPECT_EQ(run.out, output + QLatin1Char('\n'));
+        EXPECT_TRUE(ReadAll(output) == expected);
+    }
+}
+
+// Only Quillet's own note and settings may be missing: a file named on the
+// command line that is not there is a mistake, not an empty note.
+TEST_F(RenderCommandTest, ANamedNoteOrSettingsFileThatIsNotThereFails)
+{
+    const QString settings = WriteSettings("s.INI", scratch.file("picture.bmp"));
+    WriteAll(scratch.file(QStringLiteral("note.txt")), "A note");
+    const QString missing = scratch.file(QStringLiteral("none.txt"));
+    const QString folder = scratch.file(QStringLiteral("folder"));
+    ASSERT_TRUE(QDir().mkdir(folder));
+    const struct {
+        QStringList arguments;
+        QString named;
+    } cases[] = {
+        {{"--settings", settings, "--note", missing}, missing},
+        {{"--settings", settings, "--note=" + missing}, missing},
+        {{"--settings", missing, "--note", scratch.file("note.txt")}, missing},
+        {{"--settings", folder}, folder},
+    };
+    const QString output = scratch.file(QStringLiteral("wall.bmp"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments.join(' ').toStdString());
+        const RunResult run = RunProgram(
+            RenderBinary, c.arguments + QStringList{"--picture", scratch.file("picture.bmp"),
+                                                    "--output", output});
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.out, QString());
+        EXPECT_TRUE(run.err.contains(QStringLiteral("Cannot open file ") + c.named))
+            << run.err.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(output));
     }
 }
 
@@ -304,7 +375,7 @@ TEST_F(RenderCommandTest, ScreenValuesOutsideTheirRangeAreRefused)
         {{"--screen", "1920x1080@0"}, "screen scale out of range"},
         {{"--screen", "1920x1080@0.25"}, "screen scale out of range"},
         {{"--screen", "1920x1080@9"}, "screen scale out of range"},
-        {{"--screen"}, "--screen needs a value"},
+        {{"--screen"}, "Missing value after '--screen'"},
         {{"--screen", "800x600", "--screen", "800x600", "--output", "two.png"},
          "takes one --screen, not 2"},
         {{"--screen", "800x600", "--output", "one.png", "--apply"}, "--apply"},
@@ -351,10 +422,13 @@ TEST_F(RenderCommandTest, OneScreenAndAPngOutputWriteThatScreensPictureWhateverT
 TEST_F(RenderCommandTest, ScreensGetTheirPicturesOnlyWithFullScreenDisplay)
 {
     QString settings = WriteSettings("s.INI", scratch.file("picture.bmp"));
-    const QStringList arguments{QStringLiteral("--settings"), settings,
-                                QStringLiteral("--date"),     QStringLiteral("2026-12-16"),
-                                QStringLiteral("--screen"),   QStringLiteral("1920x1080"),
-                                QStringLiteral("--screen"),   QStringLiteral("1280x1024@1.5"),
+    const QStringList arguments{QStringLiteral("--settings"),
+                                settings,
+                                QStringLiteral("--date"),
+                                QStringLiteral("2026-12-16"),
+                                QStringLiteral("--screen"),
+                                QStringLiteral("1920x1080"),
+                                QStringLiteral("--screen=1280x1024@1.5"),
                                 QStringLiteral("--output")};
     const QString center = scratch.file(QStringLiteral("center/OutTest.BMP"));
     QDir().mkpath(scratch.file(QStringLiteral("center")));

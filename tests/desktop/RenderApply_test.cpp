@@ -22,6 +22,7 @@ protected:
         ASSERT_TRUE(QFileInfo(RenderProgram).isExecutable()) << "build quillet-render first";
         WriteBmp(work_.file("picture.bmp"), QImage(64, 48, QImage::Format_RGB32));
         WriteAll(work_.file("quillet.INI"), "[Option]\r\nWallStype=1\r\n");
+        WriteAll(work_.file("note.txt"), "Edit here...");
     }
 
     QProcessEnvironment Gnome() const
@@ -39,7 +40,7 @@ protected:
         return RunProgram(
             RenderProgram,
             {"--settings", work_.file("quillet.INI"), "--picture", work_.file("picture.bmp"),
-             "--note", work_.file("no-note.txt"), "--output", work_.file("OutTest.BMP"), "--apply"},
+             "--note", work_.file("note.txt"), "--output", work_.file("OutTest.BMP"), "--apply"},
             environment);
     }
 

@@ -258,12 +258,13 @@ TEST_F(TwoMonitorTest, RenderAndApplyComposeAndShowAPicturePerMonitor)
     const QString render = QStringLiteral(QUILLET_BINARY_DIR "/quillet-render");
     ASSERT_TRUE(QFileInfo(render).isExecutable()) << "build quillet-render first";
     WriteAll(pictures_.file("quillet.INI"), "[Option]\r\nWallStype=3\r\n");
+    WriteAll(pictures_.file("note.txt"), "Edit here...");
     QProcessEnvironment environment = Environment();
     environment.insert("XDG_CONFIG_HOME", pictures_.file("config"));
     const ProgramRun run = RunProgram(
         render,
         {"--settings", pictures_.file("quillet.INI"), "--picture", output_, "--note",
-         pictures_.file("no-note.txt"), "--output", pictures_.file("OutTest.BMP"), "--apply"},
+         pictures_.file("note.txt"), "--output", pictures_.file("OutTest.BMP"), "--apply"},
         environment);
     ASSERT_EQ(run.exitCode, 0) << run.err.constData();
 

@@ -98,6 +98,14 @@ chmod 700 "$scratch/run"
     fail "quillet-render --version"
 run "$root/bin/quillet" --help | grep -q '^usage: quillet' || fail "quillet --help"
 
+# Every option a program's --help lists is described in its man page.
+for program in quillet quillet-render; do
+    for option in $(run "$root/bin/$program" --help | grep -oE -- '--[a-z]+' | sort -u); do
+        grep -qE -- "^ +$option([ ,]|\$)" "$scratch/$program.txt" ||
+            fail "man $program does not describe $option"
+    done
+done
+
 # An installed quillet-render keeps its files per user although its folder
 # is writable here, and finds its helper for --apply in the installed layout
 # (GNOME's settings in a file stand in for a desktop).
