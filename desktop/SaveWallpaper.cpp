@@ -4,12 +4,14 @@
 #include <utility>
 
 #include "compose/ScreenPicture.h"
+#include "desktop/MonitorLimits.h"
 
 CanvasSizes CanvasSizesFor(int wallStyleIndex, const Monitors& monitors)
 {
     CanvasSizes sizes;
-    if (wallStyleIndex == FullScreenDisplay)
-        for (const Monitor& monitor : monitors) sizes.covers.push_back(monitor.geometry.size());
+    if (wallStyleIndex != FullScreenDisplay) return sizes;
+    CheckMonitorLimits(monitors);
+    for (const Monitor& monitor : monitors) sizes.covers.push_back(monitor.geometry.size());
     return sizes;
 }
 

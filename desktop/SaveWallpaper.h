@@ -31,7 +31,8 @@ public:
 using PictureCanvas = std::function<PictureCanvases(const CanvasSizes& sizes)>;
 
 // The canvas sizes a save draws: the wallpaper, and for "Full Screen
-// Display" one canvas per monitor at its pixel size.
+// Display" one canvas per monitor at its pixel size. Throws as
+// CheckMonitorLimits for monitors beyond what a save composes for.
 CanvasSizes CanvasSizesFor(int wallStyleIndex, const Monitors& monitors);
 
 // The wallpaper half of "Save & Close", in its order: the desktop values,
