@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "compose/note/DisplayLines.h"
 #include "compose/note/NoteFontDrawing.h"
 #include "compose/note/NoteLayout.h"
 #include "compose/note/NoteSheet.h"
@@ -15,6 +16,7 @@
 #include "compose/picture/PictureDraw.h"
 #include "compose/picture/PlacePicture.h"
 #include "util/AtomicFile.h"
+#include "util/FileErrors.h"
 #include "util/QuilletError.h"
 
 namespace {
@@ -43,6 +45,16 @@ public:
             y + CellHeight() <= 0)
             return;
         painter_.drawText(QPoint(x, static_cast<int>(y) + metrics_.ascent()), text);
+    }
+
+    // Draws a line of the note from `left`; a right-to-left line ends at the
+    // right edge of the note box's text width instead, as the box shows it.
+    void DrawNoteLine(int left, std::int64_t y, const QString& line)
+    {
+        const int shift = line.isRightToLeft()
+                              ? std::max(0, NoteBoxTextWidth - metrics_.horizontalAdvance(line))
+                              : 0;
+        DrawText(left + shift, y, line);
     }
 
 private:
@@ -96,7 +108,7 @@ QString DrawNoteAndWrite(QImage& canvas, const CompositionInputs& inputs)
         const std::int64_t advance = NoteLineAdvance(inputs.font, inputs.spacing);
         std::int64_t lineY = y;
         for (const QString& line : inputs.noteLines) {
-            overlay.DrawText(x + NoteTextLeft, lineY + NoteFirstLineTop, line);
+            overlay.DrawNoteLine(x + NoteTextLeft, lineY + NoteFirstLineTop, line);
             lineY += advance;
         }
     }
@@ -106,7 +118,7 @@ QString DrawNoteAndWrite(QImage& canvas, const CompositionInputs& inputs)
     if (!WriteFileAtomically(
             inputs.outputPath,
             QByteArray::fromRawData(bmp.data(), static_cast<qsizetype>(bmp.size()))))
-        throw QuilletError(QStringLiteral("Cannot create file %1").arg(inputs.outputPath));
+        throw QuilletError(CannotCreateFile(inputs.outputPath, static_cast<qint64>(bmp.size())));
     return inputs.outputPath;
 }
 
@@ -122,19 +134,4 @@ QString ComposeWallpaper(const CompositionInputs& inputs)
 {
     QImage canvas = DrawnPicture(inputs.picturePath);
     return DrawNoteAndWrite(canvas, inputs);
-}
-
-void WarmNoteDrawing(const CompositionInputs& inputs)
-{
-    QImage scratch(WallCanvasWidth, 1, QImage::Format_RGB32);
-    const int cellHeight = NoteOverlay(scratch, inputs.font, inputs.pixelsPerInch).CellHeight();
-    scratch = QImage(WallCanvasWidth, std::max(1, cellHeight), QImage::Format_RGB32);
-    scratch.fill(Qt::black);
-    NoteOverlay overlay(scratch, inputs.font, inputs.pixelsPerInch);
-    overlay.DrawSheet(0, 0);
-    overlay.DrawText(0, 0, NoteDateText(inputs.today));
-    // A note far longer than the canvas shows only its first lines.
-    constexpr qsizetype WarmLinesMost = 100;
-    for (qsizetype i = 0; i < std::min(inputs.noteLines.size(), WarmLinesMost); ++i)
-        overlay.DrawText(0, 0, inputs.noteLines[i]);
 }

@@ -47,14 +47,8 @@ int NoteLinesThatFit(const NoteFont& font, int spacing, int pixelsPerInch);
 // file drawn on it. Throws as ComposeWallpaper.
 QImage DrawnPicture(const QString& picturePath);
 
-// The second half, for a caller that drew the picture itself (PictureDrawing,
-// while the application started): the note sheet, the date and the note's
+// The second half, for a caller that drew the picture itself (onto several
+// canvases in one decode): the note sheet, the date and the note's
 // lines drawn on `canvas`, then the file written. inputs.picturePath is not
 // used.
 QString DrawNoteAndWrite(QImage& canvas, const CompositionInputs& inputs);
-
-// Decodes the note sheet and renders the note's glyphs once on a scratch
-// picture of the canvas's format, so that DrawNoteAndWrite afterwards only
-// copies them from the caches: worth it while the picture is still decoding
-// on the other core.
-void WarmNoteDrawing(const CompositionInputs& inputs);

@@ -15,6 +15,7 @@
 #include "compose/picture/PlacePicture.h"
 #include "compose/picture/PngWriter.h"
 #include "util/AtomicFile.h"
+#include "util/FileErrors.h"
 #include "util/QuilletError.h"
 
 namespace {
@@ -85,7 +86,7 @@ void WriteScreenPicture(const QImage& picture, const QString& path)
 {
     if (!WriteFileAtomically(path,
                              [&picture](const FileSink& sink) { return WritePng(picture, sink); }))
-        throw QuilletError(QStringLiteral("Cannot create file %1").arg(path));
+        throw QuilletError(CannotCreateFile(path));
 }
 
 MonitorPictures DrawAndWriteScreenPictures(std::vector<QImage> canvases, const Monitors& monitors,

@@ -2,6 +2,7 @@
 #include "desktop/ShowDesktop.h"
 
 #include <QGuiApplication>
+#include <cstdint>
 
 #include "desktop/WallpaperTarget.h"
 #include "desktop/XcbConnection.h"
@@ -25,28 +26,37 @@ bool Supported(XcbConnection& x, xcb_atom_t atom)
 
 }  // namespace
 
-bool RequestShowDesktop()
+namespace {
+
+// Asks the window manager to enter (1) or leave (0) the show-desktop mode.
+bool SendShowingDesktop(std::uint32_t showing)
 {
     if (QGuiApplication::platformName() != QStringLiteral("xcb")) return false;
     try {
         XcbConnection x(qEnvironmentVariable("DISPLAY"));
         const xcb_window_t root = x.screen()->root;
-        const xcb_atom_t showing = x.atom("_NET_SHOWING_DESKTOP");
-        if (!Supported(x, showing)) return false;
+        const xcb_atom_t atom = x.atom("_NET_SHOWING_DESKTOP");
+        if (!Supported(x, atom)) return false;
 
         xcb_client_message_event_t event{};
         event.response_type = XCB_CLIENT_MESSAGE;
         event.format = 32;
         event.window = root;
-        event.type = showing;
-        event.data.data32[0] = 1;
+        event.type = atom;
+        event.data.data32[0] = showing;
         xcb_send_event(x.get(), 0, root,
                        XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                        reinterpret_cast<const char*>(&event));
         x.sync();
         return true;
     } catch (const DesktopFailure&) {
-        // The window manager cannot be asked; the caller minimises instead.
+        // The window manager cannot be asked; the caller does without.
         return false;
     }
 }
+
+}  // namespace
+
+bool RequestShowDesktop() { return SendShowingDesktop(1); }
+
+void LeaveShowDesktop() { SendShowingDesktop(0); }

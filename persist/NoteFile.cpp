@@ -5,6 +5,7 @@
 #include <QFileInfo>
 
 #include "util/AtomicFile.h"
+#include "util/FileErrors.h"
 #include "util/LineBreaks.h"
 #include "util/QuilletError.h"
 
@@ -33,17 +34,16 @@ QByteArray Encoded(const QString& text, TextEncoding loaded)
 
 LoadedNote LoadNoteFile(const QString& path)
 {
-    const QString cannotOpen = QStringLiteral("Cannot open file %1").arg(path);
     // Only a regular file: a directory cannot be read and a pipe or device
     // could block the start-up forever.
     const QFileInfo info(path);
-    if (!info.isFile()) throw QuilletError(cannotOpen);
+    if (!info.isFile()) throw QuilletError(CannotOpenFile(path));
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) throw QuilletError(cannotOpen);
+    if (!file.open(QIODevice::ReadOnly)) throw QuilletError(CannotOpenFile(path));
     if (file.size() > MaxNoteBytes)
         throw QuilletError(QStringLiteral("Text exceeds memo capacity"));
     const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) throw QuilletError(cannotOpen);
+    if (file.error() != QFileDevice::NoError) throw QuilletError(CannotOpenFile(path));
     // A note written by another program in a one-byte code page is not lost
     // to replacement characters: each byte is taken as its Latin-1 character.
     const DecodedText decoded = DecodeMarkedText(bytes);
@@ -69,6 +69,5 @@ void SaveNote(const QString& path, const QString& note, const LoadedNote& loaded
         text.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
         bytes = Encoded(text, loaded.encoding);
     }
-    if (!WriteFileAtomically(path, bytes))
-        throw QuilletError(QStringLiteral("Cannot create file %1").arg(path));
+    if (!WriteFileAtomically(path, bytes)) throw QuilletError(CannotCreateFile(path));
 }

@@ -108,42 +108,21 @@ bool IsAscii(std::string_view bytes)
 
 char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
-// Seven bits of a hash of the name in lower case, for passing over most lines
-// without comparing their names. Outside ASCII, case folding can make
-// different bytes equal (the Kelvin sign is a "k"), so such names all get
-// AnyName and are always compared.
-constexpr std::uint8_t AnyName = 0x7F;
-
-std::uint8_t NameHash(std::string_view name)
-{
-    if (!IsAscii(name)) return AnyName;
-    std::uint32_t hash = 2166136261U;
-    for (const char c : name) hash = (hash ^ static_cast<unsigned char>(AsciiLower(c))) * 16777619U;
-    const auto folded =
-        static_cast<std::uint8_t>((hash ^ hash >> 7 ^ hash >> 14 ^ hash >> 21) & 0x7F);
-    return folded == AnyName ? AnyName - 1 : folded;
-}
-
 // A section or key name being looked for; names match without regard to
 // letter case.
 class WantedName {
 public:
-    explicit WantedName(const QString& name) : text_(name)
+    explicit WantedName(const QString& name) : text_(name), ascii_(name.toLatin1())
     {
-        bool ascii = true;
-        for (const QChar c : name) ascii = ascii && c.unicode() < 0x80;
-        if (ascii) ascii_ = name.toLatin1();
-        hash_ = ascii ? NameHash(std::string_view(ascii_.constData(), ascii_.size())) : AnyName;
-    }
-
-    bool MayBe(std::uint8_t hash) const
-    {
-        return hash == hash_ || hash == AnyName || hash_ == AnyName;
+        for (const QChar c : name) isAscii_ = isAscii_ && c.unicode() < 0x80;
     }
 
     bool Is(std::string_view name) const
     {
-        if (hash_ != AnyName && IsAscii(name)) {
+        // Outside ASCII, case folding can make different bytes equal (the
+        // Kelvin sign is a "k"), so only two ASCII names are compared byte
+        // by byte.
+        if (isAscii_ && IsAscii(name)) {
             if (name.size() != static_cast<std::size_t>(ascii_.size())) return false;
             for (std::size_t i = 0; i < name.size(); ++i)
                 if (AsciiLower(name[i]) != AsciiLower(ascii_[static_cast<qsizetype>(i)]))
@@ -155,8 +134,8 @@ public:
 
 private:
     QString text_;
-    QByteArray ascii_;  // the name when it is all ASCII
-    std::uint8_t hash_ = AnyName;
+    QByteArray ascii_;  // the name's bytes when it is all ASCII
+    bool isAscii_ = true;
 };
 
 bool SameName(const QString& a, const QString& b)
@@ -164,44 +143,32 @@ bool SameName(const QString& a, const QString& b)
     return QString::compare(a, b, Qt::CaseInsensitive) == 0;
 }
 
-// A section or key line of the file, in 32 bits so that even a file of
-// nothing but two-byte lines takes only twice its size in marks: where the
-// line starts (files are at most 16 MiB, 24 bits), whether it is a section,
-// and its name's hash.
-class LineMark {
-public:
-    static constexpr qsizetype MaxOffset = (qsizetype{1} << 24) - 1;
-    static_assert(MaxProfileFileBytes <= MaxOffset + 1, "offsets must fit in 24 bits");
-
-    LineMark(qsizetype offset, bool section, std::uint8_t hash)
-        : bits_(static_cast<std::uint32_t>(offset) | (section ? 1U << 24 : 0U) |
-                std::uint32_t{hash} << 25)
-    {
-    }
-
-    qsizetype offset() const { return static_cast<qsizetype>(bits_ & 0xFFFFFF); }
-    bool isSection() const { return (bits_ >> 24 & 1) != 0; }
-    std::uint8_t hash() const { return static_cast<std::uint8_t>(bits_ >> 25); }
-
-private:
-    std::uint32_t bits_;
+// A section or key line of the file. Files are small enough (at most
+// MaxProfileFileBytes) that one of these for each such line costs little.
+struct Line {
+    LineMeaning::Kind kind;
+    std::string_view name;  // into the file's bytes
+    std::size_t offset;     // where the line starts
 };
 
-// A profile file's bytes with the places of its section and key lines, so
-// that blank lines, comments and other text cost nothing beyond their bytes.
+// A profile file's bytes with its section and key lines, so that blank
+// lines, comments and other text cost nothing beyond their bytes.
 class ProfileText {
 public:
     explicit ProfileText(QByteArray bytes) : bytes_(std::move(bytes))
     {
-        // Counted first, so the marks take no room to grow into.
+        // Counted first, so the lines take no room to grow into.
         std::size_t count = 0;
         ForEachMeaningfulLine([&](std::size_t, const LineMeaning&) { ++count; });
-        marks_.reserve(count);
+        lines_.reserve(count);
         ForEachMeaningfulLine([&](std::size_t start, const LineMeaning& meaning) {
-            marks_.emplace_back(static_cast<qsizetype>(start),
-                                meaning.kind == LineMeaning::Kind::Section, NameHash(meaning.name));
+            lines_.push_back(Line{meaning.kind, meaning.name, start});
         });
     }
+
+    // The lines' names point into the bytes, so a copy would share them.
+    ProfileText(const ProfileText&) = delete;
+    ProfileText& operator=(const ProfileText&) = delete;
 
     const QByteArray& bytes() const { return bytes_; }
 
@@ -209,46 +176,50 @@ public:
     // seen, as they are not by the classic profile functions.
     std::optional<std::size_t> FindSection(const WantedName& name) const
     {
-        for (std::size_t i = 0; i < marks_.size(); ++i) {
-            const LineMark mark = marks_[i];
-            if (mark.isSection() && name.MayBe(mark.hash()) && name.Is(MeaningOf(i).name)) return i;
+        for (std::size_t i = 0; i < lines_.size(); ++i) {
+            if (IsSection(i) && name.Is(lines_[i].name)) return i;
         }
         return std::nullopt;
     }
 
-    // The first key of the name in the section that starts at mark `section`.
+    // The first key of the name in the section that starts at line `section`.
     std::optional<std::size_t> FindKey(std::size_t section, const WantedName& name) const
     {
-        for (std::size_t i = section + 1; i < marks_.size() && !marks_[i].isSection(); ++i) {
-            if (name.MayBe(marks_[i].hash()) && name.Is(MeaningOf(i).name)) return i;
+        for (std::size_t i = section + 1; i < lines_.size() && !IsSection(i); ++i) {
+            if (name.Is(lines_[i].name)) return i;
         }
         return std::nullopt;
     }
 
-    LineMeaning MeaningOf(std::size_t mark) const
+    std::string_view NameOf(std::size_t line) const { return lines_[line].name; }
+
+    // The raw text after the first "=" of the key at `line`.
+    std::string_view ValueOf(std::size_t line) const
     {
-        const std::size_t start = static_cast<std::size_t>(marks_[mark].offset());
-        return ReadLine(view().substr(start, LineEndAt(start) - start));
+        const std::size_t start = lines_[line].offset;
+        return ReadLine(view().substr(start, LineEndAt(start) - start)).value;
     }
 
-    qsizetype LineStart(std::size_t mark) const { return marks_[mark].offset(); }
-
-    // One past the line end (LF) of the line at `mark`.
-    qsizetype LineEnd(std::size_t mark) const
+    qsizetype LineStart(std::size_t line) const
     {
-        return static_cast<qsizetype>(LineEndAt(static_cast<std::size_t>(marks_[mark].offset())));
+        return static_cast<qsizetype>(lines_[line].offset);
     }
 
-    // Where a new key of the section at mark `section` goes: after the
+    // One past the line end (LF) of the line at `line`.
+    qsizetype LineEnd(std::size_t line) const
+    {
+        return static_cast<qsizetype>(LineEndAt(lines_[line].offset));
+    }
+
+    // Where a new key of the section at line `section` goes: after the
     // section's last line that holds anything, so blank lines that separate
     // it from the next section stay where they are.
     qsizetype EndOfContent(std::size_t section) const
     {
         std::size_t next = section + 1;
-        while (next < marks_.size() && !marks_[next].isSection()) ++next;
-        const std::size_t bodyBegin = LineEndAt(static_cast<std::size_t>(marks_[section].offset()));
-        std::size_t end =
-            next < marks_.size() ? static_cast<std::size_t>(marks_[next].offset()) : view().size();
+        while (next < lines_.size() && !IsSection(next)) ++next;
+        const std::size_t bodyBegin = LineEndAt(lines_[section].offset);
+        std::size_t end = next < lines_.size() ? lines_[next].offset : view().size();
         while (end > bodyBegin) {
             while (end > bodyBegin && IsBlankByte(view()[end - 1])) --end;
             if (end == bodyBegin) break;
@@ -263,6 +234,11 @@ public:
     }
 
 private:
+    bool IsSection(std::size_t line) const
+    {
+        return lines_[line].kind == LineMeaning::Kind::Section;
+    }
+
     // Runs of blank lines, the bulk of a padded file, are passed over byte by
     // byte without looking at each line; comments are passed over too.
     template <typename Visit>
@@ -301,7 +277,7 @@ private:
     }
 
     QByteArray bytes_;
-    std::vector<LineMark> marks_;
+    std::vector<Line> lines_;
 };
 
 // Reads a regular file of at most MaxProfileFileBytes.
@@ -311,7 +287,8 @@ std::optional<QByteArray> ReadProfileFile(const QString& path)
     if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly) ||
         file.size() > MaxProfileFileBytes)
         return std::nullopt;
-    QByteArray bytes = file.readAll();
+    // One byte past the limit is enough to tell a file that grew since.
+    QByteArray bytes = file.read(MaxProfileFileBytes + 1);
     if (file.error() != QFileDevice::NoError || bytes.size() > MaxProfileFileBytes)
         return std::nullopt;
     return bytes;
@@ -405,7 +382,7 @@ public:
                     text_.FindKey(*section, WantedName(entry.key))) {
                 // A value written back as it was read keeps its bytes,
                 // whatever encoding they are in; a changed one is UTF-8.
-                if (ReadValue(text_.MeaningOf(*key).value) == entry.value)
+                if (ReadValue(text_.ValueOf(*key)) == entry.value)
                     replaced_.erase(*key);
                 else
                     replaced_[*key] = entry.value;
@@ -432,14 +409,14 @@ public:
             QByteArray lines;
         };
         std::vector<Change> changes;
-        for (const auto& [mark, value] : replaced_) {
-            changes.push_back(Change{text_.LineStart(mark), text_.LineEnd(mark),
-                                     KeyLine(FromUtf8(text_.MeaningOf(mark).name), value)});
+        for (const auto& [line, value] : replaced_) {
+            changes.push_back(Change{text_.LineStart(line), text_.LineEnd(line),
+                                     KeyLine(FromUtf8(text_.NameOf(line)), value)});
         }
-        for (const auto& [mark, keys] : added_) {
+        for (const auto& [section, keys] : added_) {
             QByteArray lines;
             for (const KeyValue& kv : keys) lines += KeyLine(kv.key, kv.value);
-            const qsizetype at = text_.EndOfContent(mark);
+            const qsizetype at = text_.EndOfContent(section);
             changes.push_back(Change{at, at, lines});
         }
         std::stable_sort(changes.begin(), changes.end(),
@@ -472,8 +449,8 @@ private:
     };
 
     const ProfileText& text_;
-    std::map<std::size_t, QString> replaced_;             // key mark, new value
-    std::map<std::size_t, std::vector<KeyValue>> added_;  // section mark, new keys
+    std::map<std::size_t, QString> replaced_;             // key line, new value
+    std::map<std::size_t, std::vector<KeyValue>> added_;  // section line, new keys
     std::vector<NewSection> newSections_;
 };
 
@@ -528,13 +505,14 @@ std::optional<int> ParseDecimal(const QString& text)
 }  // namespace
 
 struct ProfileSnapshot::Lines {
+    explicit Lines(QByteArray bytes) : text(std::move(bytes)) {}
     ProfileText text;
 };
 
 ProfileSnapshot::ProfileSnapshot(const QString& path)
 {
     if (std::optional<QByteArray> bytes = ReadProfileFile(path))
-        lines_ = std::make_unique<Lines>(Lines{ProfileText(std::move(*bytes))});
+        lines_ = std::make_unique<Lines>(std::move(*bytes));
 }
 
 ProfileSnapshot::~ProfileSnapshot() = default;
@@ -548,7 +526,7 @@ QString ProfileSnapshot::read(const QString& section, const QString& key,
     if (!s) return fallback;
     const std::optional<std::size_t> k = text.FindKey(*s, WantedName(key));
     if (!k) return fallback;
-    return ReadValue(text.MeaningOf(*k).value);
+    return ReadValue(text.ValueOf(*k));
 }
 
 int ProfileSnapshot::readInteger(const QString& section, const QString& key, int fallback) const

@@ -18,8 +18,9 @@
 //
 // A file larger than MaxProfileFileBytes is not read: reads give `fallback`
 // as for a missing file, and writes fail and leave it as it is, so it is never
-// written back cut short.
-constexpr qint64 MaxProfileFileBytes = 16 * 1024 * 1024;
+// written back cut short. A settings file holds a few hundred bytes; the limit
+// leaves room for any a person edits and keeps what a hostile one costs small.
+constexpr qint64 MaxProfileFileBytes = 1024 * 1024;
 
 QString ReadProfileString(const QString& path, const QString& section, const QString& key,
                           const QString& fallback);

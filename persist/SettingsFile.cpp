@@ -4,152 +4,119 @@
 #include <QString>
 #include <algorithm>
 #include <cstdint>
+#include <iterator>
+#include <type_traits>
+#include <variant>
 #include <vector>
 
 #include "persist/ProfileStrings.h"
+#include "persist/SettingsFileKeys.h"
 #include "util/QuilletError.h"
 
 namespace {
 
-const QString FormSection = QStringLiteral("Form");
-const QString OptionSection = QStringLiteral("Option");
-const QString FontSection = QStringLiteral("Font");
-const QString PictureKey = QStringLiteral("WallPic");
-
-// A spin position: the integer's low 16 bits as a signed number, then held
-// within the spin control's range.
-std::int16_t SpinPosition(int value, int max)
+template <typename Settings, typename T>
+auto& FieldOf(Settings& settings, T WallSettings::*field)
 {
-    const auto low16 = static_cast<std::int16_t>(static_cast<std::uint16_t>(value & 0xFFFF));
-    return static_cast<std::int16_t>(std::clamp<int>(low16, 0, max));
+    return settings.*field;
 }
 
-// A size of NoteFontSizeMost points or less either way; any other value
-// cannot be a font's and reads as the default, as text that does not convert
-// does. (A negative size gives a positive height: the cell height.)
-int FontSize(int points)
+template <typename Settings, typename T>
+auto& FieldOf(Settings& settings, T NoteFont::*field)
 {
-    return points >= -NoteFontSizeMost && points <= NoteFontSizeMost ? points : 9;
+    return settings.font.*field;
 }
 
-// The settings file read once; every key is looked up in that one reading.
-class SettingsReader {
-public:
-    explicit SettingsReader(const QString& path) : file_(path) {}
+// A field as the integer the file holds; a colour's 32 bits become the
+// signed number the integer reader gives back.
+template <typename T>
+int FileInteger(T value)
+{
+    return static_cast<std::int32_t>(value);
+}
 
-    int Integer(const QString& section, const QString& key, int fallback) const
-    {
-        return file_.readInteger(section, key, fallback);
+int Applied(const SettingsKey& k, int value, int fallback)
+{
+    const bool inRange = value >= k.min && value <= k.max;
+    switch (k.rule) {
+        case KeyRule::Spin: {
+            const auto low16 =
+                static_cast<std::int16_t>(static_cast<std::uint16_t>(value & 0xFFFF));
+            return std::clamp<int>(low16, k.min, k.max);
+        }
+        case KeyRule::InRangeOrNone:
+            return inRange ? value : NoDisplayStyle;
+        case KeyRule::InRangeOrDefault:
+            return inRange ? value : fallback;
+        case KeyRule::Wraps: {
+            const std::int64_t size = std::int64_t{k.max} - k.min + 1;
+            return static_cast<int>(k.min + ((value - std::int64_t{k.min}) % size + size) % size);
+        }
+        case KeyRule::Plain:
+        case KeyRule::AddsStyle:
+        case KeyRule::WriteOnly:
+            break;
     }
+    return value;
+}
 
-    bool Boolean(const QString& section, const QString& key, bool fallback) const
-    {
-        return Integer(section, key, fallback ? 1 : 0) != 0;
-    }
+void Load(const SettingsKey& k, const ProfileSnapshot& file, const WallSettings& defaults,
+          WallSettings& settings)
+{
+    if (k.rule == KeyRule::WriteOnly) return;
+    const QString section = QString::fromLatin1(k.section);
+    const QString key = QString::fromLatin1(k.key);
+    std::visit(
+        [&](auto field) {
+            auto& value = FieldOf(settings, field);
+            const auto& fallback = FieldOf(defaults, field);
+            using T = std::decay_t<decltype(value)>;
+            if constexpr (std::is_same_v<T, QString>) {
+                value = file.read(section, key, fallback);
+            } else {
+                const int read = Applied(k, file.readInteger(section, key, FileInteger(fallback)),
+                                         FileInteger(fallback));
+                if constexpr (std::is_same_v<T, bool>)
+                    value = (k.rule == KeyRule::AddsStyle && value) || read != 0;
+                else
+                    value = static_cast<T>(read);
+            }
+        },
+        k.field);
+}
 
-    QString String(const QString& section, const QString& key, const QString& fallback) const
-    {
-        return file_.read(section, key, fallback);
-    }
-
-private:
-    ProfileSnapshot file_;
-};
-
-// Collects the values of one save, to be written together.
-class SettingsWriter {
-public:
-    void String(const QString& section, const QString& key, const QString& value)
-    {
-        entries_.push_back(ProfileEntry{section, key, value});
-    }
-
-    void Integer(const QString& section, const QString& key, int value)
-    {
-        String(section, key, QString::number(value));
-    }
-
-    void Boolean(const QString& section, const QString& key, bool value)
-    {
-        String(section, key, value ? QStringLiteral("1") : QStringLiteral("0"));
-    }
-
-    // One atomic replacement instead of one per key: the same bytes, a
-    // fraction of the disk syncs, and a failed save leaves the file whole.
-    void Write(const QString& path) const
-    {
-        if (!WriteProfileStrings(path, entries_))
-            throw QuilletError(QStringLiteral("Unable to write to %1").arg(path));
-    }
-
-private:
-    std::vector<ProfileEntry> entries_;
-};
+ProfileEntry Saved(const SettingsKey& k, const WallSettings& settings)
+{
+    const QString text = std::visit(
+        [&](auto field) {
+            const auto& value = FieldOf(settings, field);
+            if constexpr (std::is_same_v<std::decay_t<decltype(value)>, QString>)
+                return value;
+            else
+                return QString::number(FileInteger(value));
+        },
+        k.field);
+    return ProfileEntry{QString::fromLatin1(k.section), QString::fromLatin1(k.key), text};
+}
 
 }  // namespace
 
 WallSettings LoadIni(const QString& iniPath, const WallSettings& current, int pixelsPerInch)
 {
-    const SettingsReader ini(iniPath);
-    WallSettings s = current;
-
-    s.top = ini.Integer(FormSection, QStringLiteral("Top"), 100);
-    s.left = ini.Integer(FormSection, QStringLiteral("Left"), 100);
-    s.maximized = ini.Boolean(FormSection, QStringLiteral("InitMax"), false);
-
-    s.noteX = SpinPosition(ini.Integer(OptionSection, QStringLiteral("UpDownX"), 828), NoteXMax);
-    s.noteY = SpinPosition(ini.Integer(OptionSection, QStringLiteral("UpDownY"), 50), NoteYMax);
-    s.spacing =
-        SpinPosition(ini.Integer(OptionSection, QStringLiteral("LineUpDown"), 3), SpacingMax);
-    const int style = ini.Integer(OptionSection, QStringLiteral("WallStype"), CenterDisplay);
-    s.styleIndex = style >= CenterDisplay && style <= FullScreenDisplay ? style : NoDisplayStyle;
-
-    // "Height" is written but never read: the size alone decides the height.
-    s.font.charset = ini.Integer(FontSection, QStringLiteral("Charset"), 1) & 0xFF;
-    s.font.name = ini.String(FontSection, QStringLiteral("Name"), QStringLiteral("Tahoma"));
-    SetNoteFontSize(s.font, FontSize(ini.Integer(FontSection, QStringLiteral("Size"), 9)),
-                    pixelsPerInch);
-    s.font.color = static_cast<std::uint32_t>(ini.Integer(FontSection, QStringLiteral("Color"), 0));
-    // A style that reads false removes nothing: the keys only add to the
-    // styles the font already has.
-    s.font.bold = s.font.bold || ini.Boolean(FontSection, QStringLiteral("fsBold"), false);
-    s.font.italic = s.font.italic || ini.Boolean(FontSection, QStringLiteral("fsItalic"), false);
-    s.font.underline =
-        s.font.underline || ini.Boolean(FontSection, QStringLiteral("fsUnderline"), false);
-    s.font.strikeOut =
-        s.font.strikeOut || ini.Boolean(FontSection, QStringLiteral("fsStrikeOut"), false);
-
-    s.picturePath = ini.String(OptionSection, PictureKey, QString());
-    s.wallFolder = ini.String(OptionSection, QStringLiteral("WallPath"), QString());
-    return s;
+    const ProfileSnapshot file(iniPath);
+    const WallSettings defaults;
+    WallSettings settings = current;
+    for (const SettingsKey& k : SettingsKeys) Load(k, file, defaults, settings);
+    SetNoteFontSize(settings.font, settings.font.size, pixelsPerInch);
+    return settings;
 }
 
-QString ReadPicturePath(const QString& iniPath)
+void SaveIni(const QString& iniPath, const WallSettings& settings)
 {
-    return ReadProfileString(iniPath, OptionSection, PictureKey, QString());
-}
-
-void SaveIni(const QString& iniPath, const WallSettings& s)
-{
-    SettingsWriter ini;
-    ini.Integer(FormSection, QStringLiteral("Top"), s.top);
-    ini.Integer(FormSection, QStringLiteral("Left"), s.left);
-    ini.Boolean(FormSection, QStringLiteral("InitMax"), s.maximized);
-    ini.Integer(OptionSection, QStringLiteral("UpDownX"), s.noteX);
-    ini.Integer(OptionSection, QStringLiteral("UpDownY"), s.noteY);
-    ini.Integer(OptionSection, QStringLiteral("LineUpDown"), s.spacing);
-    ini.Integer(OptionSection, QStringLiteral("WallStype"), s.styleIndex);
-    ini.Integer(FontSection, QStringLiteral("Charset"), s.font.charset);
-    ini.Integer(FontSection, QStringLiteral("Height"), s.font.height);
-    ini.String(FontSection, QStringLiteral("Name"), s.font.name);
-    ini.Integer(FontSection, QStringLiteral("Size"), s.font.size);
-    // The colour's 32 bits as the signed number the integer reader gives back.
-    ini.Integer(FontSection, QStringLiteral("Color"), static_cast<std::int32_t>(s.font.color));
-    ini.Boolean(FontSection, QStringLiteral("fsBold"), s.font.bold);
-    ini.Boolean(FontSection, QStringLiteral("fsItalic"), s.font.italic);
-    ini.Boolean(FontSection, QStringLiteral("fsUnderline"), s.font.underline);
-    ini.Boolean(FontSection, QStringLiteral("fsStrikeOut"), s.font.strikeOut);
-    ini.String(OptionSection, PictureKey, s.picturePath);
-    ini.String(OptionSection, QStringLiteral("WallPath"), s.wallFolder);
-    ini.Write(iniPath);
+    std::vector<ProfileEntry> entries;
+    for (const SettingsKey& k : SettingsKeys) entries.push_back(Saved(k, settings));
+    // One atomic replacement instead of one per key: the same bytes, a
+    // fraction of the disk syncs, and a failed save leaves the file whole.
+    if (!WriteProfileStrings(iniPath, entries))
+        throw QuilletError(QStringLiteral("Unable to write to %1").arg(iniPath));
 }

@@ -14,22 +14,7 @@ constexpr int StretchDisplay = 2;
 constexpr int FullScreenDisplay = 3;
 constexpr int NoDisplayStyle = -1;
 
-// The working state the window's controls hold and the settings file keeps.
-// Defaults are the values read from a missing settings file.
-struct WallSettings {
-    int top = 100;
-    int left = 100;
-    bool maximized = false;
-    std::int16_t noteX = 828;  // 0..1024
-    std::int16_t noteY = 50;   // 0..768
-    std::int16_t spacing = 3;  // 0..50
-    int styleIndex = CenterDisplay;
-    NoteFont font;
-    QString picturePath;
-    QString wallFolder;
-};
-
-// Ranges the spin controls hold their positions in.
+// Ranges the spin controls hold their positions in, from 0.
 constexpr int NoteXMax = 1024;
 constexpr int NoteYMax = 768;
 constexpr int SpacingMax = 50;
@@ -38,3 +23,19 @@ constexpr int SpacingMax = 50;
 // 1000 points are 1333 pixels at 96 pixels per inch, taller than the
 // 768-pixel wallpaper, so no larger note could show one whole character.
 constexpr int NoteFontSizeMost = 1000;
+
+// The working state the window's controls hold and the settings file keeps.
+// These defaults are the only ones: a missing settings file, or a key
+// missing from it, gives them.
+struct WallSettings {
+    int top = 100;
+    int left = 100;
+    bool maximized = false;
+    std::int16_t noteX = 828;
+    std::int16_t noteY = 50;
+    std::int16_t spacing = 3;
+    int styleIndex = CenterDisplay;
+    NoteFont font;
+    QString picturePath;
+    QString wallFolder;
+};

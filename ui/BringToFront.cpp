@@ -3,8 +3,11 @@
 
 #include <QWidget>
 
+#include "desktop/ShowDesktop.h"
+
 void BringToFront(QWidget& window)
 {
+    LeaveShowDesktop();
     window.setWindowState((window.windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
     window.show();
     window.raise();

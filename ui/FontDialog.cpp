@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFontDialog>
+#include <QFontInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -18,6 +19,22 @@
 
 namespace {
 
+// The note font as the note box shows it: a face that is not installed
+// opens the dialog on the face that stands in for it, in the style and size
+// the box draws, rather than on whatever family heads the list.
+QFont ShownFont(const NoteFont& font)
+{
+    const QFontInfo drawn(ToQFont(font, PixelsPerInch()));
+    QFont shown(drawn.family());
+    shown.setStyleName(drawn.styleName());
+    shown.setBold(font.bold);
+    shown.setItalic(font.italic);
+    shown.setPointSize(font.size > 0 ? font.size : 9);
+    shown.setUnderline(font.underline);
+    shown.setStrikeOut(font.strikeOut);
+    return shown;
+}
+
 // Qt's font dialog has no colour: it sits in a dialog of ours with a colour
 // button under it.
 class FontAndColorDialog : public QDialog {
@@ -29,13 +46,8 @@ public:
         fonts_ = new QFontDialog(this);
         fonts_->setOptions(QFontDialog::DontUseNativeDialog | QFontDialog::NoButtons);
         fonts_->setWindowFlags(Qt::Widget);
-        QFont initial(font.name);
-        initial.setPointSize(font.size > 0 ? font.size : 9);
-        initial.setBold(font.bold);
-        initial.setItalic(font.italic);
-        initial.setUnderline(font.underline);
-        initial.setStrikeOut(font.strikeOut);
-        fonts_->setCurrentFont(initial);
+        fonts_->setCurrentFont(ShownFont(font));
+        shown_ = fonts_->currentFont();
         // The dialog's "Writing System" list is its only list box; it opens
         // on the writing system of the font's character set.
         writingSystems_ = fonts_->findChild<QComboBox*>();
@@ -76,6 +88,9 @@ public:
     }
 
     QFont chosenFont() const { return fonts_->currentFont(); }
+    // Whether the user left face, style, size and effects as the dialog
+    // opened with them.
+    bool fontUnchanged() const { return fonts_->currentFont() == shown_; }
 
     std::optional<QFontDatabase::WritingSystem> chosenWritingSystem() const
     {
@@ -100,6 +115,7 @@ private:
     QComboBox* writingSystems_ = nullptr;
     QPushButton* colorButton_;
     QColor color_;
+    QFont shown_;
 };
 
 class SystemFontDialog : public FontDialog {
@@ -108,6 +124,13 @@ public:
     {
         FontAndColorDialog dialog(parent, font_);
         if (dialog.exec() != QDialog::Accepted) return false;
+        const std::optional<QFontDatabase::WritingSystem> system = dialog.chosenWritingSystem();
+        const bool systemKept = !system || *system == WritingSystemFor(font_.charset);
+        // Confirmed as shown: the stored face stays, also one that is only
+        // stood in for here and is there on the desktop that shows the note.
+        if (dialog.fontUnchanged() && systemKept &&
+            BgrFromColor(dialog.chosenColor()) == font_.color)
+            return true;
         const QFont chosen = dialog.chosenFont();
         font_.name = chosen.family();
         SetNoteFontSize(font_, chosen.pointSize() > 0 ? chosen.pointSize() : font_.size,
@@ -119,9 +142,7 @@ public:
         font_.color = BgrFromColor(dialog.chosenColor());
         // Several character sets share a writing system: one left as it was
         // shown keeps the character set it came from.
-        const std::optional<QFontDatabase::WritingSystem> system = dialog.chosenWritingSystem();
-        if (system && *system != WritingSystemFor(font_.charset))
-            font_.charset = CharsetFor(*system);
+        if (!systemKept) font_.charset = CharsetFor(*system);
         return true;
     }
 };

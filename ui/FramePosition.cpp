@@ -7,6 +7,8 @@
 #include <QWidget>
 #include <QWindow>
 
+#include "ui/ScreenPlace.h"
+
 namespace {
 
 // How much of the window must lie on a screen for the user to reach it.
@@ -40,14 +42,16 @@ bool FramePosition::onScreen(QPoint position) const
 bool FramePosition::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == window_ && (event->type() == QEvent::Move || event->type() == QEvent::Show)) {
-        if (shown() && onScreen(window_->pos())) lastSeen_ = window_->pos();
+        const QPoint place = ScreenPlace(*window_);
+        if (shown() && onScreen(place)) lastSeen_ = place;
     }
     return false;
 }
 
 QPoint FramePosition::position() const
 {
-    if (shown() && onScreen(window_->pos())) return window_->pos();
+    const QPoint place = ScreenPlace(*window_);
+    if (shown() && onScreen(place)) return place;
     if (lastSeen_) return *lastSeen_;
     if (onScreen(window_->pos())) return window_->pos();
     return fallback_;

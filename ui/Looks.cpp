@@ -2,6 +2,7 @@
 #include "ui/Looks.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFontInfo>
@@ -11,6 +12,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QStyleFactory>
+#include <QStyleOptionComboBox>
 #include <QStyleOptionMenuItem>
 #include <algorithm>
 
@@ -81,6 +83,33 @@ void ApplyProteinLook(QComboBox* list)
         "  color: black; background: white; border: 1px solid black;"
         "  selection-background-color: rgb(68, 74, 160); selection-color: white;"
         "}"));
+}
+
+void FitListEntries(QComboBox* list)
+{
+    QStyleOptionComboBox option;
+    option.initFrom(list);
+    option.rect = QRect(QPoint(0, 0), list->size());
+    const QRect field = list->style()->subControlRect(QStyle::CC_ComboBox, &option,
+                                                      QStyle::SC_ComboBoxEditField, list);
+    // The label is drawn a pixel in from each side of the field.
+    constexpr int LabelMargin = 1;
+    const int room = field.width() - 2 * LabelMargin;
+    const auto widest = [list](const QFont& font) {
+        const QFontMetrics metrics(font);
+        int width = 0;
+        for (int i = 0; i < list->count(); ++i)
+            width = std::max(width, metrics.horizontalAdvance(list->itemText(i)));
+        return width;
+    };
+    QFont font = list->font();
+    int pixels = QFontInfo(font).pixelSize();
+    while (pixels > 7 && widest(font) > room) font.setPixelSize(--pixels);
+    list->setFont(font);
+    list->view()->setFont(font);
+    // The open list is at least as wide as the closed one; wider where an
+    // entry needs it.
+    list->view()->setMinimumWidth(std::max(list->width(), widest(font) + 12));
 }
 
 void ApplyDeepBlueLook(QLineEdit* field)

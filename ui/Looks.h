@@ -21,6 +21,10 @@ void ApplyDeepBlueLook(QLineEdit* field);
 // smaller size.
 void FitNumberField(QLineEdit* field, int min, int max);
 
+// Fits the list's font so that its widest entry shows whole in the list's
+// fixed width, closed and open.
+void FitListEntries(QComboBox* list);
+
 // The DeepBlue check box indicator and the owner-drawn popup menu: items 21
 // pixels high, separators 5, a 26-pixel grey bar on the left, white
 // background, the selected item filled and framed in deep blue with white

@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "ui/NoteBox.h"
 
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QPainter>
+#include <QScrollBar>
+#include <QStyle>
 #include <QTextBlock>
 #include <QTextLayout>
 #include <algorithm>
@@ -33,6 +36,74 @@ NoteBox::NoteBox(QWidget* parent) : QPlainTextEdit(parent)
     document()->setDocumentMargin(InnerMargin);
     setViewportMargins(0, 0, 0, 0);
     setNoteFont(noteFont_);
+
+    // The wallpaper wraps the note at the box's inner width, so a scroll bar
+    // inside the box would wrap it narrower than the wallpaper does: it
+    // stands beside the box, on the sheet's edge, and follows the box's own.
+    if (parent == nullptr) return;
+    sideScrollBar_ = new QScrollBar(Qt::Vertical, parent);
+    sideScrollBar_->setObjectName(QStringLiteral("Memo1ScrollBar"));
+    sideScrollBar_->setAccessibleName(QStringLiteral("Note scroll bar"));
+    sideScrollBar_->setFocusPolicy(Qt::NoFocus);
+    sideScrollBar_->hide();
+    // The box sets its own scroll bar with its signals blocked: the side one
+    // catches up whenever the box repaints or its text or size changes.
+    syncLater_.setSingleShot(true);
+    syncLater_.setInterval(0);
+    connect(&syncLater_, &QTimer::timeout, this, &NoteBox::placeSideScrollBar);
+    const auto sync = [this] { syncLater_.start(); };
+    connect(this, &QPlainTextEdit::updateRequest, this, sync);
+    connect(this, &QPlainTextEdit::textChanged, this, sync);
+    connect(this, &QPlainTextEdit::cursorPositionChanged, this, sync);
+    connect(sideScrollBar_, &QScrollBar::valueChanged, this,
+            [this](int value) { verticalScrollBar()->setValue(value); });
+}
+
+void NoteBox::placeSideScrollBar()
+{
+    if (sideScrollBar_ == nullptr) return;
+    const QScrollBar* own = verticalScrollBar();
+    {
+        const QSignalBlocker quiet(sideScrollBar_);
+        sideScrollBar_->setRange(own->minimum(), own->maximum());
+        sideScrollBar_->setPageStep(own->pageStep());
+        sideScrollBar_->setValue(own->value());
+    }
+    const int width = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, sideScrollBar_);
+    sideScrollBar_->setGeometry(geometry().right() + 1, y(), width, height());
+    sideScrollBar_->setVisible(isVisible() &&
+                               sideScrollBar_->maximum() > sideScrollBar_->minimum());
+    sideScrollBar_->raise();
+}
+
+void NoteBox::scrollContentsBy(int dx, int dy)
+{
+    QPlainTextEdit::scrollContentsBy(dx, dy);
+    syncLater_.start();
+}
+
+void NoteBox::moveEvent(QMoveEvent* event)
+{
+    QPlainTextEdit::moveEvent(event);
+    placeSideScrollBar();
+}
+
+void NoteBox::resizeEvent(QResizeEvent* event)
+{
+    QPlainTextEdit::resizeEvent(event);
+    placeSideScrollBar();
+}
+
+void NoteBox::showEvent(QShowEvent* event)
+{
+    QPlainTextEdit::showEvent(event);
+    placeSideScrollBar();
+}
+
+void NoteBox::hideEvent(QHideEvent* event)
+{
+    QPlainTextEdit::hideEvent(event);
+    placeSideScrollBar();
 }
 
 void NoteBox::setLineSpacing(int spacing)
@@ -55,8 +126,31 @@ std::optional<int> NoteBox::sheetEnd() const
     return std::nullopt;
 }
 
+void NoteBox::alignRightToLeftLines() const
+{
+    auto* layout = qobject_cast<QPlainTextDocumentLayout*>(document()->documentLayout());
+    if (layout == nullptr) return;
+    const QFontMetrics metrics(font());
+    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
+        layout->ensureBlockLayout(block);
+        const QTextLayout* lines = block.layout();
+        const QString text = block.text();
+        for (int i = 0; lines != nullptr && i < lines->lineCount(); ++i) {
+            QTextLine line = lines->lineAt(i);
+            const QString shown = text.mid(line.textStart(), line.textLength());
+            const int shift = shown.isRightToLeft()
+                                  ? std::max(0, NoteBoxTextWidth - metrics.horizontalAdvance(shown))
+                                  : 0;
+            line.setPosition(QPointF(InnerMargin + shift, line.y()));
+        }
+    }
+}
+
 void NoteBox::paintEvent(QPaintEvent* event)
 {
+    // The box lays every line out from the left; a right-to-left line goes
+    // to the right edge, where the wallpaper draws it.
+    alignRightToLeftLines();
     QPlainTextEdit::paintEvent(event);
     const std::optional<int> end = sheetEnd();
     if (!end || *end >= viewport()->height()) return;

@@ -4,6 +4,7 @@
 #include <QColor>
 #include <QPlainTextEdit>
 #include <QStringList>
+#include <QTimer>
 #include <optional>
 
 #include "persist/NoteFont.h"
@@ -11,6 +12,8 @@
 // The note box: multi-line, word wrap at the inner width the composition
 // wraps at, Return inserts a line break, no frame, a 2-pixel inner margin,
 // the note font on the sheet's yellow.
+class QScrollBar;
+
 class NoteBox : public QPlainTextEdit {
     Q_OBJECT
 
@@ -31,6 +34,10 @@ public:
     // The lines as the box lays them out on screen.
     QStringList shownLines() const;
 
+    // Puts each right-to-left line against the right edge of the text
+    // width, as the wallpaper draws it; the others start at the left.
+    void alignRightToLeftLines() const;
+
     // The extra pixels between the wallpaper's note lines, which decide how
     // many lines the sheet holds.
     void setLineSpacing(int spacing);
@@ -38,19 +45,31 @@ public:
     // not fit on the wallpaper, in viewport pixels; none while all fit.
     std::optional<int> sheetEnd() const;
 
+    // The scroll bar beside the box, shown while the note is taller than
+    // the box; null for a box without a parent.
+    QScrollBar* sideScrollBar() const { return sideScrollBar_; }
+
 protected:
     // Typing and pasting stop at the note file's capacity, as a memo does,
     // so every note the box holds can be loaded again.
     void keyPressEvent(QKeyEvent* event) override;
     void insertFromMimeData(const QMimeData* source) override;
     void paintEvent(QPaintEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     // Characters that still fit when the selection is replaced.
     int room() const;
+    void placeSideScrollBar();
 
     NoteFont noteFont_;
     int lineSpacing_ = 0;
+    QScrollBar* sideScrollBar_ = nullptr;
+    QTimer syncLater_;
 };
 
 // The mark across the box where the sheet ends.

@@ -10,19 +10,12 @@
 #include <QWindow>
 #include <memory>
 
+#include "ui/ScreenPlace.h"
 #include "util/QuilletError.h"
 
 namespace {
 
 const QString SkinResource = QStringLiteral(":/quillet/suiSkinForm1.bmp");
-
-bool OnX11() { return QGuiApplication::platformName() == QLatin1String("xcb"); }
-
-xcb_connection_t* X11Connection()
-{
-    const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    return x11 != nullptr ? x11->connection() : nullptr;
-}
 
 }  // namespace
 
@@ -77,11 +70,13 @@ bool Skin::eventFilter(QObject* watched, QEvent* event)
 
 void Skin::press(QMouseEvent* event)
 {
-    // Without a window manager that moves windows, the window follows the
-    // mouse itself.
+    // On X11 the window follows the mouse itself: a window manager asked to
+    // move it (openbox) can take the press for window coordinates and throw
+    // the window as far again as it stood from the screen's corner. Elsewhere
+    // only the compositor can move it.
     QWindow* handle = window_->windowHandle();
-    if (handle == nullptr || !handle->startSystemMove())
-        dragOffset_ = event->globalPosition().toPoint() - window_->pos();
+    if (OnX11() || handle == nullptr || !handle->startSystemMove())
+        dragOffset_ = event->globalPosition().toPoint() - ScreenPlace(*window_);
 }
 
 // Qt gives every X11 window a colormap of its own. Programs that read the

@@ -15,6 +15,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QShortcut>
 #include <QWindow>
 #include <cstdint>
 #include <exception>
@@ -30,6 +31,7 @@
 #include "desktop/SaveWallpaper.h"
 #include "persist/NoteFile.h"
 #include "persist/SettingsFile.h"
+#include "ui/Accessibility.h"
 #include "ui/FramePosition.h"
 #include "ui/Looks.h"
 #include "ui/MailLinks.h"
@@ -98,6 +100,8 @@ QPushButton* MakeButton(QWidget* parent, const char* name, const QRect& place,
     button->setObjectName(QLatin1String(name));
     button->setGeometry(place);
     button->setFocusPolicy(Qt::TabFocus);
+    // Enter on a focused button presses it, as Space does.
+    button->setAutoDefault(true);
     button->setContextMenuPolicy(Qt::NoContextMenu);
     ApplyProteinLook(button);
     return button;
@@ -147,6 +151,7 @@ TForm1::TForm1(WindowSetup setup, QWidget* parent)
       arguments_(setup.arguments)
 {
     if (Form1 == nullptr) Form1 = this;
+    InstallWindowAccessibility();
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Quillet"));
     setFont(WindowFont(9));
@@ -251,6 +256,7 @@ void TForm1::CreateControls()
     WallStype->setCurrentIndex(-1);
     WallStype->setContextMenuPolicy(Qt::NoContextMenu);
     ApplyProteinLook(WallStype);
+    FitListEntries(WallStype);
 
     SelectWallPath =
         MakeButton(this, "SelectWallPath", {320, 440, 80, 17}, QStringLiteral("选择壁纸目录"));
@@ -262,11 +268,20 @@ void TForm1::CreateControls()
     OptionCheck->setObjectName(QStringLiteral("OptionCheck"));
     OptionCheck->setGeometry(286, 148, 58, 20);
     OptionCheck->setStyle(DeepBlue());
+    // Its caption is drawn on the skin's pale sky: black whatever the
+    // desktop's theme, whose dark variants make text light.
+    {
+        QPalette p = OptionCheck->palette();
+        for (const QPalette::ColorRole role :
+             {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
+            p.setColor(role, Qt::black);
+        OptionCheck->setPalette(p);
+    }
     OptionCheck->setFocusPolicy(Qt::TabFocus);
     OptionCheck->setContextMenuPolicy(Qt::NoContextMenu);
 
     SuggestionButton = MakeButton(this, "SuggestionButton", {112, 352, 137, 24},
-                                  QStringLiteral("&Suggestion && Feedback"));
+                                  QStringLiteral("Suggestion && &Feedback"));
     RecommendsButton = MakeButton(this, "RecommendsButton", {112, 320, 137, 24},
                                   QStringLiteral("&Recommends to the friend"));
 
@@ -328,21 +343,13 @@ void TForm1::DescribeControls()
     Label1->setBuddy(Edit2);
     Label3->setBuddy(Edit3);
 
-    // Tab follows the controls' list order.
-    const QList<QWidget*> order{suiButton1,
-                                FontChange,
-                                Memo1,
-                                OpenPcture,
-                                ChangeWall,
-                                WallStype,
-                                Edit1,
-                                Edit2,
-                                Edit3,
-                                SelectWallPath,
-                                WallPath,
-                                OptionCheck,
-                                SuggestionButton,
-                                RecommendsButton};
+    // Tab follows what the eye reads: the options' column on the left top
+    // to bottom, then the check box and the note on the right, then the
+    // buttons along the bottom from left to right.
+    const QList<QWidget*> order{
+        Edit1,      Edit2,       Edit3,    FontChange,       OpenPcture,
+        WallStype,  OptionCheck, Memo1,    RecommendsButton, SuggestionButton,
+        ChangeWall, suiButton1,  WallPath, SelectWallPath};
     for (int i = 1; i < order.size(); ++i) setTabOrder(order[i - 1], order[i]);
 }
 
@@ -366,6 +373,17 @@ void TForm1::CreatePopupMenu()
     Minimize1 = item("Minimize1", QStringLiteral("&Minimize"), true);
     About1 = item("About1", QStringLiteral("&Help..."), false);
     Close1 = item("Close1", QStringLiteral("&Close no save"), true);
+
+    // Shift+F10 opens the menu as the Menu key does, at the focused control.
+    auto* menuKey = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F10), this);
+    connect(menuKey, &QShortcut::activated, this, [this] {
+        const QWidget* focused = focusWidget();
+        const QPoint at = focused != nullptr && isAncestorOf(focused)
+                              ? focused->mapTo(this, focused->rect().center())
+                              : rect().center();
+        QContextMenuEvent event(QContextMenuEvent::Keyboard, at, mapToGlobal(at));
+        contextMenuEvent(&event);
+    });
 }
 
 auto TForm1::Handler(void (TForm1::*handler)())
@@ -476,11 +494,19 @@ void TForm1::FormShow()
     WallStype->setCurrentIndex(CenterDisplay);
     AppPath = setupAppPath_.isEmpty() ? GetAppPath() : setupAppPath_;
 
+    // The visibility rule holds whatever stops the start-up: without it every
+    // control is shown, the mail buttons on top of the options.
+    const auto visibilityRule = [this] {
+        if (picturePath().isEmpty()) OptionCheck->setChecked(true);
+        OptionCheckClick();
+    };
+    auto ruleOnError = qScopeGuard(visibilityRule);
+
     noteKeeper_->load(AppPath + NoteFileName);
 
     LoadIni();
-    if (picturePath().isEmpty()) OptionCheck->setChecked(true);
-    OptionCheckClick();
+    ruleOnError.dismiss();
+    visibilityRule();
     if (!picturePath().isEmpty() && QFileInfo(picturePath()).isFile()) LoadPreview(picturePath());
 
     // The automation ends the program, so it runs once the message loop
@@ -606,10 +632,17 @@ void TForm1::ChangeWallClick()
     const CompositionInputs inputs =
         CompositionInputsFrom(settings, Memo1->displayLines(), QDate::currentDate(),
                               OutputPathFor(AppPath), PixelsPerInch());
-    SaveWallpaper(inputs, settings.styleIndex, services_.get(),
-                  [&inputs](const CanvasSizes& sizes) {
-                      return DrawnPictureCanvases(inputs.picturePath, sizes);
-                  });
+    try {
+        SaveWallpaper(inputs, settings.styleIndex, services_.get(),
+                      [&inputs](const CanvasSizes& sizes) {
+                          return DrawnPictureCanvases(inputs.picturePath, sizes);
+                      });
+    } catch (const QuilletError& error) {
+        // A picture that went away or cannot be read: the way on is another.
+        if (!error.text().startsWith(QStringLiteral("Cannot open file %1").arg(inputs.picturePath)))
+            throw;
+        throw QuilletError(error.text() + QStringLiteral("\nChoose another picture with Option."));
+    }
     close();
 }
 

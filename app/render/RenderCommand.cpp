@@ -13,6 +13,7 @@
 #include "compose/ScreenPicture.h"
 #include "compose/note/DisplayLines.h"
 #include "compose/note/NoteFontDrawing.h"
+#include "compose/picture/PictureDraw.h"
 #include "desktop/MonitorList.h"
 #include "desktop/PixelsPerInch.h"
 #include "desktop/SaveWallpaper.h"
@@ -110,11 +111,6 @@ private:
     Monitors screens_;
 };
 
-bool SameSizes(const CanvasSizes& a, const CanvasSizes& b)
-{
-    return a.wallpaper == b.wallpaper && a.covers == b.covers;
-}
-
 }  // namespace
 
 RenderJob::RenderJob(const RenderOptions& options) : options_(options)
@@ -123,25 +119,13 @@ RenderJob::RenderJob(const RenderOptions& options) : options_(options)
     const QString settingsPath = !options_.settingsPath.isEmpty()
                                      ? options_.settingsPath
                                      : SettingsPathFor(appPath(), QStringLiteral("quillet"));
-    // The picture is the longest step: it starts before anything else is read.
-    const QString picturePath =
-        !options_.picturePath.isEmpty() ? options_.picturePath : ReadPicturePath(settingsPath);
-    if (picturePath.isEmpty())
+    settings_ = LoadIni(settingsPath, WallSettings{}, ProvisionalPixelsPerInch);
+    if (!options_.picturePath.isEmpty()) settings_.picturePath = options_.picturePath;
+    if (settings_.picturePath.isEmpty())
         throw QuilletError(
             QStringLiteral(
                 "No wallpaper picture is set in %1; choose one in Quillet or pass --picture FILE")
                 .arg(settingsPath));
-    settings_ = LoadIni(settingsPath, WallSettings{}, ProvisionalPixelsPerInch);
-    settings_.picturePath = picturePath;
-    // The canvases are known now unless the desktop is to tell its monitors;
-    // then the picture is drawn once they are known.
-    if (WritesOneScreenPicture(options_))
-        picture_ = std::make_unique<PictureDrawing>(
-            picturePath, CanvasSizes{false, {options_.screens.front().geometry.size()}});
-    else if (!options_.screens.empty() || !options_.apply ||
-             settings_.styleIndex != FullScreenDisplay)
-        picture_ = std::make_unique<PictureDrawing>(
-            picturePath, CanvasSizesFor(settings_.styleIndex, options_.screens));
 }
 
 QString RenderJob::appPath()
@@ -163,8 +147,10 @@ QString RenderJob::finish()
         !options_.outputPath.isEmpty() ? options_.outputPath : OutputPathFor(appPath()),
         pixelsPerInch);
     if (WritesOneScreenPicture(options_)) {
-        WarmNoteDrawing(inputs);
-        QImage canvas = std::move(picture_->takeAll().covers.front());
+        QImage canvas = std::move(
+            DrawnPictureCanvases(settings_.picturePath,
+                                 CanvasSizes{false, {options_.screens.front().geometry.size()}})
+                .covers.front());
         DrawScreenNote(canvas, inputs, options_.screens.front().scale);
         WriteScreenPicture(canvas, inputs.outputPath);
         return inputs.outputPath;
@@ -173,11 +159,7 @@ QString RenderJob::finish()
     DesktopSteps* desktop = options_.apply ? &helper : nullptr;
     GivenScreens screens(desktop, options_.screens);
     if (!options_.screens.empty()) desktop = &screens;
-    return SaveWallpaper(inputs, settings_.styleIndex, desktop,
-                         [this, &inputs](const CanvasSizes& sizes) {
-                             WarmNoteDrawing(inputs);
-                             if (picture_ && SameSizes(picture_->sizes(), sizes))
-                                 return picture_->takeAll();
-                             return DrawnPictureCanvases(settings_.picturePath, sizes);
-                         });
+    return SaveWallpaper(inputs, settings_.styleIndex, desktop, [this](const CanvasSizes& sizes) {
+        return DrawnPictureCanvases(settings_.picturePath, sizes);
+    });
 }

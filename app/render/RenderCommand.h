@@ -2,11 +2,9 @@
 #pragma once
 
 #include <QString>
-#include <memory>
 
 #include "app/render/RenderOptions.h"
 #include "compose/ComposeWallpaper.h"
-#include "compose/picture/PictureDraw.h"
 #include "persist/WallSettings.h"
 
 // Composes the wallpaper from Quillet's settings and note, each of which the
@@ -17,10 +15,8 @@
 // With --apply it first records the settings' display style in the desktop
 // values and afterwards sets the output as the desktop wallpaper.
 //
-// The work is split in two so the picture decodes on a second core while the
-// application object starts: the constructor needs no application object; it
-// reads the settings and starts drawing the picture. finish() needs the
-// QGuiApplication (fonts, the screen's pixels per inch).
+// The constructor reads the settings and needs no application object;
+// finish() needs the QGuiApplication (fonts, the screen's pixels per inch).
 // Both throw QuilletError with the text to show.
 class RenderJob {
 public:
@@ -35,5 +31,4 @@ private:
     RenderOptions options_;
     QString appPath_;
     WallSettings settings_;
-    std::unique_ptr<PictureDrawing> picture_;
 };

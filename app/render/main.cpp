@@ -52,7 +52,7 @@ int main(int argc, char** argv)
     }
     const auto failure = CaughtError([&] {
         RequireNamedFiles(*options);
-        // The picture starts decoding before the application object is built.
+        // A settings file without a picture fails before any window system is asked.
         RenderJob job(*options);
         const auto app =
             StartHeadlessApplication(argc, argv, argv, QStringLiteral("quillet-render"));

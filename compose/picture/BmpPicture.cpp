@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "compose/picture/BandPipeline.h"
@@ -16,6 +17,7 @@
 #include "compose/picture/PictureFile.h"
 #include "compose/picture/PlacePicture.h"
 #include "compose/picture/QtPicture.h"
+#include "util/FileErrors.h"
 #include "util/QuilletError.h"
 
 namespace {
@@ -66,8 +68,6 @@ struct PlainLayout {
 // blue, green, red rows (with the same header checks), when all their rows
 // are in the file. Anything else, damaged files included, is left to Qt's
 // reader, which holds the whole picture but knows every variant.
-// Reads through the descriptor alone, with no Qt object, so it can run on a
-// second thread before the application object exists.
 bool ReadPlainLayout(int fd, PlainLayout& layout)
 {
     uchar header[54];
@@ -141,22 +141,73 @@ void DrawPlain(const QString& path, int fd, const PlainLayout& layout,
     fills.finish();
 }
 
-void DrawThroughQt(const QString& path, int fd, const PictureTargets& targets)
+// Decodes the file from its start into a picture whose bytes were all `fill`
+// beforehand. Qt's reader writes only the pixels the file defines: rows past
+// the end of a short file, and the pixels a run-length encoding skips or
+// never reaches, keep what the memory held.
+QImage DecodeOver(const QString& path, int fd, uchar fill)
 {
     QFile file;
-    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
-        throw QuilletError(QStringLiteral("Cannot open file %1").arg(path));
-    const QtWarningsMuted muted;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle) || !file.seek(0))
+        throw QuilletError(CannotOpenFile(path));
     QImageReader reader(&file, QByteArrayLiteral("bmp"));
     reader.setAutoDetectImageFormat(false);
     reader.setDecideFormatFromContent(false);
-    QImage picture = reader.read();
+    // The reader reports a top-down file's height as the header has it, negative.
+    const QSize size(reader.size().width(), std::abs(reader.size().height()));
+    const QImage::Format format = reader.imageFormat();
+    if (!size.isValid() || size.isEmpty() || format == QImage::Format_Invalid)
+        throw QuilletError(NotValid(path));
+    // Qt's own limit, which it checks only when it allocates the picture.
+    const int limitMegabytes = QImageReader::allocationLimit();
+    const qint64 bytes =
+        qint64{size.width()} * size.height() * QImage::toPixelFormat(format).bitsPerPixel() / 8;
+    if (limitMegabytes > 0 && bytes > qint64{limitMegabytes} << 20)
+        throw QuilletError(NotValid(path));
+
+    QImage picture(size, format);
     if (picture.isNull()) throw QuilletError(NotValid(path));
+    std::memset(picture.bits(), fill, static_cast<std::size_t>(picture.sizeInBytes()));
+    const uchar* const prepared = picture.constBits();
+    // A picture the reader allocated afresh would hold leftover memory.
+    if (!reader.read(&picture) || picture.constBits() != prepared)
+        throw QuilletError(NotValid(path));
+    return picture;
+}
+
+bool SamePixel(const uchar* a, const uchar* b, int x, int depth)
+{
+    if (depth == 1) return ((a[x >> 3] ^ b[x >> 3]) & (0x80 >> (x & 7))) == 0;
+    const int bytes = depth / 8;
+    return std::memcmp(a + x * bytes, b + x * bytes, static_cast<std::size_t>(bytes)) == 0;
+}
+
+void DrawThroughQt(const QString& path, int fd, const PictureTargets& targets)
+{
+    const QtWarningsMuted muted;
+    // Decoded over two different fillings, a pixel the file defines comes out
+    // the same both times; the others differ, and show black like the canvas
+    // beneath, never what the memory held before.
+    const QImage overZeros = DecodeOver(path, fd, 0x00);
+    const QImage overOnes = DecodeOver(path, fd, 0xFF);
+    // Someone may have rewritten the file between the two reads.
+    if (overOnes.size() != overZeros.size() || overOnes.format() != overZeros.format())
+        throw QuilletError(NotValid(path));
 
     // An alpha channel is ignored, as the desktop's own bitmap drawing does:
     // ARGB32 rows are read as they are, other layouts become RGB32.
-    if (picture.format() != QImage::Format_RGB32 && picture.format() != QImage::Format_ARGB32)
-        picture = picture.convertToFormat(QImage::Format_RGB32);
+    QImage picture =
+        overZeros.format() == QImage::Format_RGB32 || overZeros.format() == QImage::Format_ARGB32
+            ? overZeros.copy()
+            : overZeros.convertToFormat(QImage::Format_RGB32);
+    const int depth = overZeros.depth();
+    for (int y = 0; y < picture.height(); ++y) {
+        const uchar* a = overZeros.constScanLine(y);
+        const uchar* b = overOnes.constScanLine(y);
+        auto* row = reinterpret_cast<QRgb*>(picture.scanLine(y));
+        for (int x = 0; x < picture.width(); ++x)
+            if (!SamePixel(a, b, x, depth)) row[x] = qRgb(0, 0, 0);
+    }
 
     TargetFills fills(picture.width(), picture.height(), targets);
     for (int y = 0; y < picture.height(); ++y) fills.addRow(picture.constScanLine(y));
@@ -164,15 +215,6 @@ void DrawThroughQt(const QString& path, int fd, const PictureTargets& targets)
 }
 
 }  // namespace
-
-bool DrawPlainBmpFile(const QString& path, const PictureTargets& targets)
-{
-    const PictureFileDescriptor file(path);
-    PlainLayout layout;
-    if (!ReadPlainLayout(file.get(), layout)) return false;
-    DrawPlain(path, file.get(), layout, targets);
-    return true;
-}
 
 void DrawBmpFile(const QString& path, const PictureTargets& targets)
 {
@@ -182,11 +224,6 @@ void DrawBmpFile(const QString& path, const PictureTargets& targets)
         DrawPlain(path, file.get(), layout, targets);
     else
         DrawThroughQt(path, file.get(), targets);
-}
-
-bool DrawPlainBmpFile(const QString& path, QImage& canvas)
-{
-    return DrawPlainBmpFile(path, {{&canvas, PictureFit::Wallpaper}});
 }
 
 void DrawBmpFile(const QString& path, QImage& canvas)

@@ -13,11 +13,5 @@
 // %s", "Bitmap image is not valid" followed by the path.
 void DrawBmpFile(const QString& path, QImage& canvas);
 
-// The same for a plain 24- or 32-bit bitmap, streamed from the file without
-// any Qt object: safe on a second thread before the application object
-// exists. Returns false, having drawn nothing, for any other layout.
-bool DrawPlainBmpFile(const QString& path, QImage& canvas);
-
 // The same for several canvases at once, the file read once.
 void DrawBmpFile(const QString& path, const PictureTargets& targets);
-bool DrawPlainBmpFile(const QString& path, const PictureTargets& targets);

@@ -4,7 +4,6 @@
 #include <QImage>
 #include <QSize>
 #include <QString>
-#include <memory>
 #include <vector>
 
 #include "compose/picture/CanvasShrink.h"
@@ -38,39 +37,5 @@ struct PictureCanvases {
     std::vector<QImage> covers;  // in the order of CanvasSizes::covers
 };
 
-// Fresh black canvases of those sizes (Format_RGB32).
-PictureCanvases NewPictureCanvases(const CanvasSizes& sizes);
-
-// The targets that draw onto those canvases.
-PictureTargets TargetsOf(PictureCanvases& canvases);
-
 // Draws the picture file onto fresh black canvases of those sizes in one decode.
 PictureCanvases DrawnPictureCanvases(const QString& path, const CanvasSizes& sizes);
-
-// Draws the picture file onto a fresh black canvas on a second thread, so
-// that start-up work (the application object, fonts, the note) can run while
-// the picture is decoded. Needs no application object: only JPEG pictures and
-// plain bitmaps, read without any Qt object, get that head start; every other
-// picture needs Qt's image readers and is drawn by take() on the caller's
-// thread, once the application object exists.
-class PictureDrawing {
-public:
-    explicit PictureDrawing(const QString& path, CanvasSizes sizes = {});
-    ~PictureDrawing();  // waits for the drawing; an error not taken is dropped
-    PictureDrawing(const PictureDrawing&) = delete;
-    PictureDrawing& operator=(const PictureDrawing&) = delete;
-
-    // Waits for the drawing and returns the canvas (1024 x 768,
-    // Format_RGB32, the picture drawn on black), or throws its error as
-    // DrawPictureFile would. Call at most once, after the application object
-    // exists, on its thread.
-    QImage take();
-    // The same for every canvas asked for.
-    PictureCanvases takeAll();
-    // The canvases it draws.
-    const CanvasSizes& sizes() const;
-
-private:
-    struct Worker;
-    std::unique_ptr<Worker> worker_;
-};

@@ -10,6 +10,7 @@
 #include "compose/picture/CanvasShrink.h"
 #include "compose/picture/PictureFile.h"
 #include "compose/picture/PlacePicture.h"
+#include "util/FileErrors.h"
 #include "util/QuilletError.h"
 
 namespace {
@@ -85,7 +86,7 @@ void DrawQtPicture(const QString& path, const QByteArray& format, const PictureT
     const PictureFileDescriptor descriptor(path);
     QFile file;
     if (!file.open(descriptor.get(), QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
-        throw QuilletError(QStringLiteral("Cannot open file %1").arg(path));
+        throw QuilletError(CannotOpenFile(path));
     const QtWarningsMuted muted;
     QImageReader reader(&file, format);
     reader.setAutoDetectImageFormat(false);

@@ -230,7 +230,8 @@ TEST_F(ComposeWallpaperTest, ReportsAnOutputThatCannotBeCreated)
         ComposeWallpaper(inputs);
         ADD_FAILURE() << "no error";
     } catch (const QuilletError& error) {
-        EXPECT_EQ(error.text(), QStringLiteral("Cannot create file ") + inputs.outputPath);
+        EXPECT_EQ(error.text(), QStringLiteral("Cannot create file ") + inputs.outputPath +
+                                    QStringLiteral("\nNo such file or directory"));
     }
 }
 

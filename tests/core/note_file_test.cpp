@@ -119,9 +119,9 @@ TEST(NoteLoad, UnopenableFileRaises)
     const ScratchDir dir;
     const QString missing = dir.file(NoteFileName);
     EXPECT_EQ(ErrorOf([&] { LoadNote(missing); }),
-              QStringLiteral("Cannot open file %1").arg(missing));
+              QStringLiteral("Cannot open file %1\nNo such file or directory").arg(missing));
     EXPECT_EQ(ErrorOf([&] { LoadNote(dir.path()); }),
-              QStringLiteral("Cannot open file %1").arg(dir.path()));
+              QStringLiteral("Cannot open file %1\nIs a directory").arg(dir.path()));
 }
 
 TEST(NoteLoad, Capacity)
@@ -189,12 +189,12 @@ TEST(NoteSave, UncreatableFileRaisesAndKeepsWhatWasThere)
     WriteAll(dir.file(QStringLiteral("file")), "x");
     const QString underFile = dir.file(QStringLiteral("file/") + NoteFileName);
     EXPECT_EQ(ErrorOf([&] { SaveNote(underFile, QStringLiteral("note")); }),
-              QStringLiteral("Cannot create file %1").arg(underFile));
+              QStringLiteral("Cannot create file %1\nNot a directory").arg(underFile));
 
     const QString pipe = dir.file(QStringLiteral("pipe.txt"));
     ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
     EXPECT_EQ(ErrorOf([&] { SaveNote(pipe, QStringLiteral("note")); }),
-              QStringLiteral("Cannot create file %1").arg(pipe));
+              QStringLiteral("Cannot create file %1\nNot a regular file").arg(pipe));
     struct stat info {};
     ASSERT_EQ(::lstat(QFile::encodeName(pipe).constData(), &info), 0);
     EXPECT_TRUE(S_ISFIFO(info.st_mode)) << "the pipe stays a pipe";

@@ -528,17 +528,14 @@ TEST(PictureDraw, NamesTheFileItCannotOpen)
                              "pipe.bmp", "pipe.png"}) {
         SCOPED_TRACE(name);
         const QString path = dir.file(name);
-        const QString cannotOpen = QStringLiteral("Cannot open file %1").arg(path);
+        const char* reason = QByteArray(name).startsWith("missing")  ? "No such file or directory"
+                             : QByteArray(name).startsWith("folder") ? "Is a directory"
+                                                                     : "Not a regular file";
+        const QString cannotOpen =
+            QStringLiteral("Cannot open file %1\n%2").arg(path, QLatin1String(reason));
         EXPECT_EQ(ErrorOf(path), cannotOpen);
         try {
             LoadPreviewPicture(path, QSize(361, 281));
-            ADD_FAILURE() << "no error";
-        } catch (const QuilletError& e) {
-            EXPECT_EQ(e.text(), cannotOpen);
-        }
-        PictureDrawing drawing(path);
-        try {
-            drawing.take();
             ADD_FAILURE() << "no error";
         } catch (const QuilletError& e) {
             EXPECT_EQ(e.text(), cannotOpen);
@@ -709,34 +706,4 @@ TEST(BandPipeline, StopsBothSidesWhenEitherFails)
                      }),
                  std::runtime_error);
     EXPECT_LT(filled, 100);
-}
-
-TEST(PictureDrawing, DrawsOnASecondThreadAndHandsBackTheError)
-{
-    ScratchDir dir;
-    WriteJpeg(dir.file("photo.jpg"), PhotoLike(1600, 1200));
-    QImage direct = BlackCanvas();
-    DrawPictureFile(dir.file("photo.jpg"), direct);
-    PictureDrawing drawing(dir.file("photo.jpg"));
-    EXPECT_EQ(drawing.take(), direct);
-
-    PictureDrawing missing(dir.file("missing.jpg"));
-    try {
-        missing.take();
-        ADD_FAILURE() << "no error";
-    } catch (const QuilletError& e) {
-        EXPECT_EQ(e.text(), QStringLiteral("Cannot open file %1").arg(dir.file("missing.jpg")));
-    }
-    // Dropped without taking: waits for the thread and keeps the error to itself.
-    PictureDrawing dropped(dir.file("missing.jpg"));
-
-    // Layouts that need Qt's readers are drawn when taken, alike.
-    WriteAll(dir.file("palette.bmp"), PaletteBitmap(PhotoLike(300, 200)));
-    WriteAll(dir.file("drawing.png"), PngBytes(PhotoLike(300, 200)));
-    for (const char* name : {"palette.bmp", "drawing.png"}) {
-        SCOPED_TRACE(name);
-        QImage expected = BlackCanvas();
-        DrawPictureFile(dir.file(name), expected);
-        EXPECT_EQ(PictureDrawing(dir.file(name)).take(), expected);
-    }
 }

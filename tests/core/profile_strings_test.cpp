@@ -317,26 +317,34 @@ constexpr bool MemoryIsMeasurable = true;
 constexpr bool MemoryIsMeasurable = true;
 #endif
 
+// Keys in sections [Form], [Option] and [Font] with `filler` repeated inside
+// [Option] to make the file `size` bytes at most.
+QByteArray PaddedProfile(const QByteArray& filler, qsizetype size)
+{
+    const QByteArray head = "[Form]\r\nTop=1\r\n[Option]\r\n";
+    const QByteArray tail = "\r\nWallPic=sea.jpg\r\n[Font]\r\nName=Serif\r\n";
+    const qsizetype bulk = size - head.size() - tail.size();
+    return head + filler.repeated(bulk / filler.size()) + tail;
+}
+
 struct LargeCase {
     const char* what;
-    QByteArray filler;  // repeated to fill 10 MB inside section [Option]
+    QByteArray filler;  // repeated to fill the largest file that is read
 };
 
 void PrintTo(const LargeCase& c, std::ostream* out) { *out << c.what; }
 
 class LargeProfileTest : public ::testing::TestWithParam<LargeCase> {};
 
-// A 10 MB file of whatever shape is read, and written, in memory of a few
-// times its size, and the keys beyond the bulk are still found.
-TEST_P(LargeProfileTest, TakesMemoryInProportionToTheFile)
+// The largest file that is read, of whatever shape, is read and written in
+// memory well short of one record per byte, and the keys beyond the bulk are
+// still found.
+TEST_P(LargeProfileTest, TakesMemoryBoundedByTheLimit)
 {
     const LargeCase& c = GetParam();
     const ScratchDir dir;
     const QString path = dir.file(QStringLiteral("t.ini"));
-    const qsizetype bulk = 10 * 1024 * 1024;
-    QByteArray content = "[Form]\r\nTop=1\r\n[Option]\r\n";
-    content += c.filler.repeated(bulk / c.filler.size());
-    content += "\r\nWallPic=sea.jpg\r\n[Font]\r\nName=Serif\r\n";
+    const QByteArray content = PaddedProfile(c.filler, MaxProfileFileBytes);
     WriteAll(path, content);
 
     QString top, picture, name;
@@ -363,7 +371,9 @@ TEST_P(LargeProfileTest, TakesMemoryInProportionToTheFile)
 
     if (!MemoryIsMeasurable) GTEST_SKIP() << "memory is not measurable under AddressSanitizer";
     if (growth < 0) GTEST_SKIP() << "the kernel cannot reset the peak memory";
-    EXPECT_LT(growth, 5 * content.size()) << growth / 1024 / 1024 << " MB";
+    // A file of two-byte keys has a key line for every two bytes: a small
+    // record for each fits, a string or a node of its own for each does not.
+    EXPECT_LT(growth, 24 * MaxProfileFileBytes) << growth / 1024 / 1024 << " MB";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -373,6 +383,31 @@ INSTANTIATE_TEST_SUITE_P(
                       LargeCase{"comments", ";\n"},
                       LargeCase{"one long line", QByteArray(1024, 'v')},
                       LargeCase{"one long value", "x=" + QByteArray(1022, 'v')}));
+
+// A hostile file far beyond the limit is never loaded: it costs none of its
+// size in memory, reads as missing and is left as it is.
+TEST(ProfileFileSize, FarBeyondTheLimitIsNeverLoaded)
+{
+    const ScratchDir dir;
+    const QString path = dir.file(QStringLiteral("t.ini"));
+    const QByteArray content = PaddedProfile("=\n", 10 * 1024 * 1024);
+    WriteAll(path, content);
+
+    QString top;
+    bool written = true;
+    const qint64 growth = PeakMemoryGrowth([&] {
+        top = ProfileSnapshot(path).read(QStringLiteral("Form"), QStringLiteral("Top"), Fallback);
+        written = WriteProfileString(path, QStringLiteral("Form"), QStringLiteral("Top"),
+                                     QStringLiteral("2"));
+    });
+    EXPECT_EQ(top, Fallback);
+    EXPECT_FALSE(written);
+    EXPECT_TRUE(ReadAll(path) == content);
+
+    if (!MemoryIsMeasurable) GTEST_SKIP() << "memory is not measurable under AddressSanitizer";
+    if (growth < 0) GTEST_SKIP() << "the kernel cannot reset the peak memory";
+    EXPECT_LT(growth, MaxProfileFileBytes) << growth / 1024 << " KiB";
+}
 
 TEST(ProfileFileSize, BeyondTheLimitReadsAsMissingAndIsNeverRewritten)
 {

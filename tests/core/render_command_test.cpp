@@ -218,10 +218,10 @@ TEST_F(RenderCommandTest, AProgramFolderOthersCanWriteKeepsTheUsersFilesElsewher
     EXPECT_TRUE(QFileInfo(shared + QStringLiteral("/OutTest.BMP")).isSymLink());
 }
 
-// The picture starts decoding before the application object exists. Layouts
-// that need Qt's image readers (palette and 16-bit bitmaps, PNG) must wait for
-// it: read off the main thread while it is built they crashed now and then or
-// made Qt complain that the application was not created in the main thread.
+// Layouts that need Qt's image readers (palette and 16-bit bitmaps, PNG) are
+// read on the main thread once the application object exists: read off it
+// while it is built they crashed now and then or made Qt complain that the
+// application was not created in the main thread.
 TEST_F(RenderCommandTest, PicturesThatNeedQtsReadersAreSafeFromTheFirstRun)
 {
     QImage picture(300, 200, QImage::Format_RGB32);

@@ -66,6 +66,21 @@ TEST(LoadIni, MissingFileGivesEveryDefault)
     EXPECT_EQ(loaded.font.color, 0u);
 }
 
+TEST(LoadIni, EveryNumberThatDoesNotConvertGivesItsDefault)
+{
+    const WallSettings s = LoadFrom(
+        "[Form]\r\nTop=junk\r\nLeft=junk\r\nInitMax=junk\r\n"
+        "[Option]\r\nUpDownX=junk\r\nUpDownY=junk\r\nLineUpDown=junk\r\nWallStype=junk\r\n"
+        "WallPic=junk\r\nWallPath=junk\r\n"
+        "[Font]\r\nCharset=junk\r\nHeight=junk\r\nName=junk\r\nSize=junk\r\n"
+        "Color=junk\r\nfsBold=junk\r\nfsItalic=junk\r\nfsUnderline=junk\r\nfsStrikeOut=junk\r\n");
+    WallSettings expected;
+    expected.font.name = QStringLiteral("junk");
+    expected.picturePath = QStringLiteral("junk");
+    expected.wallFolder = QStringLiteral("junk");
+    ExpectSame(s, expected);
+}
+
 struct SpinCase {
     const char* key;
     const char* text;

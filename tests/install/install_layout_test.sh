@@ -66,7 +66,26 @@ if ! output=$(desktop-file-validate "$desktop" 2>&1) || [ -n "$output" ]; then
     fail "desktop-file-validate: $output"
 fi
 grep -qx "Icon=$app_id" "$desktop" || fail "the desktop entry's icon is not $app_id"
-grep -qx 'Exec=quillet change' "$desktop" || fail "no desktop action running 'quillet change'"
+# Away from the system's prefix the entry names the installed program, so a
+# menu starts it before ~/.local/bin is on PATH; a package's entry names it.
+grep -qx "Exec=$prefix/bin/quillet" "$desktop" || fail "the desktop entry does not start $prefix/bin/quillet"
+grep -qx "Exec=$prefix/bin/quillet change" "$desktop" || fail "no desktop action running 'quillet change'"
+while IFS='|' read -r other exec; do
+    other_dest="$scratch/dest-other"
+    rm -rf "$other_dest"
+    DESTDIR="$other_dest" cmake --install "$build" --prefix "$other" --component Unspecified >/dev/null
+    entry="$other_dest$other/share/applications/$app_id.desktop"
+    grep -qxF "Exec=$exec" "$entry" || fail "under $other the entry runs $(grep -m1 '^Exec=' "$entry")"
+    grep -qxF "Exec=$exec change" "$entry" || fail "under $other the action is not '$exec change'"
+    if ! output=$(desktop-file-validate "$entry" 2>&1) || [ -n "$output" ]; then
+        fail "desktop-file-validate under $other: $output"
+    fi
+done <<'PREFIXES'
+/usr|quillet
+/usr/local|quillet
+/home/sam/.local|/home/sam/.local/bin/quillet
+/home/sam o'neil/$HOME "100%"|"/home/sam o'neil/\\$HOME \\"100%%\\"/bin/quillet"
+PREFIXES
 
 metainfo="$root/share/metainfo/$app_id.metainfo.xml"
 output=$(appstreamcli validate --no-net --pedantic "$metainfo" 2>&1) || fail "appstreamcli: $output"

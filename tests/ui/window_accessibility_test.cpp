@@ -46,10 +46,7 @@ TEST_F(WindowTest, EveryControlHasAnAccessibleNameAndDescription)
         QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(c.control);
         ASSERT_NE(reader, nullptr);
         EXPECT_EQ(c.control->accessibleName().toStdString(), c.name.toStdString());
-        // A list reads out its chosen entry as its name.
-        if (c.control != form.WallStype) {
-            EXPECT_EQ(reader->text(QAccessible::Name), c.name);
-        }
+        EXPECT_EQ(reader->text(QAccessible::Name), c.name);
         EXPECT_FALSE(reader->text(QAccessible::Description).isEmpty());
     }
 
@@ -64,5 +61,60 @@ TEST_F(WindowTest, EveryControlHasAnAccessibleNameAndDescription)
             QAccessible::queryAccessibleInterface(field)->relations(QAccessible::Label);
         ASSERT_EQ(relations.size(), 1);
         EXPECT_EQ(relations.first().first->object(), label);
+    }
+}
+
+TEST_F(WindowTest, ScreenReaderHearsAFrameNamedByItsTitleAndValuesWhereThereAreValues)
+{
+    TForm1& form = MakeWindow();
+    form.OptionCheck->setChecked(true);
+    form.OptionCheckClick();
+
+    QAccessibleInterface* frame = QAccessible::queryAccessibleInterface(&form);
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->role(), QAccessible::Window);
+    EXPECT_EQ(frame->text(QAccessible::Name), QStringLiteral("Quillet"));
+
+    // The frame lists what can be shown, never the folder controls.
+    QList<QObject*> listed;
+    for (int i = 0; i < frame->childCount(); ++i) {
+        QAccessibleInterface* child = frame->child(i);
+        ASSERT_NE(child, nullptr);
+        EXPECT_EQ(frame->indexOfChild(child), i);
+        listed.append(child->object());
+    }
+    for (QWidget* never : std::initializer_list<QWidget*>{form.SelectWallPath, form.WallPath})
+        EXPECT_FALSE(listed.contains(never)) << never->objectName().toStdString();
+    for (QWidget* shown : std::initializer_list<QWidget*>{form.Memo1, form.ChangeWall,
+                                                          form.WallStype, form.Edit1, form.UpDownX})
+        EXPECT_TRUE(listed.contains(shown)) << shown->objectName().toStdString();
+
+    // The style list: named by what it is, its entry as its value.
+    QAccessibleInterface* styles = QAccessible::queryAccessibleInterface(form.WallStype);
+    EXPECT_EQ(styles->role(), QAccessible::ComboBox);
+    form.WallStype->setCurrentIndex(3);
+    EXPECT_EQ(styles->text(QAccessible::Name), QStringLiteral("Display style"));
+    EXPECT_EQ(styles->text(QAccessible::Value), QStringLiteral("Full Screen Display"));
+
+    // The spin buttons are spin boxes with the field's number as their value.
+    const struct {
+        UpDown* spin;
+        QLineEdit* field;
+        int max;
+    } spins[] = {{form.UpDownX, form.Edit1, 1024},
+                 {form.UpDownY, form.Edit2, 768},
+                 {form.LineUpDown, form.Edit3, 50}};
+    for (const auto& s : spins) {
+        SCOPED_TRACE(s.spin->objectName().toStdString());
+        QAccessibleInterface* spin = QAccessible::queryAccessibleInterface(s.spin);
+        EXPECT_EQ(spin->role(), QAccessible::SpinBox);
+        QAccessibleValueInterface* value = spin->valueInterface();
+        ASSERT_NE(value, nullptr);
+        EXPECT_EQ(value->minimumValue().toInt(), 0);
+        EXPECT_EQ(value->maximumValue().toInt(), s.max);
+        EXPECT_EQ(value->currentValue().toInt(), s.spin->position());
+        value->setCurrentValue(7);
+        EXPECT_EQ(s.field->text(), QStringLiteral("7"));
+        EXPECT_EQ(spin->text(QAccessible::Value), QStringLiteral("7"));
     }
 }

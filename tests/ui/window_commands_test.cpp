@@ -293,7 +293,7 @@ TEST_F(WindowTest, CloseAnywaySavesWhatItCanAndCloses)
         QStringList expected;
         if (c.noteBlocked) {
             ASSERT_TRUE(QDir().mkdir(notePath()));
-            expected << QStringLiteral("Cannot create file %1").arg(notePath());
+            expected << QStringLiteral("Cannot create file %1\nIs a directory").arg(notePath());
         }
         if (c.settingsBlocked) {
             ASSERT_TRUE(QDir().mkdir(iniPath()));
@@ -328,10 +328,10 @@ TEST_F(WindowTest, NoteThatCannotBeLoadedLeavesNoteAndSettingsAlone)
         {"over the capacity", [&](const QString& path) { WriteAll(path, huge); },
          QStringLiteral("Text exceeds memo capacity")},
         {"a directory", [](const QString& path) { QDir().mkdir(path); },
-         QStringLiteral("Cannot open file %1").arg(notePath())},
+         QStringLiteral("Cannot open file %1\nIs a directory").arg(notePath())},
         {"a named pipe",
          [](const QString& path) { ::mkfifo(QFile::encodeName(path).constData(), 0600); },
-         QStringLiteral("Cannot open file %1").arg(notePath())},
+         QStringLiteral("Cannot open file %1\nNot a regular file").arg(notePath())},
     };
     for (const auto& note : notes) {
         SCOPED_TRACE(note.what);
@@ -603,4 +603,89 @@ TEST_F(WindowTest, NoteBoxWrapsExactlyLikeTheWallpaper)
     }
     EXPECT_EQ(form.Memo1->viewport()->width(), 137);
     EXPECT_EQ(form.Memo1->document()->documentMargin(), 2);
+}
+
+TEST_F(WindowTest, VisibilityRuleHoldsWhateverStoppedTheStartUp)
+{
+    const struct {
+        const char* what;
+        std::function<void()> make;
+    } failures[] = {
+        {"a note over the capacity",
+         [this] { WriteAll(notePath(), QByteArray(NoteCapacity * 4, 'x')); }},
+        {"a note that is a directory", [this] { QDir().mkdir(notePath()); }},
+        {"a note that is a named pipe",
+         [this] { ::mkfifo(QFile::encodeName(notePath()).constData(), 0600); }},
+    };
+    for (const auto& failure : failures) {
+        SCOPED_TRACE(failure.what);
+        log = {};
+        failure.make();
+        TForm1& form = MakeWindow();
+        ASSERT_FALSE(log.errors.isEmpty()) << "the start-up did not stop";
+
+        const bool open = form.OptionCheck->isChecked();
+        for (QWidget* option : std::initializer_list<QWidget*>{
+                 form.Label1, form.Label2, form.Label3, form.Edit1, form.Edit2, form.Edit3,
+                 form.UpDownX, form.UpDownY, form.LineUpDown, form.FontChange, form.WallStype,
+                 form.OpenPcture, form.Image1})
+            EXPECT_EQ(option->isVisible(), open) << option->objectName().toStdString();
+        EXPECT_NE(form.SuggestionButton->isVisible(), open);
+        EXPECT_NE(form.RecommendsButton->isVisible(), open);
+        // No two shown controls lie on each other.
+        const QList<QWidget*> controls{form.Edit1,           form.Edit2,
+                                       form.Edit3,           form.UpDownX,
+                                       form.UpDownY,         form.LineUpDown,
+                                       form.FontChange,      form.OpenPcture,
+                                       form.WallStype,       form.ChangeWall,
+                                       form.suiButton1,      form.OptionCheck,
+                                       form.Memo1,           form.SuggestionButton,
+                                       form.RecommendsButton};
+        for (int i = 0; i < controls.size(); ++i)
+            for (int j = i + 1; j < controls.size(); ++j)
+                EXPECT_FALSE(controls[i]->isVisible() && controls[j]->isVisible() &&
+                             controls[i]->geometry().intersects(controls[j]->geometry()))
+                    << controls[i]->objectName().toStdString() << " on "
+                    << controls[j]->objectName().toStdString();
+        form.close();
+        window.reset();
+        QFile::remove(notePath());
+        QDir().rmdir(notePath());
+    }
+}
+
+TEST_F(WindowTest, ErrorsSayWhyAndWhatToDoNext)
+{
+    const QString picture = dir.file(QStringLiteral("deleted-holiday.jpg"));
+    WriteSettings(QStringLiteral("[Option]\nWallPic=%1\n").arg(picture));
+    const struct {
+        const char* what;
+        std::function<void()> make;
+        QString error;
+    } cases[] = {
+        {"a picture deleted since it was chosen", [] {},
+         QStringLiteral("Cannot open file %1\nNo such file or directory\n"
+                        "Choose another picture with Option.")
+             .arg(picture)},
+        {"a picture that became a folder", [&] { QDir().mkdir(picture); },
+         QStringLiteral("Cannot open file %1\nIs a directory\nChoose another picture with Option.")
+             .arg(picture)},
+        // Nothing the picture can change: the reason alone.
+        {"a wallpaper file that is a folder",
+         [&] {
+             QDir().rmdir(picture);
+             WriteJpeg(picture, QImage(64, 48, QImage::Format_RGB32));
+             QDir().mkdir(outputPath());
+         },
+         QStringLiteral("Cannot create file %1\nIs a directory").arg(outputPath())},
+    };
+    TForm1& form = MakeWindow();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        log.errors.clear();
+        c.make();
+        form.ChangeWall->click();
+        EXPECT_EQ(log.errors, QStringList{c.error});
+        EXPECT_TRUE(form.isVisible());
+    }
 }

@@ -1,17 +1,22 @@
 // SPDX-License-Identifier: MIT
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAction>
+#include <QApplication>
 #include <QBitmap>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QRegion>
+#include <QScopeGuard>
+#include <QStyleOptionComboBox>
 
 #include "WindowFixture.h"
 #include "compose/note/NoteSheet.h"
@@ -53,7 +58,7 @@ const ControlCase Controls[] = {
     {"SelectWallPath", {320, 440, 80, 17}, "选择壁纸目录", Shown::Never},
     {"WallPath", {56, 440, 257, 19}, "", Shown::Never},
     {"OptionCheck", {286, 148, 58, 20}, "Option", Shown::Always},
-    {"SuggestionButton", {112, 352, 137, 24}, "&Suggestion && Feedback", Shown::OptionsHidden},
+    {"SuggestionButton", {112, 352, 137, 24}, "Suggestion && &Feedback", Shown::OptionsHidden},
     {"RecommendsButton", {112, 320, 137, 24}, "&Recommends to the friend", Shown::OptionsHidden},
 };
 
@@ -309,4 +314,72 @@ TEST_F(WindowTest, RightClickInTheNoteBoxAddsTheEditActionsToTheMenu)
     rightClick(form.ChangeWall);
     EXPECT_EQ(names(), windowItems);
     form.suiPopupMenu1->hide();
+}
+
+TEST_F(WindowTest, EveryDisplayStyleNameShowsWhole)
+{
+    TForm1& form = MakeWindow();
+    form.OptionCheck->setChecked(true);
+    form.OptionCheckClick();
+    QComboBox& list = *form.WallStype;
+    EXPECT_EQ(list.geometry(), QRect(160, 312, 113, 22));
+    QStyleOptionComboBox option;
+    option.initFrom(&list);
+    option.rect = list.rect();
+    const QRect field = list.style()->subControlRect(QStyle::CC_ComboBox, &option,
+                                                     QStyle::SC_ComboBoxEditField, &list);
+    const QFontMetrics closed(list.font());
+    list.showPopup();
+    ASSERT_TRUE(list.view()->isVisible());
+    const QFontMetrics open(list.view()->font());
+    for (int i = 0; i < list.count(); ++i) {
+        SCOPED_TRACE(list.itemText(i).toStdString());
+        EXPECT_LE(closed.horizontalAdvance(list.itemText(i)), field.width() - 2);
+        EXPECT_LE(open.horizontalAdvance(list.itemText(i)) + 8, list.view()->viewport()->width());
+    }
+    list.hidePopup();
+    // Still a size that reads.
+    EXPECT_GE(QFontInfo(list.font()).pixelSize(), 9);
+}
+
+TEST_F(WindowTest, LabelsOnTheSkinReadUnderADarkTheme)
+{
+    const QPalette before = QApplication::palette();
+    QPalette dark = before;
+    for (const QPalette::ColorRole role : {QPalette::Window, QPalette::Base, QPalette::Button})
+        dark.setColor(role, QColor(40, 40, 44));
+    for (const QPalette::ColorRole role :
+         {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        dark.setColor(role, QColor(210, 210, 210));
+    QApplication::setPalette(dark);
+    const auto restore = qScopeGuard([&] { QApplication::setPalette(before); });
+
+    TForm1& form = MakeWindow();
+    form.OptionCheck->setChecked(true);
+    form.OptionCheckClick();
+    const QImage skin = form.suiSkinForm1->pixmap().toImage().convertToFormat(QImage::Format_RGB32);
+    // The lightness the text is drawn in against the skin's average under it.
+    const auto luminance = [](const QColor& c) {
+        return 0.2126 * c.redF() + 0.7152 * c.greenF() + 0.0722 * c.blueF();
+    };
+    for (QWidget* label : std::initializer_list<QWidget*>{form.Label1, form.Label2, form.Label3,
+                                                          form.Label5, form.OptionCheck}) {
+        SCOPED_TRACE(label->objectName().toStdString());
+        double r = 0, g = 0, b = 0;
+        const QRect under = label->geometry().intersected(skin.rect());
+        for (int y = under.top(); y <= under.bottom(); ++y)
+            for (int x = under.left(); x <= under.right(); ++x) {
+                const QColor c = skin.pixelColor(x, y);
+                r += c.redF();
+                g += c.greenF();
+                b += c.blueF();
+            }
+        const double n = double(under.width()) * under.height();
+        const QColor ground = QColor::fromRgbF(float(r / n), float(g / n), float(b / n));
+        const QColor text = label->palette().color(label->foregroundRole());
+        const double lighter = std::max(luminance(ground), luminance(text)) + 0.05;
+        const double darker = std::min(luminance(ground), luminance(text)) + 0.05;
+        EXPECT_GE(lighter / darker, 3.0)
+            << "text " << text.name().toStdString() << " on " << ground.name().toStdString();
+    }
 }
