@@ -15,6 +15,7 @@
 #include "persist/NoteFile.h"
 #include "ui/NoteBox.h"
 #include "ui/NoteKeeper.h"
+#include "util/FileErrors.h"
 
 namespace {
 
@@ -57,7 +58,7 @@ TEST_F(WindowTest, ASaveWhileTypingThatFailsIsReportedOnce)
 {
     TForm1& form = MakeWindow();
     ASSERT_TRUE(QDir().mkdir(notePath()));
-    const QString failure = QStringLiteral("Cannot create file %1").arg(notePath());
+    const QString failure = CannotCreateFile(notePath());
     for (const char* typed : {"first", "second", "third"}) {
         TypeOver(form.Memo1, QString::fromLatin1(typed));
         QTest::qWait(2 * NoteKeeper::SaveDelayMs);
