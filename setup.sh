@@ -92,13 +92,31 @@ uninstall)
     if [ -f "$entry" ] && grep -qxF "TryExec=$prefix/bin/quillet-render" "$entry"; then
         rm -f -- "$entry"
     fi
-    # Exactly the files the install wrote, and only inside the prefix.
+    # Exactly the files the install wrote, and only inside the prefix: a
+    # line is taken as written, its ".." resolved by name (a link on the way
+    # is not followed there), and the folder it names must really lie in the
+    # prefix, so neither "..", a linked folder nor the note and settings
+    # folder lets a damaged manifest reach the user's files.
+    home_prefix=$(realpath -m -s -- "$prefix")
+    real_prefix=$(realpath -m -- "$prefix")
+    config=$(realpath -m -s -- "$(config_dir)")
     while IFS= read -r file || [ -n "$file" ]; do
-        case "$file" in
-        "$prefix"/*) ;;
+        [ -n "$file" ] || continue
+        named=$(realpath -m -s -- "$file")
+        folder=$(realpath -m -- "$(dirname -- "$named")")
+        case "$named" in
+        "$config" | "$config"/*)
+            echo "Left alone (your note and settings): $file" >&2
+            continue
+            ;;
+        "$home_prefix"/*) ;;
         *) echo "Left alone (outside $prefix): $file" >&2; continue ;;
         esac
-        if [ -f "$file" ] || [ -L "$file" ]; then rm -f -- "$file"; fi
+        case "$folder/" in
+        "$real_prefix"/*) ;;
+        *) echo "Left alone (outside $prefix): $file" >&2; continue ;;
+        esac
+        if [ -f "$named" ] || [ -L "$named" ]; then rm -f -- "$named"; fi
     done <"$manifest"
     rm -f -- "$manifest"
     for dir in share/quillet share/doc/quillet; do

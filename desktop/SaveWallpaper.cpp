@@ -1,21 +1,29 @@
 // SPDX-License-Identifier: MIT
 #include "desktop/SaveWallpaper.h"
 
+#include <QFileInfo>
 #include <utility>
 
 #include "compose/ScreenPicture.h"
+#include "desktop/MonitorLimits.h"
+#include "util/FolderLock.h"
 
 CanvasSizes CanvasSizesFor(int wallStyleIndex, const Monitors& monitors)
 {
     CanvasSizes sizes;
-    if (wallStyleIndex == FullScreenDisplay)
-        for (const Monitor& monitor : monitors) sizes.covers.push_back(monitor.geometry.size());
+    if (wallStyleIndex != FullScreenDisplay) return sizes;
+    CheckMonitorLimits(monitors);
+    for (const Monitor& monitor : monitors) sizes.covers.push_back(monitor.geometry.size());
     return sizes;
 }
 
 QString SaveWallpaper(const CompositionInputs& inputs, int wallStyleIndex, DesktopSteps* desktop,
                       const PictureCanvas& picture)
 {
+    // One save at a time per output folder: a save removes the wallpaper
+    // copies it did not make, and another one's may be what the desktop was
+    // just told to show.
+    const FolderLock oneAtATime(QFileInfo(inputs.outputPath).absolutePath());
     if (desktop != nullptr) desktop->writeDesktopValues(wallStyleIndex);
     const Monitors monitors = desktop != nullptr && wallStyleIndex == FullScreenDisplay
                                   ? desktop->monitors()

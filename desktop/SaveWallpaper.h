@@ -31,13 +31,15 @@ public:
 using PictureCanvas = std::function<PictureCanvases(const CanvasSizes& sizes)>;
 
 // The canvas sizes a save draws: the wallpaper, and for "Full Screen
-// Display" one canvas per monitor at its pixel size.
+// Display" one canvas per monitor at its pixel size. Throws as
+// CheckMonitorLimits for monitors beyond what a save composes for.
 CanvasSizes CanvasSizesFor(int wallStyleIndex, const Monitors& monitors);
 
 // The wallpaper half of "Save & Close", in its order: the desktop values,
 // the composition (picture, note, output file), for "Full Screen Display"
 // with known monitors a picture per monitor (ScreenPicture.h), the
-// wallpaper. Without `desktop` it only composes the output. Returns the
+// wallpaper. Without `desktop` it only composes the output. Saves to the
+// same output folder, in this process or another, take turns. Returns the
 // output path. An error ends it at the failing step: the steps after it do
 // not run.
 QString SaveWallpaper(const CompositionInputs& inputs, int wallStyleIndex, DesktopSteps* desktop,

@@ -11,19 +11,23 @@
 
 namespace {
 
-// UTF-8 takes at most three bytes per UTF-16 code unit, so a file larger than
-// this cannot fit whatever its line ends are; it is refused before reading.
-constexpr qint64 MaxNoteBytes = static_cast<qint64>(NoteCapacity) * 3 + 2;
+// Every character takes at most three bytes in UTF-8, and a line break at most
+// four (CR LF in UTF-16), so a file larger than this cannot fit whatever its
+// encoding; it is refused before reading.
+constexpr qint64 MaxNoteBytes = static_cast<qint64>(NoteCapacity) * 4 + 3;
 
-// A note written by another program in a one-byte code page is not lost to
-// replacement characters: when the bytes are not UTF-8 each one is taken as
-// its Latin-1 character.
-DecodedText DecodeNote(const QByteArray& bytes)
+// A changed note in the loaded file's encoding, when that holds every
+// character and the bytes read back as the same note; else in UTF-8, with a
+// byte-order mark in front when the note starts with a character the load
+// would take for one.
+QByteArray Encoded(const QString& text, TextEncoding loaded)
 {
-    DecodedText decoded = DecodeText(bytes);
-    if (decoded.encoding == TextEncoding::Utf8 && decoded.text.startsWith(QChar::ByteOrderMark))
-        decoded.text.remove(0, 1);
-    return decoded;
+    if (Fits(text, loaded)) {
+        QByteArray bytes = EncodeText(text, loaded);
+        if (DecodeMarkedText(bytes).text == text) return bytes;
+    }
+    return EncodeText(text, text.startsWith(QChar::ByteOrderMark) ? TextEncoding::Utf8WithMark
+                                                                  : TextEncoding::Utf8);
 }
 
 }  // namespace
@@ -40,11 +44,13 @@ LoadedNote LoadNoteFile(const QString& path)
         throw QuilletError(QStringLiteral("Text exceeds memo capacity"));
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError) throw QuilletError(CannotOpenFile(path));
-    const DecodedText decoded = DecodeNote(bytes);
+    // A note written by another program in a one-byte code page is not lost
+    // to replacement characters: each byte is taken as its Latin-1 character.
+    const DecodedText decoded = DecodeMarkedText(bytes);
     QString note = UnifyLineBreaks(decoded.text);
     if (note.size() > NoteCapacity)
         throw QuilletError(QStringLiteral("Text exceeds memo capacity"));
-    return {std::move(note), decoded.encoding};
+    return {std::move(note), decoded.encoding, bytes};
 }
 
 QString LoadNote(const QString& path) { return LoadNoteFile(path).text; }
@@ -55,10 +61,13 @@ QString LoadNoteOrDesignText(const QString& path)
     return LoadNote(path);
 }
 
-void SaveNote(const QString& path, const QString& note, TextEncoding encoding)
+void SaveNote(const QString& path, const QString& note, const LoadedNote& loaded)
 {
     QString text = UnifyLineBreaks(note);
-    text.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
-    if (!WriteFileAtomically(path, EncodeText(text, encoding)))
-        throw QuilletError(CannotCreateFile(path));
+    QByteArray bytes = loaded.bytes;
+    if (text != loaded.text) {
+        text.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
+        bytes = Encoded(text, loaded.encoding);
+    }
+    if (!WriteFileAtomically(path, bytes)) throw QuilletError(CannotCreateFile(path));
 }

@@ -2,13 +2,36 @@
 #include "persist/TextEncoding.h"
 
 #include <QStringDecoder>
+#include <QStringEncoder>
 #include <algorithm>
 
 namespace {
 
+const QByteArray Utf8Mark = QByteArrayLiteral("\xEF\xBB\xBF");
+const QByteArray Utf16LEMark = QByteArrayLiteral("\xFF\xFE");
+const QByteArray Utf16BEMark = QByteArrayLiteral("\xFE\xFF");
+
 bool FitsLatin1(const QString& text)
 {
     return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() <= 0xFF; });
+}
+
+QByteArray Utf16(const QString& text, QStringConverter::Encoding order)
+{
+    QStringEncoder encoder(order, QStringEncoder::Flag::Stateless);
+    return encoder.encode(text);
+}
+
+// `body` decoded as UTF-16 in `order`, when it is exactly that: an even count
+// of bytes without a lone surrogate, which would come back replaced.
+bool DecodeUtf16(const QByteArray& body, QStringConverter::Encoding order, QString& text)
+{
+    if (body.size() % 2 != 0) return false;
+    // A second mark is part of the text.
+    QStringDecoder decoder(
+        order, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    text = decoder.decode(body);
+    return Utf16(text, order) == body;
 }
 
 }  // namespace
@@ -25,8 +48,40 @@ DecodedText DecodeText(const QByteArray& bytes)
     return {QString::fromLatin1(bytes), TextEncoding::Latin1};
 }
 
+DecodedText DecodeMarkedText(const QByteArray& bytes)
+{
+    QString text;
+    if (bytes.startsWith(Utf16LEMark) &&
+        DecodeUtf16(bytes.mid(Utf16LEMark.size()), QStringConverter::Utf16LE, text))
+        return {std::move(text), TextEncoding::Utf16LE};
+    if (bytes.startsWith(Utf16BEMark) &&
+        DecodeUtf16(bytes.mid(Utf16BEMark.size()), QStringConverter::Utf16BE, text))
+        return {std::move(text), TextEncoding::Utf16BE};
+    DecodedText decoded = DecodeText(bytes);
+    if (decoded.encoding == TextEncoding::Utf8 && bytes.startsWith(Utf8Mark))
+        return {decoded.text.mid(1), TextEncoding::Utf8WithMark};
+    return decoded;
+}
+
+bool Fits(const QString& text, TextEncoding encoding)
+{
+    return encoding != TextEncoding::Latin1 || FitsLatin1(text);
+}
+
 QByteArray EncodeText(const QString& text, TextEncoding encoding)
 {
-    if (encoding == TextEncoding::Latin1 && FitsLatin1(text)) return text.toLatin1();
+    switch (encoding) {
+        case TextEncoding::Latin1:
+            if (FitsLatin1(text)) return text.toLatin1();
+            break;
+        case TextEncoding::Utf8WithMark:
+            return Utf8Mark + text.toUtf8();
+        case TextEncoding::Utf16LE:
+            return Utf16LEMark + Utf16(text, QStringConverter::Utf16LE);
+        case TextEncoding::Utf16BE:
+            return Utf16BEMark + Utf16(text, QStringConverter::Utf16BE);
+        case TextEncoding::Utf8:
+            break;
+    }
     return text.toUtf8();
 }

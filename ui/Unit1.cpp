@@ -36,6 +36,7 @@
 #include "ui/Looks.h"
 #include "ui/MailLinks.h"
 #include "ui/NoteBox.h"
+#include "ui/NoteKeeper.h"
 #include "ui/Skin.h"
 #include "ui/StartArguments.h"
 #include "ui/UpDown.h"
@@ -162,6 +163,8 @@ TForm1::TForm1(WindowSetup setup, QWidget* parent)
     CreatePopupMenu();
     DescribeControls();
     ConnectHandlers();
+    noteKeeper_ = new NoteKeeper(
+        Memo1, [this](const QString& failure) { services_->showError(this, failure); }, this);
     // The note is what the user came for: typing goes there first.
     Memo1->setFocus();
 }
@@ -435,6 +438,8 @@ void TForm1::closeEvent(QCloseEvent* event)
     // open with the note, so nothing typed is lost, unless the user chooses
     // to close without saving.
     const std::optional<QString> failure = CaughtError([this] { FormClose(); });
+    if (!failure && !noteKeeper_->recoveryNotice().isEmpty())
+        services_->showMessage(this, noteKeeper_->recoveryNotice());
     // An end that came while the box was open closes all the same.
     if (!failure || services_->askCloseWithoutSaving(this, *failure) || closingAnyway_)
         event->accept();
@@ -498,14 +503,7 @@ void TForm1::FormShow()
     };
     auto ruleOnError = qScopeGuard(visibilityRule);
 
-    const QString notePath = AppPath + NoteFileName;
-    if (QFileInfo::exists(notePath)) {
-        noteLoaded_ = false;
-        const LoadedNote note = LoadNoteFile(notePath);
-        Memo1->setPlainText(note.text);
-        noteEncoding_ = note.encoding;
-        noteLoaded_ = true;
-    }
+    noteKeeper_->load(AppPath + NoteFileName);
 
     LoadIni();
     ruleOnError.dismiss();
@@ -531,8 +529,7 @@ void TForm1::FormClose()
 
 void TForm1::SaveNoteText()
 {
-    if (noteLoaded_ && !unattended_)
-        SaveNote(AppPath + NoteFileName, Memo1->noteText(), noteEncoding_);
+    if (!unattended_) noteKeeper_->save();
 }
 
 QStringList TForm1::SaveWhatCanBeSaved()
@@ -550,10 +547,11 @@ QStringList TForm1::CloseAnyway()
 {
     // A window already closed saved its files on the way.
     if (!isVisible()) return {};
-    const QStringList failures = SaveWhatCanBeSaved();
+    QStringList said = SaveWhatCanBeSaved();
+    if (!noteKeeper_->recoveryNotice().isEmpty()) said.append(noteKeeper_->recoveryNotice());
     closingAnyway_ = true;
     close();
-    return failures;
+    return said;
 }
 
 QString TForm1::settingsPath() const { return SettingsPathFor(AppPath, programFile_); }

@@ -5,13 +5,13 @@
 #include <QWidget>
 #include <memory>
 
-#include "persist/TextEncoding.h"
 #include "persist/WallSettings.h"
 #include "ui/FontDialog.h"
 #include "ui/PictureDialog.h"
 #include "ui/WindowServices.h"
 
 class NoteBox;
+class NoteKeeper;
 class FramePosition;
 class QAction;
 class QCheckBox;
@@ -54,7 +54,8 @@ public:
     // For an end that cannot wait for the user (a quit request, a
     // termination signal, the session ending): saves the note and the
     // settings, each as far as it can, and closes even when a save failed.
-    // Returns the texts of the failures.
+    // Returns what the user must still be told: the texts of the failures,
+    // and where typed text was kept when the note could not be loaded.
     QStringList CloseAnyway();
     // The same saves without the close, for the session manager's request
     // to save before the session ends.
@@ -161,11 +162,7 @@ private:
     FramePosition* framePosition_;
     QString AppPath;
     bool shown_ = false;
-    // False when "project.txt" exists but could not be read, so closing
-    // does not write the design text over the user's note.
-    bool noteLoaded_ = true;
-    // The note file's encoding, kept so an unchanged note keeps its bytes.
-    TextEncoding noteEncoding_ = TextEncoding::Utf8;
+    NoteKeeper* noteKeeper_ = nullptr;
     // False until the settings file was read, so a start-up that stopped
     // before it does not write the design values over the user's settings.
     bool settingsLoaded_ = false;

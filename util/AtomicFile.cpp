@@ -1,13 +1,22 @@
 // SPDX-License-Identifier: MIT
 #include "util/AtomicFile.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <QFile>
 #include <QRandomGenerator>
+#include <algorithm>
+#include <array>
+#include <atomic>
 #include <cerrno>
+#include <climits>
+#include <csignal>
+#include <cstring>
+#include <mutex>
 
 namespace {
 
@@ -50,14 +59,157 @@ Existing Inspect(const QByteArray& target, struct stat& info)
     return S_ISREG(info.st_mode) ? Existing::RegularFile : Existing::SomethingElse;
 }
 
-// A new file beside `target` that nobody else can have prepared.
+const QByteArray TemporaryMark = QByteArrayLiteral(".quillet-");
+
+// The directory part of `target` ("." when it has none) and its file name.
+std::pair<QByteArray, QByteArray> SplitPath(const QByteArray& target)
+{
+    const qsizetype slash = target.lastIndexOf('/');
+    if (slash < 0) return {QByteArrayLiteral("."), target};
+    return {slash == 0 ? QByteArrayLiteral("/") : target.left(slash), target.mid(slash + 1)};
+}
+
+// Whether `name` is one of the temporary names of a write to `base`: the
+// mark, then a tail of digits and small letters.
+bool IsTemporaryName(const QByteArray& name, const QByteArray& base)
+{
+    const QByteArray prefix = base + TemporaryMark;
+    if (!name.startsWith(prefix) || name.size() == prefix.size()) return false;
+    return std::all_of(name.cbegin() + prefix.size(), name.cend(),
+                       [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z'); });
+}
+
+// A write holds a lock on its temporary file from creation to rename, so a
+// temporary file nobody holds is a leftover: its writer was killed. Only a
+// regular file of this user's, still under the name it was found by, goes.
+void RemoveLeftover(int dirFd, const char* name)
+{
+    struct stat named {};
+    if (::fstatat(dirFd, name, &named, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(named.st_mode) ||
+        named.st_uid != ::geteuid())
+        return;
+    const int fd = ::openat(dirFd, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return;
+    Descriptor file(fd);
+    struct stat opened {};
+    if (::fstat(fd, &opened) != 0 || opened.st_dev != named.st_dev ||
+        opened.st_ino != named.st_ino || ::flock(fd, LOCK_EX | LOCK_NB) != 0)
+        return;
+    struct stat now {};
+    if (::fstatat(dirFd, name, &now, AT_SYMLINK_NOFOLLOW) == 0 && now.st_dev == opened.st_dev &&
+        now.st_ino == opened.st_ino)
+        ::unlinkat(dirFd, name, 0);
+}
+
+void RemoveLeftovers(const QByteArray& target)
+{
+    const auto [directory, base] = SplitPath(target);
+    DIR* dir = ::opendir(directory.constData());
+    if (dir == nullptr) return;
+    while (const dirent* entry = ::readdir(dir)) {
+        if (IsTemporaryName(QByteArray(entry->d_name), base))
+            RemoveLeftover(::dirfd(dir), entry->d_name);
+    }
+    ::closedir(dir);
+}
+
+// The temporary files being written now, for the signal handler to remove.
+// A slot is claimed, filled, then published; the handler reads only
+// published ones. Writes beyond the slots' number are not removed by a
+// signal (a later write still removes them).
+struct TemporarySlot {
+    std::atomic<bool> claimed{false};
+    std::atomic<bool> published{false};
+    char path[PATH_MAX];
+};
+std::array<TemporarySlot, 16> temporaries;
+
+constexpr int CleanedSignals[] = {SIGTERM, SIGINT, SIGHUP};
+
+// Runs inside the signal: removes the files, then ends the process the way
+// the signal's default action does (the action was reset on entry, and the
+// signal, blocked while the handler runs, arrives on return).
+void OnTerminationSignal(int signal)
+{
+    for (TemporarySlot& slot : temporaries) {
+        if (slot.published.load()) ::unlink(slot.path);
+    }
+    ::raise(signal);
+}
+
+// Only signals nobody else handles: a program with handlers of its own ends
+// in its own way, after the write.
+void TakeDefaultSignals()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        struct sigaction action = {};
+        action.sa_handler = OnTerminationSignal;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESETHAND;
+        for (const int signal : CleanedSignals) {
+            struct sigaction before = {};
+            if (::sigaction(signal, nullptr, &before) == 0 && before.sa_handler == SIG_DFL)
+                ::sigaction(signal, &action, nullptr);
+        }
+    });
+}
+
+// Publishes `path` for the signal handler for as long as it lives.
+class RemovedOnSignal {
+public:
+    explicit RemovedOnSignal(const QByteArray& path)
+    {
+        if (path.size() >= PATH_MAX) return;
+        TakeDefaultSignals();
+        for (TemporarySlot& candidate : temporaries) {
+            bool expected = false;
+            if (!candidate.claimed.compare_exchange_strong(expected, true)) continue;
+            std::memcpy(candidate.path, path.constData(), static_cast<size_t>(path.size()) + 1);
+            candidate.published.store(true);
+            slot_ = &candidate;
+            return;
+        }
+    }
+    ~RemovedOnSignal()
+    {
+        if (slot_ == nullptr) return;
+        slot_->published.store(false);
+        slot_->claimed.store(false);
+    }
+    RemovedOnSignal(const RemovedOnSignal&) = delete;
+    RemovedOnSignal& operator=(const RemovedOnSignal&) = delete;
+
+private:
+    TemporarySlot* slot_ = nullptr;
+};
+
+// A new file beside `target` that nobody else can have prepared, locked for
+// as long as it is being written. A leftover-removal of another write that
+// took it for a leftover in the moment between its creation and the lock
+// has unlinked it by the time the lock is had: another name is tried.
 int CreateTemporary(const QByteArray& target, QByteArray& name)
 {
     for (int attempt = 0; attempt < 100; ++attempt) {
-        name = target + '.' + QByteArray::number(QRandomGenerator::global()->generate(), 36);
+        name = target + TemporaryMark +
+               QByteArray::number(QRandomGenerator::global()->generate64(), 36);
         const int fd =
             ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (fd >= 0 || errno != EEXIST) return fd;
+        if (fd < 0) {
+            if (errno == EEXIST) continue;
+            return fd;
+        }
+        struct stat info {};
+        int locked;
+        do {
+            locked = ::flock(fd, LOCK_EX);
+        } while (locked != 0 && errno == EINTR);
+        if (locked == 0 && ::fstat(fd, &info) == 0 && info.st_nlink > 0) return fd;
+        ::close(fd);
+        if (locked != 0) {
+            ::unlink(name.constData());
+            return -1;
+        }
     }
     return -1;
 }
@@ -94,9 +246,11 @@ bool WriteFileAtomically(const QString& path,
     // A file the user made read-only stays as it is.
     if (before == Existing::RegularFile && ::access(target.constData(), W_OK) != 0) return false;
 
+    RemoveLeftovers(target);
     QByteArray temporary;
     Descriptor file(CreateTemporary(target, temporary));
     if (!file.valid()) return false;
+    const RemovedOnSignal removedOnSignal(temporary);
     const bool written =
         write([&file](const char* data, qsizetype size) {
             return WriteAll(file.get(), data, size);

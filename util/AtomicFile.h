@@ -11,6 +11,13 @@
 // Only a regular file is replaced: anything else at `path` (a link, a pipe, a
 // device, a directory) is left alone and the write fails, as it does for a
 // file the user cannot write. Returns false when any step fails.
+//
+// The temporary file is named `path` followed by ".quillet-" and a random
+// tail. Files of that name left beside `path` by an earlier write that was
+// killed are removed first, when they are regular files of this user's that
+// no write is still working on. A termination signal (SIGTERM, SIGINT,
+// SIGHUP) whose action is the default removes the temporary file before the
+// process ends as the signal ends it.
 [[nodiscard]] bool WriteFileAtomically(const QString& path, const QByteArray& bytes);
 
 // Appends bytes to the file being written; false when the write failed.

@@ -3,6 +3,7 @@
 
 #include <QString>
 #include <exception>
+#include <new>
 #include <optional>
 #include <stdexcept>
 
@@ -30,6 +31,9 @@ std::optional<QString> CaughtError(Step&& step)
         step();
     } catch (const QuilletError& error) {
         return error.text();
+    } catch (const std::bad_alloc&) {
+        // Its own text, "std::bad_alloc", tells the user nothing.
+        return QStringLiteral("Out of memory: there is not enough memory to finish this");
     } catch (const std::exception& error) {
         return QString::fromLocal8Bit(error.what());
     }

@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr int Handled[] = {SIGTERM, SIGHUP};
+constexpr int Handled[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
 
 // The pipe the handler writes to: read end, write end.
 int wakeUp[2] = {-1, -1};
@@ -26,13 +26,33 @@ void OnTerminationSignal(int)
     errno = savedErrno;
 }
 
-void SetAction(void (*handler)(int))
+// Takes the signals that are not ignored: a program started in the
+// background of a script, or under nohup, inherits SIGINT, SIGQUIT or SIGHUP
+// ignored and keeps it so.
+void TakeSignals()
 {
     struct sigaction action = {};
-    action.sa_handler = handler;
+    action.sa_handler = OnTerminationSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    for (const int signal : Handled) ::sigaction(signal, &action, nullptr);
+    for (const int signal : Handled) {
+        struct sigaction before = {};
+        if (::sigaction(signal, nullptr, &before) == 0 && before.sa_handler != SIG_IGN)
+            ::sigaction(signal, &action, nullptr);
+    }
+}
+
+void GiveSignalsBack()
+{
+    struct sigaction current = {};
+    struct sigaction standard = {};
+    standard.sa_handler = SIG_DFL;
+    sigemptyset(&standard.sa_mask);
+    for (const int signal : Handled) {
+        if (::sigaction(signal, nullptr, &current) == 0 &&
+            current.sa_handler == OnTerminationSignal)
+            ::sigaction(signal, &standard, nullptr);
+    }
 }
 
 }  // namespace
@@ -44,13 +64,13 @@ TerminationSignals::TerminationSignals(QObject* parent) : QObject(parent)
     if (::pipe2(wakeUp, O_CLOEXEC | O_NONBLOCK) != 0) return;
     notifier_ = new QSocketNotifier(wakeUp[0], QSocketNotifier::Read, this);
     connect(notifier_, &QSocketNotifier::activated, this, &TerminationSignals::takeSignals);
-    SetAction(OnTerminationSignal);
+    TakeSignals();
 }
 
 TerminationSignals::~TerminationSignals()
 {
     if (notifier_ == nullptr) return;
-    SetAction(SIG_DFL);
+    GiveSignalsBack();
     delete notifier_;
     ::close(wakeUp[0]);
     ::close(wakeUp[1]);

@@ -5,7 +5,8 @@
 
 class QSocketNotifier;
 
-// SIGTERM and SIGHUP (a shutdown, a logout, a closed terminal) end the
+// SIGTERM and SIGHUP (a shutdown, a logout, a closed terminal), SIGINT and
+// SIGQUIT (Ctrl-C, Ctrl-\ in the terminal it was started from) end the
 // program the way a request to quit does, so the note and the settings are
 // saved first. The signal handler only writes a byte to a pipe; the message
 // loop reads it and asks the application to quit.
@@ -14,7 +15,7 @@ class TerminationSignals : public QObject {
 
 public:
     explicit TerminationSignals(QObject* parent = nullptr);
-    // Gives the signals back their default action.
+    // Gives the signals it took back their default action.
     ~TerminationSignals() override;
 
     TerminationSignals(const TerminationSignals&) = delete;

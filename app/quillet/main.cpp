@@ -10,7 +10,9 @@
 #include "QuilletBuild.h"
 #include "app/common/DisplayPlatform.h"
 #include "app/instance/InstanceDirectory.h"
+#include "app/instance/InstanceLock.h"
 #include "app/instance/RunningInstances.h"
+#include "app/instance/SingleWindow.h"
 #include "app/quillet/TerminationSignals.h"
 #include "ui/BringToFront.h"
 #include "ui/StartArguments.h"
@@ -70,9 +72,14 @@ int RunWindow(int argc, char** argv)
         const QString instances = ReachableInstanceDirectory();
         // A second window on the same note would overwrite the first one's
         // words when it closes: a plain start hands over to the running one.
-        if (!automation && !instances.isEmpty() &&
-            ShowRunningInstance(instances) == ShowResult::Shown)
-            return;
+        // The unattended run goes ahead beside a window; when there is none,
+        // it keeps a plain start waiting until it is done.
+        std::optional<InstanceLock> windowLock;
+        if (!instances.isEmpty()) {
+            windowLock = automation ? InstanceLock::TryTake(instances, WindowLockName)
+                                    : TakeWindowOrHandOver(instances);
+            if (!automation && !windowLock) return;
+        }
 
         TForm1 form(std::move(setup));
         // Every request to end ("/quit", SIGTERM, SIGHUP, the session

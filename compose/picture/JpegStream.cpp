@@ -132,11 +132,12 @@ void RefuseClaimBeyondFile(j_decompress_ptr cinfo)
 
 void ReadHeaderCall(void* context)
 {
-    const j_decompress_ptr cinfo = static_cast<ReadCall*>(context)->cinfo;
-    jpeg_read_header(cinfo, TRUE);
-    if (static_cast<std::int64_t>(cinfo->image_width) * cinfo->image_height > JpegStream::MaxPixels)
-        ERREXIT1(cinfo, JERR_IMAGE_TOO_BIG, static_cast<int>(JPEG_MAX_DIMENSION));
-    RefuseClaimBeyondFile(cinfo);
+    jpeg_read_header(static_cast<ReadCall*>(context)->cinfo, TRUE);
+}
+
+void RefuseClaimCall(void* context)
+{
+    RefuseClaimBeyondFile(static_cast<ReadCall*>(context)->cinfo);
 }
 
 void StartCall(void* context) { jpeg_start_decompress(static_cast<ReadCall*>(context)->cinfo); }
@@ -196,7 +197,38 @@ struct JpegStream::Decoder {
         err.pub.format_message(reinterpret_cast<j_common_ptr>(&cinfo), words);
         return QStringLiteral("JPEG error #%1: %2 (%3)")
             .arg(err.pub.msg_code)
-            .arg(QString::fromLocal8Bit(words), path);
+            .arg(IsOneByteFile() ? OneByteWords() : QString::fromLocal8Bit(words), path);
+    }
+
+    // libjpeg names the first two bytes of a file that does not start as a
+    // JPEG; a file of one byte has only the first (the second it was given
+    // is the end the source made up).
+    bool IsOneByteFile() const
+    {
+        struct stat info {};
+        return err.pub.msg_code == JERR_NO_SOI && ::fstat(fd, &info) == 0 && info.st_size == 1;
+    }
+
+    QString OneByteWords() const
+    {
+        return QStringLiteral("Not a JPEG file: starts with 0x%1")
+            .arg(err.pub.msg_parm.i[0], 2, 16, QLatin1Char('0'));
+    }
+
+    // Refused before any pixel memory is taken, naming the limit, which is
+    // not libjpeg's own.
+    void RefuseTooManyPixels() const
+    {
+        const std::int64_t pixels = std::int64_t{cinfo.image_width} * cinfo.image_height;
+        if (pixels <= JpegStream::MaxPixels) return;
+        throw QuilletError(
+            QStringLiteral("Picture too large: %1 x %2 pixels; at most %3 pixels (as many as "
+                           "%4 x %4) can be read (%5)")
+                .arg(cinfo.image_width)
+                .arg(cinfo.image_height)
+                .arg(JpegStream::MaxPixels)
+                .arg(JpegStream::MaxPixelsSide)
+                .arg(path));
     }
 };
 
@@ -229,6 +261,8 @@ JpegStream::JpegStream(const QString& path) : decoder_(std::make_unique<Decoder>
 
     ReadCall call{};
     d.Run(ReadHeaderCall, call);
+    d.RefuseTooManyPixels();
+    d.Run(RefuseClaimCall, call);
 }
 
 JpegStream::~JpegStream() = default;

@@ -10,7 +10,8 @@
 // whole picture is never held in memory.
 // Every decoder failure throws QuilletError("JPEG error #%d") with libjpeg's
 // message number, followed by its message and the path; a file that cannot be
-// opened, or is not a regular file, throws "Cannot open file %s".
+// opened, or is not a regular file, throws "Cannot open file %s"; a picture
+// of more than MaxPixels throws "Picture too large: ...".
 class JpegStream {
 public:
     // Opens the file and reads the header. Pictures of more than MaxPixels,
@@ -21,7 +22,9 @@ public:
     JpegStream(const JpegStream&) = delete;
     JpegStream& operator=(const JpegStream&) = delete;
 
-    static constexpr std::int64_t MaxPixels = std::int64_t{1} << 30;
+    // Refused with "Picture too large: ..." naming this limit.
+    static constexpr int MaxPixelsSide = 32768;
+    static constexpr std::int64_t MaxPixels = std::int64_t{MaxPixelsSide} * MaxPixelsSide;
 
     int width() const;
     int height() const;

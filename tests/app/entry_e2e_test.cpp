@@ -16,9 +16,11 @@
 #include <QLocalSocket>
 #include <QProcess>
 #include <QThread>
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "QuilletBuild.h"
 #include "support/OtherUser.h"
@@ -231,6 +233,39 @@ TEST_F(EntryTest, PlainStartBringsTheRunningWindowForwardAndEnds)
     EXPECT_EQ(ReadAll(scratch_.file("one/project.txt")), "Edit here...");
 }
 
+// Started several times at once (a double click, autostart and a manual
+// start), one window opens; every other start hands over to it and ends.
+TEST_F(EntryTest, QuickStartsOpenExactlyOneWindow)
+{
+    const QString program = InstallCopy("quick");
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        std::vector<std::unique_ptr<QProcess>> starts;
+        for (int i = 0; i < 3; ++i) starts.push_back(Start(program));
+        const auto running = [&] {
+            return std::count_if(starts.begin(), starts.end(), [](const auto& p) {
+                return p->state() != QProcess::NotRunning && !p->waitForFinished(10);
+            });
+        };
+        EXPECT_TRUE(WaitFor([&] { return running() == 1 && Sockets().size() == 1; }, 30000))
+            << running() << " running, " << Sockets().size() << " listening";
+        QThread::msleep(500);
+        EXPECT_EQ(running(), 1);
+        for (const auto& start : starts) {
+            if (start->state() == QProcess::NotRunning) {
+                EXPECT_EQ(start->exitCode(), 0);
+            }
+        }
+        EXPECT_EQ(Quit(), 0);
+        for (const auto& start : starts) EXPECT_TRUE(Ended(*start));
+        EXPECT_EQ(Quit(), 0);
+        for (const auto& start : starts) {
+            if (start->state() != QProcess::NotRunning) start->kill();
+            start->waitForFinished(5000);
+        }
+    }
+}
+
 TEST_F(EntryTest, WithoutRuntimeDirectoryTheChannelLivesInTheHomeCache)
 {
     extraEnvironment_.insert("XDG_RUNTIME_DIR", "");
@@ -287,8 +322,8 @@ TEST_F(EntryTest, WithNoSafeChannelTheWindowRunsAndSaysSo)
     instance->waitForFinished(5000);
 }
 
-// Logging out, a shutdown or a terminal closing ends the program the way a
-// close does: the note and the settings are saved first. When a file cannot
+// Logging out, a shutdown, a terminal closing, Ctrl-C or Ctrl-\\ ends the
+// program the way a close does: the note and the settings are saved first. When a file cannot
 // be saved, the rest still is and the program ends all the same.
 TEST_F(EntryTest, TerminationSignalsSaveWhatCanBeSavedAndEnd)
 {
@@ -296,7 +331,11 @@ TEST_F(EntryTest, TerminationSignalsSaveWhatCanBeSavedAndEnd)
         const char* name;
         int signal;
         bool settingsWritable;
-    } cases[] = {{"term", SIGTERM, true}, {"hup", SIGHUP, true}, {"term-stuck", SIGTERM, false}};
+    } cases[] = {{"term", SIGTERM, true},
+                 {"hup", SIGHUP, true},
+                 {"int", SIGINT, true},
+                 {"quit", SIGQUIT, true},
+                 {"term-stuck", SIGTERM, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const QString name = QString::fromLatin1(c.name);

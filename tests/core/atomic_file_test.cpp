@@ -1,7 +1,13 @@
 // SPDX-License-Identifier: MIT
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <pwd.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -11,6 +17,7 @@
 #include <ostream>
 
 #include "support/FileSizeLimit.h"
+#include "support/OtherUser.h"
 #include "support/TestFiles.h"
 #include "util/AtomicFile.h"
 
@@ -185,4 +192,99 @@ TEST(AtomicFile, PiecesLandWholeOrNotAtAll)
         WriteFileAtomically(target, [](const FileSink& sink) { return sink("half", 4) && false; }));
     EXPECT_EQ(ReadAll(target), QByteArray("first second"));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("picture.png")});
+}
+
+QStringList EntriesOf(const QString& dir)
+{
+    return QDir(dir).entryList(
+        QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name);
+}
+
+// A write killed half way leaves its temporary file; the next write to the
+// same file removes it, and nothing else: not a file of the user's that
+// merely looks alike, not one another write is still working on, not
+// another user's, nothing that is not a regular file.
+TEST(AtomicFile, NextWriteRemovesLeftoversOfItsOwnKilledWrites)
+{
+    const ScratchDir dir;
+    const QString target = dir.file(QStringLiteral("project.txt"));
+    WriteAll(target, "old");
+    const QStringList leftovers = {"project.txt.quillet-17wyyee", "project.txt.quillet-0"};
+    for (const QString& name : leftovers) WriteAll(dir.file(name), "half a no");
+    const QStringList kept = {
+        "project.txt.bak",            // the user's own copy
+        "project.txt.quillet-",       // no random tail
+        "project.txt.quillet-Ab1",    // not a tail this program makes
+        "other.txt.quillet-17wyyee",  // another file's, removed by its own next write
+        "project.txt.quillet-busy",   // a write in progress holds it
+    };
+    for (const QString& name : kept) WriteAll(dir.file(name), "keep");
+    ASSERT_TRUE(QDir().mkdir(dir.file("project.txt.quillet-dir")));
+    WriteAll(dir.file("victim"), "keep");
+    ASSERT_TRUE(QFile::link(dir.file("victim"), dir.file("project.txt.quillet-link")));
+    const passwd* nobody = ::getpwnam("nobody");
+    const bool otherUser = CanActAsOtherUser() && nobody != nullptr;
+    if (otherUser) {
+        WriteAll(dir.file("project.txt.quillet-nobody"), "theirs");
+        ASSERT_EQ(::chown(Native(dir.file("project.txt.quillet-nobody")).constData(),
+                          nobody->pw_uid, nobody->pw_gid),
+                  0);
+    }
+    const int busy = ::open(Native(dir.file("project.txt.quillet-busy")).constData(), O_RDONLY);
+    ASSERT_GE(busy, 0);
+    ASSERT_EQ(::flock(busy, LOCK_EX), 0);
+
+    ASSERT_TRUE(WriteFileAtomically(target, "new"));
+    ::close(busy);
+
+    QStringList expected = kept + QStringList{"project.txt", "project.txt.quillet-dir",
+                                              "project.txt.quillet-link", "victim"};
+    if (otherUser) expected.append("project.txt.quillet-nobody");
+    expected.sort();
+    EXPECT_EQ(EntriesOf(dir.path()), expected);
+    EXPECT_EQ(ReadAll(target), QByteArray("new"));
+    EXPECT_EQ(ReadAll(dir.file("victim")), QByteArray("keep"));
+}
+
+// A termination signal that comes while the file is being written removes
+// the temporary file, leaves the previous file whole, and ends the process
+// as the signal does.
+TEST(AtomicFile, TerminationSignalDuringAWriteRemovesTheTemporaryFile)
+{
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(strsignal(signal));
+        const ScratchDir dir;
+        const QString target = dir.file(QStringLiteral("OutTest-screen0.png"));
+        WriteAll(target, "previous");
+        int ready[2];
+        ASSERT_EQ(::pipe(ready), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::close(ready[0]);
+            const bool written = WriteFileAtomically(target, [&ready](const FileSink& sink) {
+                const bool half = sink("half", 4);
+                const char byte = 1;
+                if (::write(ready[1], &byte, 1) != 1) ::_exit(3);
+                for (;;) ::pause();
+                return half;
+            });
+            ::_exit(written ? 0 : 1);
+        }
+        ::close(ready[1]);
+        pollfd wait = {ready[0], POLLIN, 0};
+        const bool writing = ::poll(&wait, 1, 20000) == 1;
+        ::close(ready[0]);
+        EXPECT_TRUE(writing) << "the write never started";
+        if (writing) {
+            EXPECT_EQ(EntriesOf(dir.path()).size(), 2) << "a temporary file is written";
+        }
+
+        ASSERT_EQ(::kill(child, signal), 0);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
+        EXPECT_EQ(EntriesOf(dir.path()), QStringList{"OutTest-screen0.png"});
+        EXPECT_EQ(ReadAll(target), QByteArray("previous"));
+    }
 }

@@ -53,6 +53,67 @@ INSTANTIATE_TEST_SUITE_P(
         LoadCase{"UTF-8 cut in the middle of a character", "ok \xE2\x9C",
                  QString::fromUtf8("ok \xC3\xA2\xC2\x9C")}));
 
+struct EncodingCase {
+    const char* what;
+    QByteArray file;
+    QString text;        // as loaded
+    QString edited;      // what the user makes of it
+    QByteArray written;  // the file after saving the edited note
+};
+
+void PrintTo(const EncodingCase& c, std::ostream* out) { *out << c.what; }
+
+class NoteEncodingTest : public ::testing::TestWithParam<EncodingCase> {};
+
+// Opening and closing leaves the file as it was, byte for byte, whatever its
+// line ends and encoding; an edited note stays in its encoding where every
+// character fits, and loads again as it was saved.
+TEST_P(NoteEncodingTest, UneditedKeepsItsBytesEditedKeepsItsEncoding)
+{
+    const EncodingCase& c = GetParam();
+    const ScratchDir dir;
+    const QString path = dir.file(NoteFileName);
+    WriteAll(path, c.file);
+    const LoadedNote loaded = LoadNoteFile(path);
+    EXPECT_EQ(loaded.text, c.text);
+
+    SaveNote(path, loaded.text, loaded);
+    EXPECT_EQ(ReadAll(path).toHex(), c.file.toHex()) << "unedited";
+
+    SaveNote(path, c.edited, loaded);
+    EXPECT_EQ(ReadAll(path).toHex(), c.written.toHex()) << "edited";
+    EXPECT_EQ(LoadNote(path), c.edited) << "loaded again";
+}
+
+const QString Mark(QChar::ByteOrderMark);
+
+INSTANTIATE_TEST_SUITE_P(
+    Encodings, NoteEncodingTest,
+    ::testing::Values(
+        EncodingCase{"UTF-16 LE with its mark", QByteArray::fromHex("fffe680069000d000a00"), "hi\n",
+                     "hi\nyo", QByteArray::fromHex("fffe680069000d000a0079006f00")},
+        EncodingCase{"UTF-16 BE with its mark", QByteArray::fromHex("feff00680069000a"), "hi\n",
+                     QString::fromUtf8("hi ✓"), QByteArray::fromHex("feff0068006900202713")},
+        EncodingCase{"UTF-16 LE, a character beyond the first plane",
+                     QByteArray::fromHex("fffe3dd80ade"), QString::fromUtf8("😊"),
+                     QString::fromUtf8("😊!"), QByteArray::fromHex("fffe3dd80ade2100")},
+        EncodingCase{"UTF-8 with its mark", "\xEF\xBB\xBFnote\n", "note\n", "note\nmore",
+                     "\xEF\xBB\xBFnote\r\nmore"},
+        EncodingCase{"UTF-8 with two marks", "\xEF\xBB\xBF\xEF\xBB\xBFnote", Mark + "note",
+                     Mark + "notes", "\xEF\xBB\xBF\xEF\xBB\xBFnotes"},
+        EncodingCase{"Latin-1, every character fits", "caf\xE9\n", QString::fromUtf8("café\n"),
+                     QString::fromUtf8("café\nthé"), "caf\xE9\r\nth\xE9"},
+        EncodingCase{"Latin-1, a character beyond it", "caf\xE9", QString::fromUtf8("café"),
+                     QString::fromUtf8("café ✓"), "caf\xC3\xA9 \xE2\x9C\x93"},
+        EncodingCase{"line ends of every kind", "a\rb\nc\r\nd", "a\nb\nc\nd", "a\nb", "a\r\nb"},
+        // The mark fits no UTF-16 of an odd length: the bytes are Latin-1.
+        // Saved so, one more character would make them read as UTF-16.
+        EncodingCase{"Latin-1 that starts like a UTF-16 mark", QByteArray::fromHex("fffe686921"),
+                     QString::fromUtf8("ÿþhi!"), QString::fromUtf8("ÿþhi!?"),
+                     QByteArray::fromHex("c3bfc3be6869213f")},
+        EncodingCase{"typed mark at the start of a UTF-8 note", "note", "note", Mark + "note",
+                     "\xEF\xBB\xBF\xEF\xBB\xBFnote"}));
+
 TEST(NoteLoad, UnopenableFileRaises)
 {
     const ScratchDir dir;

@@ -580,17 +580,52 @@ TEST(PictureDraw, ReportsDamagedJpegsWithTheDecodersMessageNumberAndWords)
         expectError(damaged.toLatin1().constData(), JERR_BAD_LENGTH, "Bogus marker length");
     }
 
-    // A frame declaring 40000 x 40000 pixels is refused before any pixel
-    // memory is taken.
-    QByteArray huge = good;
-    const qsizetype sof = huge.indexOf(QByteArray("\xFF\xC0", 2));
+    // A frame declaring more pixels than are read is refused before any
+    // pixel memory is taken, with the limit that holds: below libjpeg's own
+    // 65500 pixels a side, which keeps its message.
+    const qsizetype sof = good.indexOf(QByteArray("\xFF\xC0", 2));
     ASSERT_GT(sof, 0);
-    huge[sof + 5] = static_cast<char>(40000 >> 8);
-    huge[sof + 6] = static_cast<char>(40000 & 0xFF);
-    huge[sof + 7] = static_cast<char>(40000 >> 8);
-    huge[sof + 8] = static_cast<char>(40000 & 0xFF);
-    WriteAll(dir.file("huge.jpg"), huge);
-    EXPECT_TRUE(ErrorOf(dir.file("huge.jpg")).startsWith(JpegError(JERR_IMAGE_TOO_BIG) + ":"));
+    const auto withSides = [&](int width, int height) {
+        QByteArray huge = good;
+        huge[sof + 5] = static_cast<char>(height >> 8);
+        huge[sof + 6] = static_cast<char>(height & 0xFF);
+        huge[sof + 7] = static_cast<char>(width >> 8);
+        huge[sof + 8] = static_cast<char>(width & 0xFF);
+        return huge;
+    };
+    WriteAll(dir.file("huge.jpg"), withSides(46000, 46000));
+    EXPECT_EQ(ErrorOf(dir.file("huge.jpg")),
+              QStringLiteral("Picture too large: 46000 x 46000 pixels; at most 1073741824 pixels "
+                             "(as many as 32768 x 32768) can be read (%1)")
+                  .arg(dir.file("huge.jpg")));
+    WriteAll(dir.file("wide.jpg"), withSides(65535, 8));
+    EXPECT_EQ(ErrorOf(dir.file("wide.jpg")),
+              JpegError(JERR_IMAGE_TOO_BIG) +
+                  QStringLiteral(": Maximum supported image dimension is 65500 pixels (%1)")
+                      .arg(dir.file("wide.jpg")));
+}
+
+// A file too short to hold two bytes is named by the one it holds, not by
+// the end the decoder was handed after it.
+TEST(PictureDraw, NamesOnlyTheBytesAFileHas)
+{
+    ScratchDir dir;
+    const struct {
+        const char* name;
+        QByteArray content;
+        QString words;
+    } cases[] = {
+        {"one.jpg", "x", "Not a JPEG file: starts with 0x78"},
+        {"two.jpg", "xy", "Not a JPEG file: starts with 0x78 0x79"},
+        {"marker.jpg", "\xFF", "Not a JPEG file: starts with 0xff"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.file(c.name);
+        WriteAll(path, c.content);
+        EXPECT_EQ(ErrorOf(path),
+                  JpegError(JERR_NO_SOI) + QStringLiteral(": %1 (%2)").arg(c.words, path));
+    }
 }
 
 TEST(PicturePreview, ShowsWhatTheWallpaperDrawsAndFailsAsItFails)

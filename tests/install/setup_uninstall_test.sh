@@ -4,7 +4,7 @@
 # "./setup.sh run" makes it (cmake --install, the manifest kept with the
 # install), it removes the installed files and nothing else: not the
 # user's note and settings, not other programs in ~/.local, and no path
-# outside ~/.local that a damaged manifest names.
+# outside ~/.local that a damaged manifest names, however it names it.
 #
 #   setup_uninstall_test.sh BUILD-DIR SOURCE-DIR
 set -euo pipefail
@@ -17,9 +17,10 @@ prefix="$home/.local"
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
-mkdir -p "$home/.config/quillet" "$prefix/bin" "$scratch/outside"
+mkdir -p "$home/.config/quillet" "$home/Documents" "$prefix/bin" "$prefix/share" "$scratch/outside"
 echo "Water the plants" >"$home/.config/quillet/project.txt"
 echo "[Option]" >"$home/.config/quillet/quillet.INI"
+echo "precious" >"$home/Documents/precious.txt"
 echo "another program" >"$prefix/bin/other"
 echo "not ours" >"$scratch/outside/file"
 # Keep Date Current turned on for the installed follower.
@@ -28,13 +29,22 @@ printf '[Desktop Entry]\nExec="%s" --follow\nTryExec=%s\n' \
     "$prefix/bin/quillet-render" "$prefix/bin/quillet-render" >"$home/.config/autostart/quillet-follow.desktop"
 # Another program's entry stays.
 echo "[Desktop Entry]" >"$home/.config/autostart/other.desktop"
+ln -s "$scratch/outside" "$prefix/share/linked"
 
 cmake --install "$build" --prefix "$prefix" >/dev/null
 manifest="$prefix/share/quillet/install_manifest.txt"
-# A manifest edited or damaged since: a line naming a file outside ~/.local.
+# A manifest edited or damaged since: lines naming files outside ~/.local,
+# plainly, through "..", and through a linked folder inside it.
 # CMake ends the manifest's last line without a line break: kept so.
-{ echo "$scratch/outside/file"; cat "$build/install_manifest.txt"; } >"$manifest"
-installed=$(($(wc -l <"$manifest")))
+{
+    echo "$scratch/outside/file"
+    echo "$prefix/../Documents/precious.txt"
+    echo "$prefix/share/quillet/../../../.config/quillet/project.txt"
+    echo "$prefix/bin/../../.config/quillet/quillet.INI"
+    echo "$prefix/share/linked/file"
+    cat "$build/install_manifest.txt"
+} >"$manifest"
+installed=$(($(wc -l <"$manifest") - 4))
 [ "$installed" -gt 10 ] || fail "only $installed files installed"
 
 HOME="$home" XDG_CONFIG_HOME="" "$source/setup.sh" uninstall >"$scratch/out.txt" 2>&1 ||
@@ -42,7 +52,7 @@ HOME="$home" XDG_CONFIG_HOME="" "$source/setup.sh" uninstall >"$scratch/out.txt"
 
 left=$(cd "$home" && find . -type f ! -name mimeinfo.cache -printf '%P\n' | sort)
 expected=$(printf '%s\n' .config/autostart/other.desktop .config/quillet/project.txt \
-    .config/quillet/quillet.INI .local/bin/other | sort)
+    .config/quillet/quillet.INI .local/bin/other Documents/precious.txt | sort)
 [ "$left" = "$expected" ] || fail "files left in the home folder:
 $left"
 [ -f "$scratch/outside/file" ] || fail "removed a file outside ~/.local"
@@ -51,6 +61,18 @@ $left"
 
 # Nothing installed any more: says so and fails.
 if HOME="$home" "$source/setup.sh" uninstall >/dev/null 2>&1; then fail "a second uninstall succeeded"; fi
+
+# Note and settings kept inside the prefix (XDG_CONFIG_HOME pointing there)
+# are the user's, whatever the manifest says.
+config="$prefix/config"
+mkdir -p "$config/quillet"
+echo "Water the plants" >"$config/quillet/project.txt"
+cmake --install "$build" --prefix "$prefix" >/dev/null
+{ echo "$config/quillet/project.txt"; cat "$build/install_manifest.txt"; } >"$manifest"
+HOME="$home" XDG_CONFIG_HOME="$config" "$source/setup.sh" uninstall >"$scratch/out.txt" 2>&1 ||
+    { fail "uninstall with the settings in the prefix failed"; cat "$scratch/out.txt"; }
+[ -f "$config/quillet/project.txt" ] || fail "removed the note kept inside the prefix"
+[ ! -d "$prefix/share/quillet" ] || fail "share/quillet is left after the second install"
 
 [ "$failures" -eq 0 ] || exit 1
 echo "setup.sh uninstall removed $installed installed files and nothing else"

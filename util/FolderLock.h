@@ -1,0 +1,22 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QString>
+
+// An exclusive lock on a folder, held for as long as the object lives: the
+// processes that take it for the same folder go one at a time. A holder
+// that ends in any way, killed included, frees it.
+class FolderLock {
+public:
+    // Waits for the lock on `folder`, at most `timeoutMs`; throws QuilletError
+    // when it is still held then. A folder that cannot be opened (missing,
+    // not a folder) is not locked: nothing can be written there either, and
+    // the write says so.
+    explicit FolderLock(const QString& folder, int timeoutMs = 120000);
+    ~FolderLock();
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+
+private:
+    int fd_ = -1;
+};
