@@ -368,120 +368,120 @@ TEST_F(WindowEndToEnd, TypedNoteIsOnDiskWhenTheDisplayGoesAway)
     EXPECT_EQ(ReadAll(notePath), typed);
     EXPECT_FALSE(QFileInfo::exists(dir.file(QStringLiteral("quillet.INI"))))
         << "the settings wait for a close";
+}
 
-    // Openbox without a compositor, the way a bare X11 session runs it.
-    class UnderOpenbox : public WindowEndToEnd {
-    protected:
-        void SetUp() override
-        {
-            WindowEndToEnd::SetUp();
-            if (IsSkipped() || HasFatalFailure()) return;
-            if (!Available("openbox") || !Available("xprop"))
-                GTEST_SKIP() << "openbox or xprop is not installed";
-            const QString picture = dir.file(QStringLiteral("meadow.jpg"));
-            QImage meadow(320, 240, QImage::Format_RGB32);
-            meadow.fill(QColor(60, 140, 70));
-            WriteJpeg(picture, meadow);
-            WriteAll(dir.file(QStringLiteral("quillet.INI")),
-                     QStringLiteral("[Option]\r\nWallPic=%1\r\n").arg(picture).toUtf8());
-            windowManager.setProcessEnvironment(Environment());
-            windowManager.start(QStringLiteral("openbox"), {});
-            ASSERT_TRUE(windowManager.waitForStarted(5000));
-            ASSERT_TRUE(WaitFor([&] { return !ShowingDesktop().isEmpty(); }, 10000))
-                << "openbox did not start";
-        }
-        void TearDown() override
-        {
-            windowManager.terminate();
-            windowManager.waitForFinished(5000);
-        }
-
-        QString ShowingDesktop()
-        {
-            return Run(QStringLiteral("xprop"),
-                       {QStringLiteral("-root"), QStringLiteral("_NET_SHOWING_DESKTOP")})
-                .section(QLatin1Char('='), 1)
-                .trimmed();
-        }
-
-        void Xdotool(const QStringList& arguments)
-        {
-            Run(QStringLiteral("xdotool"), arguments);
-            QThread::msleep(200);
-        }
-
-        void MouseTo(QPoint at)
-        {
-            Xdotool(
-                {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y())});
-        }
-
-        // Right click on the picture, then an item by its access key.
-        void ChooseFromMenu(const char* accessKey)
-        {
-            MouseTo(WindowOrigin() + QPoint(150, 150));
-            Xdotool({QStringLiteral("click"), QStringLiteral("3")});
-            QThread::msleep(300);
-            Xdotool({QStringLiteral("key"), QLatin1String(accessKey)});
-        }
-
-        // Drags the window by its frame until it stands at `to`.
-        void DragTo(QPoint to)
-        {
-            const QPoint from = WindowOrigin();
-            const QPoint grip = from + QPoint(60, 300);
-            MouseTo(grip);
-            Xdotool({QStringLiteral("mousedown"), QStringLiteral("1")});
-            for (int step = 1; step <= 5; ++step) MouseTo(grip + (to - from) * step / 5);
-            Xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
-        }
-
-        QProcess windowManager;
-    };
-
-    TEST_F(UnderOpenbox, MinimizeIsUndoneByASecondStart)
+// Openbox without a compositor, the way a bare X11 session runs it.
+class UnderOpenbox : public WindowEndToEnd {
+protected:
+    void SetUp() override
     {
+        WindowEndToEnd::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        if (!Available("openbox") || !Available("xprop"))
+            GTEST_SKIP() << "openbox or xprop is not installed";
+        const QString picture = dir.file(QStringLiteral("meadow.jpg"));
+        QImage meadow(320, 240, QImage::Format_RGB32);
+        meadow.fill(QColor(60, 140, 70));
+        WriteJpeg(picture, meadow);
+        WriteAll(dir.file(QStringLiteral("quillet.INI")),
+                 QStringLiteral("[Option]\r\nWallPic=%1\r\n").arg(picture).toUtf8());
+        windowManager.setProcessEnvironment(Environment());
+        windowManager.start(QStringLiteral("openbox"), {});
+        ASSERT_TRUE(windowManager.waitForStarted(5000));
+        ASSERT_TRUE(WaitFor([&] { return !ShowingDesktop().isEmpty(); }, 10000))
+            << "openbox did not start";
+    }
+    void TearDown() override
+    {
+        windowManager.terminate();
+        windowManager.waitForFinished(5000);
+    }
+
+    QString ShowingDesktop()
+    {
+        return Run(QStringLiteral("xprop"),
+                   {QStringLiteral("-root"), QStringLiteral("_NET_SHOWING_DESKTOP")})
+            .section(QLatin1Char('='), 1)
+            .trimmed();
+    }
+
+    void Xdotool(const QStringList& arguments)
+    {
+        Run(QStringLiteral("xdotool"), arguments);
+        QThread::msleep(200);
+    }
+
+    void MouseTo(QPoint at)
+    {
+        Xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y())});
+    }
+
+    // Right click on the picture, then an item by its access key.
+    void ChooseFromMenu(const char* accessKey)
+    {
+        MouseTo(WindowOrigin() + QPoint(150, 150));
+        Xdotool({QStringLiteral("click"), QStringLiteral("3")});
+        QThread::msleep(300);
+        Xdotool({QStringLiteral("key"), QLatin1String(accessKey)});
+    }
+
+    // Drags the window by its frame until it stands at `to`.
+    void DragTo(QPoint to)
+    {
+        const QPoint from = WindowOrigin();
+        const QPoint grip = from + QPoint(60, 300);
+        MouseTo(grip);
+        Xdotool({QStringLiteral("mousedown"), QStringLiteral("1")});
+        for (int step = 1; step <= 5; ++step) MouseTo(grip + (to - from) * step / 5);
+        Xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
+    }
+
+    QProcess windowManager;
+};
+
+TEST_F(UnderOpenbox, MinimizeIsUndoneByASecondStart)
+{
+    QProcess quillet;
+    Start(quillet);
+    ChooseFromMenu("m");
+    ASSERT_TRUE(WaitFor([&] { return ShowingDesktop() == QLatin1String("1"); }, 10000));
+    ASSERT_TRUE(WaitFor([&] { return WindowId().isEmpty(); }, 10000)) << "the window stayed";
+
+    QProcess second;
+    second.setProcessEnvironment(Environment());
+    second.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    second.start(program, {});
+    ASSERT_TRUE(second.waitForFinished(20000));
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_TRUE(WaitFor([&] { return !WindowId().isEmpty(); }, 10000))
+        << "the window did not come back";
+    EXPECT_EQ(ShowingDesktop(), QStringLiteral("0"));
+    quillet.terminate();
+    quillet.waitForFinished(20000);
+}
+
+TEST_F(UnderOpenbox, SaveAndCloseKeepsTheDraggedPlace)
+{
+    const QPoint to(400, 200);
+    for (const bool button : {true, false}) {
+        SCOPED_TRACE(button ? "the button" : "the menu");
         QProcess quillet;
         Start(quillet);
-        ChooseFromMenu("m");
-        ASSERT_TRUE(WaitFor([&] { return ShowingDesktop() == QLatin1String("1"); }, 10000));
-        ASSERT_TRUE(WaitFor([&] { return WindowId().isEmpty(); }, 10000)) << "the window stayed";
-
-        QProcess second;
-        second.setProcessEnvironment(Environment());
-        second.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        second.start(program, {});
-        ASSERT_TRUE(second.waitForFinished(20000));
-        EXPECT_EQ(second.exitCode(), 0);
-        EXPECT_TRUE(WaitFor([&] { return !WindowId().isEmpty(); }, 10000))
-            << "the window did not come back";
-        EXPECT_EQ(ShowingDesktop(), QStringLiteral("0"));
-        quillet.terminate();
-        quillet.waitForFinished(20000);
-    }
-
-    TEST_F(UnderOpenbox, SaveAndCloseKeepsTheDraggedPlace)
-    {
-        const QPoint to(400, 200);
-        for (const bool button : {true, false}) {
-            SCOPED_TRACE(button ? "the button" : "the menu");
-            QProcess quillet;
-            Start(quillet);
-            DragTo(to);
-            EXPECT_EQ(WindowOrigin(), to);
-            if (button) {
-                MouseTo(WindowOrigin() + QPoint(280 + 36, 352 + 12));
-                Xdotool({QStringLiteral("click"), QStringLiteral("1")});
-            } else {
-                ChooseFromMenu("s");
-            }
-            ASSERT_TRUE(quillet.waitForFinished(30000)) << "the program did not end";
-            const QByteArray ini = ReadAll(dir.file(QStringLiteral("quillet.INI")));
-            EXPECT_TRUE(ini.contains("[Form]\r\nTop=200\r\nLeft=400\r\n")) << ini.toStdString();
-            EXPECT_TRUE(QFileInfo::exists(dir.file(QStringLiteral("OutTest.BMP"))));
-            // Back where the next start will look for it.
-            WriteAll(dir.file(QStringLiteral("quillet.INI")),
-                     QByteArray(ini).replace("Top=200", "Top=100"));
-            QFile::remove(dir.file(QStringLiteral("OutTest.BMP")));
+        DragTo(to);
+        EXPECT_EQ(WindowOrigin(), to);
+        if (button) {
+            MouseTo(WindowOrigin() + QPoint(280 + 36, 352 + 12));
+            Xdotool({QStringLiteral("click"), QStringLiteral("1")});
+        } else {
+            ChooseFromMenu("s");
         }
+        ASSERT_TRUE(quillet.waitForFinished(30000)) << "the program did not end";
+        const QByteArray ini = ReadAll(dir.file(QStringLiteral("quillet.INI")));
+        EXPECT_TRUE(ini.contains("[Form]\r\nTop=200\r\nLeft=400\r\n")) << ini.toStdString();
+        EXPECT_TRUE(QFileInfo::exists(dir.file(QStringLiteral("OutTest.BMP"))));
+        // Back where the next start will look for it.
+        WriteAll(dir.file(QStringLiteral("quillet.INI")),
+                 QByteArray(ini).replace("Top=200", "Top=100"));
+        QFile::remove(dir.file(QStringLiteral("OutTest.BMP")));
     }
+}
