@@ -23,7 +23,8 @@ QByteArray Utf16(const QString& text, QStringConverter::Encoding order)
 }
 
 // `body` decoded as UTF-16 in `order`, when it is exactly that: an even count
-// of bytes without a lone surrogate, which would come back replaced.
+// of bytes without a lone surrogate. Qt's decoder lets a lone surrogate
+// through, and such a note could not be saved as UTF-8 and read back the same.
 bool DecodeUtf16(const QByteArray& body, QStringConverter::Encoding order, QString& text)
 {
     if (body.size() % 2 != 0) return false;
@@ -31,7 +32,7 @@ bool DecodeUtf16(const QByteArray& body, QStringConverter::Encoding order, QStri
     QStringDecoder decoder(
         order, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     text = decoder.decode(body);
-    return Utf16(text, order) == body;
+    return text.isValidUtf16() && Utf16(text, order) == body;
 }
 
 }  // namespace

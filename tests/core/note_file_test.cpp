@@ -111,6 +111,10 @@ INSTANTIATE_TEST_SUITE_P(
         EncodingCase{"Latin-1 that starts like a UTF-16 mark", QByteArray::fromHex("fffe686921"),
                      QString::fromUtf8("ÿþhi!"), QString::fromUtf8("ÿþhi!?"),
                      QByteArray::fromHex("c3bfc3be6869213f")},
+        // A lone surrogate is no UTF-16 either: as UTF-8 it would come back changed.
+        EncodingCase{"Latin-1 that starts like a UTF-16 mark, a lone surrogate after it",
+                     QByteArray::fromHex("fffe41dc4242"), QString::fromUtf8("ÿþAÜBB"),
+                     QString::fromUtf8("ÿþAÜBB!"), QByteArray::fromHex("fffe41dc424221")},
         EncodingCase{"typed mark at the start of a UTF-8 note", "note", "note", Mark + "note",
                      "\xEF\xBB\xBF\xEF\xBB\xBFnote"}));
 
