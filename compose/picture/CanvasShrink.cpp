@@ -54,13 +54,12 @@ PictureRect TargetRect(const PictureTarget& target, int sourceWidth, int sourceH
 // pixel centres) once all have arrived. The kept part is at most the visible
 // canvas area at the source's scale, never the whole of a tall picture.
 struct TargetFills::Enlargement {
-    Enlargement(int sourceWidth, int sourceHeight, const PictureRect& rect, QImage& canvas,
-                int bytesPerPixel)
-        : canvas(canvas),
-          rect(rect),
-          sourceWidth(sourceWidth),
-          sourceHeight(sourceHeight),
-          bytesPerPixel(bytesPerPixel)
+    Enlargement(int width, int height, const PictureRect& placed, QImage& target, int pixelBytes)
+        : canvas(target),
+          rect(placed),
+          sourceWidth(width),
+          sourceHeight(height),
+          bytesPerPixel(pixelBytes)
     {
         const VisibleColumns columns = VisibleColumnsOf(rect, canvas);
         canvasColumns = {rect.left + columns.first, rect.left + columns.end};

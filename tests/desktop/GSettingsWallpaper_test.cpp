@@ -196,6 +196,6 @@ INSTANTIATE_TEST_SUITE_P(
                                        "picture-uri", true, false},
                       GSettingsDesktop{"Mate", "MATE", "org.mate.background", "picture-filename",
                                        false, false}),
-    [](const ::testing::TestParamInfo<GSettingsDesktop>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<GSettingsDesktop>& row) { return row.param.name; });
 
 }  // namespace

@@ -15,9 +15,9 @@ std::vector<int> ProcessesWith(const QList<QByteArray>& markers)
         bool number = false;
         const int pid = entry.toInt(&number);
         if (!number || pid == self) continue;
-        QFile environ(QStringLiteral("/proc/%1/environ").arg(pid));
-        if (!environ.open(QIODevice::ReadOnly)) continue;
-        const QList<QByteArray> variables = environ.readAll().split('\0');
+        QFile environment(QStringLiteral("/proc/%1/environ").arg(pid));
+        if (!environment.open(QIODevice::ReadOnly)) continue;
+        const QList<QByteArray> variables = environment.readAll().split('\0');
         for (const QByteArray& variable : variables) {
             if (markers.contains(variable)) {
                 found.push_back(pid);
