@@ -12,13 +12,14 @@
 #include <QProcessEnvironment>
 #include <cstdio>
 #include <memory>
+#include <optional>
 
 #include "app/common/DisplayPlatform.h"
-#include "app/follow/FollowLock.h"
 #include "app/follow/Follower.h"
 #include "app/follow/MidnightTimer.h"
 #include "app/follow/MonitorWatch.h"
 #include "app/instance/InstanceDirectory.h"
+#include "app/instance/InstanceLock.h"
 #include "app/instance/RunningInstances.h"
 #include "compose/ComposeWallpaper.h"
 #include "desktop/DesktopMonitors.h"
@@ -173,8 +174,9 @@ int RunFollower(int& argc, char** argv, const RenderOptions& options)
     const QString program = QCoreApplication::applicationFilePath();
 
     const QString instances = InstanceDirectory();
-    const FollowLock lock(instances + QStringLiteral("follower.lock"));
-    if (!lock.held()) {
+    const std::optional<InstanceLock> lock =
+        InstanceLock::TryTake(instances, QStringLiteral("follower"));
+    if (!lock) {
         PrintLine(stdout, QStringLiteral("quillet-render: a follower already runs"));
         return 0;
     }

@@ -11,8 +11,8 @@
 #include <QElapsedTimer>
 #include <QTimeZone>
 
-#include "app/follow/FollowLock.h"
 #include "app/follow/MidnightTimer.h"
+#include "app/instance/InstanceLock.h"
 #include "support/TestFiles.h"
 
 namespace {
@@ -202,18 +202,18 @@ TEST(MidnightTimer, NextMidnightInItsOwnTimeZone)
     }
 }
 
-TEST(FollowLock, OnlyOneHolderAtATime)
+TEST(FollowerLock, OnlyOneHolderAtATime)
 {
     ScratchDir dir;
-    const QString path = dir.file(QStringLiteral("follower.lock"));
+    const QString name = QStringLiteral("follower");
     {
-        const FollowLock first(path);
-        const FollowLock second(path);
-        EXPECT_TRUE(first.held());
-        EXPECT_FALSE(second.held());
+        const auto first = InstanceLock::TryTake(dir.path(), name);
+        const auto second = InstanceLock::TryTake(dir.path(), name);
+        EXPECT_TRUE(first.has_value());
+        EXPECT_FALSE(second.has_value());
     }
-    const FollowLock afterwards(path);
-    EXPECT_TRUE(afterwards.held());
+    const auto afterwards = InstanceLock::TryTake(dir.path(), name);
+    EXPECT_TRUE(afterwards.has_value());
 }
 
 }  // namespace
