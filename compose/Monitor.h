@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <QImage>
 #include <QRect>
 #include <QString>
 #include <vector>
@@ -12,10 +13,13 @@ struct Monitor {
     double scale = 1;  // the desktop's device pixel ratio on it: 1, 1.25, 2 …
 };
 
-// A wallpaper composed for one monitor at its own size, written to `path`.
+// A wallpaper composed for one monitor at its own size: written to `path`
+// for a desktop that is told file names, or kept as `pixels`, with no file,
+// for one that is handed the pixels themselves.
 struct MonitorPicture {
     Monitor monitor;
     QString path;
+    QImage pixels = {};
 };
 
 using Monitors = std::vector<Monitor>;

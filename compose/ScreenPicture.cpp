@@ -107,3 +107,14 @@ MonitorPictures DrawAndWriteScreenPictures(std::vector<QImage> canvases, const M
     if (writing.valid()) writing.get();
     return pictures;
 }
+
+MonitorPictures DrawScreenPictures(std::vector<QImage> canvases, const Monitors& monitors,
+                                   const CompositionInputs& inputs)
+{
+    MonitorPictures pictures;
+    for (std::size_t i = 0; i < monitors.size() && i < canvases.size(); ++i) {
+        DrawScreenNote(canvases[i], inputs, monitors[i].scale);
+        pictures.push_back({monitors[i], QString(), std::move(canvases[i])});
+    }
+    return pictures;
+}

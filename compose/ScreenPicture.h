@@ -43,3 +43,9 @@ void WriteScreenPicture(const QImage& picture, const QString& path);
 // Throws as WriteScreenPicture; an error ends the sequence.
 MonitorPictures DrawAndWriteScreenPictures(std::vector<QImage> canvases, const Monitors& monitors,
                                            const CompositionInputs& inputs);
+
+// Draws the note on each monitor's canvas as DrawAndWriteScreenPictures does
+// and keeps the canvases as the pictures' pixels, for a desktop that takes
+// them: nothing is encoded or written. Returns the pictures in monitor order.
+MonitorPictures DrawScreenPictures(std::vector<QImage> canvases, const Monitors& monitors,
+                                   const CompositionInputs& inputs);

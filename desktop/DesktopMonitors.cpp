@@ -73,17 +73,33 @@ Monitors AllMonitors(DesktopKind kind, const QProcessEnvironment& environment)
     return QtScreens();
 }
 
+// The first of `items` whose monitor has the most pixels; end() for none.
+template <typename Items, typename MonitorOf>
+auto MostPixels(const Items& items, MonitorOf monitorOf)
+{
+    const auto pixels = [&](const auto& item) {
+        const QRect& geometry = monitorOf(item).geometry;
+        return qint64(geometry.width()) * geometry.height();
+    };
+    return std::max_element(items.begin(), items.end(),
+                            [&](const auto& a, const auto& b) { return pixels(a) < pixels(b); });
+}
+
 }  // namespace
 
 Monitors LargestMonitor(const Monitors& monitors)
 {
     const auto largest =
-        std::max_element(monitors.begin(), monitors.end(), [](const Monitor& a, const Monitor& b) {
-            return qint64(a.geometry.width()) * a.geometry.height() <
-                   qint64(b.geometry.width()) * b.geometry.height();
-        });
+        MostPixels(monitors, [](const Monitor& monitor) -> const Monitor& { return monitor; });
     if (largest == monitors.end()) return {};
     return {*largest};
+}
+
+const MonitorPicture* LargestMonitorPicture(const MonitorPictures& pictures)
+{
+    const auto largest = MostPixels(
+        pictures, [](const MonitorPicture& picture) -> const Monitor& { return picture.monitor; });
+    return largest != pictures.end() ? &*largest : nullptr;
 }
 
 Monitors DesktopMonitors(const QProcessEnvironment& environment)

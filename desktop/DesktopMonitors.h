@@ -18,3 +18,6 @@ Monitors DesktopMonitors(const QProcessEnvironment& environment);
 // The monitor with the most pixels (the first of equals); for desktops that
 // show one picture on every monitor. Empty for no monitors.
 Monitors LargestMonitor(const Monitors& monitors);
+
+// The picture of the monitor LargestMonitor would pick; null for none.
+const MonitorPicture* LargestMonitorPicture(const MonitorPictures& pictures);

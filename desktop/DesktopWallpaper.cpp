@@ -3,9 +3,10 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <algorithm>
+#include <utility>
 
 #include "desktop/DesktopDetect.h"
+#include "desktop/DesktopMonitors.h"
 #include "desktop/GSettingsWallpaper.h"
 #include "desktop/PcmanfmWallpaper.h"
 #include "desktop/PlasmaWallpaper.h"
@@ -18,6 +19,10 @@
 #include "util/QuilletError.h"
 
 namespace {
+
+// The bare X11 root is drawn here, so it can be drawn from pixels in memory;
+// every other desktop reads the picture from a file itself.
+bool TakesMonitorPixels(DesktopKind kind) { return kind == DesktopKind::X11; }
 
 void Apply(DesktopKind kind, const WallpaperTarget& target)
 {
@@ -98,18 +103,6 @@ public:
         for (const MonitorPicture& picture : moved_) paths << picture.path;
         return paths;
     }
-    // The largest monitor's, for desktops that show one picture everywhere.
-    QString largest() const
-    {
-        const auto pixels = [](const MonitorPicture& picture) {
-            return qint64(picture.monitor.geometry.width()) * picture.monitor.geometry.height();
-        };
-        const auto largest = std::max_element(
-            moved_.begin(), moved_.end(), [&](const MonitorPicture& a, const MonitorPicture& b) {
-                return pixels(a) < pixels(b);
-            });
-        return largest != moved_.end() ? largest->path : QString();
-    }
     void take() { taken_ = true; }
 
 private:
@@ -128,9 +121,13 @@ private:
 
 }  // namespace
 
+bool DesktopTakesMonitorPixels(const QProcessEnvironment& environment)
+{
+    return TakesMonitorPixels(DetectDesktop(environment));
+}
+
 QStringList SetDesktopWallpaper(const QString& path, int style,
-                                const QProcessEnvironment& environment,
-                                const MonitorPictures& pictures)
+                                const QProcessEnvironment& environment, MonitorPictures pictures)
 {
     const QString output = QFileInfo(path).absoluteFilePath();
     try {
@@ -144,8 +141,15 @@ QStringList SetDesktopWallpaper(const QString& path, int style,
             RemoveOlderWallpaperCopies(output, {copy.path()});
             return {copy.path()};
         }
+        if (TakesMonitorPixels(kind)) {
+            ApplyRootWindowWallpaper(
+                WallpaperTarget{QString(), style, environment, std::move(pictures)});
+            RemoveOlderWallpaperCopies(output, {});
+            return {};
+        }
         PendingPictures moved(output, pictures);
-        Apply(kind, WallpaperTarget{moved.largest(), style, environment, moved.pictures()});
+        Apply(kind, WallpaperTarget{LargestMonitorPicture(moved.pictures())->path, style,
+                                    environment, moved.pictures()});
         moved.take();
         RemoveOlderWallpaperCopies(output, moved.paths());
         return moved.paths();

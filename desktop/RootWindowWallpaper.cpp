@@ -4,7 +4,9 @@
 #include <QPainter>
 #include <QtEndian>
 #include <algorithm>
+#include <utility>
 
+#include "desktop/DesktopMonitors.h"
 #include "desktop/X11Monitors.h"
 #include "desktop/XcbConnection.h"
 #include "persist/WallSettings.h"
@@ -106,27 +108,31 @@ void SetPixmapProperty(XcbConnection& x, xcb_atom_t property, xcb_pixmap_t pixma
 }
 
 // What each monitor shows: its own picture where one was composed for it
-// (found by name, else by place), else the picture for every monitor. A
-// display whose monitors RandR cannot list is one monitor.
-std::vector<PlacedPicture> PicturesByMonitor(const WallpaperTarget& target, const QImage& picture,
+// (found by name, else by place), else the largest monitor's, else the
+// picture at `imagePath` for every monitor. A display whose monitors RandR
+// cannot list is one monitor. The pictures are shared, not copied: once
+// `pictures` is gone the placed ones are their only holders.
+std::vector<PlacedPicture> PicturesByMonitor(MonitorPictures pictures, const QString& imagePath,
                                              const Monitors& listed, QSize rootSize)
 {
     Monitors monitors = listed;
     if (monitors.empty()) {
-        for (const MonitorPicture& own : target.pictures) monitors.push_back(own.monitor);
+        for (const MonitorPicture& own : pictures) monitors.push_back(own.monitor);
     }
     if (monitors.empty()) monitors.push_back(Monitor{QString(), QRect(QPoint(0, 0), rootSize), 1});
+    const MonitorPicture* largest = LargestMonitorPicture(pictures);
+    const QImage everywhere = largest ? largest->pixels : QImage(imagePath);
     std::vector<PlacedPicture> placed;
     for (const Monitor& monitor : monitors) {
         const MonitorPicture* own = nullptr;
-        for (const MonitorPicture& candidate : target.pictures) {
+        for (const MonitorPicture& candidate : pictures) {
             if (!candidate.monitor.name.isEmpty() && candidate.monitor.name == monitor.name)
                 own = &candidate;
         }
-        for (const MonitorPicture& candidate : target.pictures) {
+        for (const MonitorPicture& candidate : pictures) {
             if (!own && candidate.monitor.geometry == monitor.geometry) own = &candidate;
         }
-        QImage image = own ? QImage(own->path) : picture;
+        QImage image = own ? own->pixels : everywhere;
         if (image.isNull()) throw DesktopFailure(QStringLiteral("the picture cannot be read back"));
         placed.push_back({monitor.geometry, std::move(image)});
     }
@@ -135,14 +141,15 @@ std::vector<PlacedPicture> PicturesByMonitor(const WallpaperTarget& target, cons
 
 }  // namespace
 
-QImage RootBackground(QSize rootSize, const std::vector<PlacedPicture>& monitors, int style)
+QImage RootBackground(QSize rootSize, std::vector<PlacedPicture> monitors, int style)
 {
     QImage canvas(rootSize, QImage::Format_RGB32);
     canvas.fill(Qt::black);
     QPainter painter(&canvas);
-    for (const PlacedPicture& placed : monitors) {
+    for (PlacedPicture& placed : monitors) {
         const QRect monitor = placed.monitor;
-        const QImage& picture = placed.picture;
+        // Let go once drawn, so the root and every picture are never all held at once.
+        const QImage picture = std::exchange(placed.picture, QImage());
         if (monitor.isEmpty() || picture.isNull()) continue;
         painter.setClipRect(monitor);
         painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
@@ -175,12 +182,9 @@ QImage RootBackground(QSize rootSize, const std::vector<PlacedPicture>& monitors
     return canvas;
 }
 
-void ApplyRootWindowWallpaper(const WallpaperTarget& target)
+void ApplyRootWindowWallpaper(WallpaperTarget target)
 {
     const QString display = target.environment.value(QStringLiteral("DISPLAY"));
-    QImage picture(target.imagePath);
-    if (picture.isNull()) throw DesktopFailure(QStringLiteral("the picture cannot be read back"));
-
     XcbConnection x(display);
     const xcb_screen_t* screen = x.screen();
     const PixelLayout layout = RootPixelLayout(x);
@@ -191,7 +195,9 @@ void ApplyRootWindowWallpaper(const WallpaperTarget& target)
                 .arg(screen->root_depth));
     const QSize rootSize(screen->width_in_pixels, screen->height_in_pixels);
     const QImage pixels = InServerLayout(
-        RootBackground(rootSize, PicturesByMonitor(target, picture, X11Monitors(display), rootSize),
+        RootBackground(rootSize,
+                       PicturesByMonitor(std::move(target.pictures), target.imagePath,
+                                         X11Monitors(display), rootSize),
                        target.style),
         layout);
 

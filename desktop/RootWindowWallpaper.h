@@ -18,13 +18,16 @@ struct PlacedPicture {
 // monitor's picture in it: centred at its own size, tiled from the monitor's
 // top left corner, stretched over the monitor, or (Full Screen Display)
 // scaled to cover it keeping its proportions, centred. Style -1 stretches:
-// the composed wallpaper is made to fill a screen.
-QImage RootBackground(QSize rootSize, const std::vector<PlacedPicture>& monitors, int style);
+// the composed wallpaper is made to fill a screen. Each picture is let go
+// as soon as it is drawn.
+QImage RootBackground(QSize rootSize, std::vector<PlacedPicture> monitors, int style);
 
-// Bare X11 sessions have no desktop program to ask: the picture, placed on
-// each monitor RandR lists (each monitor's own picture where one was
-// composed for it), becomes the root window's background pixmap on $DISPLAY, published in
-// _XROOTPMAP_ID and ESETROOT_PMAP_ID for compositors and terminals, and kept after we exit
-// (RetainPermanent). The pixmap left there by the previous setter is freed.
-// Throws DesktopFailure.
-void ApplyRootWindowWallpaper(const WallpaperTarget& target);
+// Bare X11 sessions have no desktop program to ask: the picture becomes the
+// root window's background pixmap on $DISPLAY, placed on each monitor RandR
+// lists, published in _XROOTPMAP_ID and ESETROOT_PMAP_ID for compositors and
+// terminals, and kept after we exit (RetainPermanent). Where pictures were
+// composed per monitor, each monitor shows its own from its pixels (one RandR
+// does not list is given the largest monitor's), and no file is read;
+// otherwise every monitor shows the picture at `imagePath`. The pixmap left
+// there by the previous setter is freed. Throws DesktopFailure.
+void ApplyRootWindowWallpaper(WallpaperTarget target);

@@ -31,8 +31,12 @@ QString SaveWallpaper(const CompositionInputs& inputs, int wallStyleIndex, Deskt
     PictureCanvases canvases = picture(CanvasSizesFor(wallStyleIndex, monitors));
     const QString output = DrawNoteAndWrite(canvases.wallpaper, inputs);
     canvases.wallpaper = QImage();
-    const MonitorPictures pictures =
-        DrawAndWriteScreenPictures(std::move(canvases.covers), monitors, inputs);
-    if (desktop != nullptr) desktop->setWallpaper(output, pictures);
+    // The canvases are moved along, never copied: each one is let go as soon
+    // as it is written, or as soon as the desktop has drawn from it.
+    MonitorPictures pictures =
+        desktop != nullptr && desktop->takesMonitorPixels()
+            ? DrawScreenPictures(std::move(canvases.covers), monitors, inputs)
+            : DrawAndWriteScreenPictures(std::move(canvases.covers), monitors, inputs);
+    if (desktop != nullptr) desktop->setWallpaper(output, std::move(pictures));
     return output;
 }

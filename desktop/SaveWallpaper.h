@@ -20,9 +20,13 @@ public:
     // The desktop's monitors, for the pictures composed per monitor; empty
     // when the window system cannot tell.
     virtual Monitors monitors() { return {}; }
+    // Whether the desktop is handed the pictures composed per monitor as
+    // pixels (MonitorPicture::pixels) rather than as files: none is then
+    // encoded or written for it.
+    virtual bool takesMonitorPixels() { return false; }
     // Makes the composed picture the desktop wallpaper; where pictures were
     // composed per monitor, each monitor is given its own.
-    virtual void setWallpaper(const QString& path, const MonitorPictures& pictures) = 0;
+    virtual void setWallpaper(const QString& path, MonitorPictures pictures) = 0;
 };
 
 // The canvases of the given sizes with the picture drawn on them in one
@@ -37,7 +41,8 @@ CanvasSizes CanvasSizesFor(int wallStyleIndex, const Monitors& monitors);
 
 // The wallpaper half of "Save & Close", in its order: the desktop values,
 // the composition (picture, note, output file), for "Full Screen Display"
-// with known monitors a picture per monitor (ScreenPicture.h), the
+// with known monitors a picture per monitor (ScreenPicture.h: written as a
+// file each, or kept as pixels for a desktop that takes them), the
 // wallpaper. Without `desktop` it only composes the output. Saves to the
 // same output folder, in this process or another, take turns. Returns the
 // output path. An error ends it at the failing step: the steps after it do

@@ -2,6 +2,7 @@
 #include "desktop/SessionDesktop.h"
 
 #include <QProcessEnvironment>
+#include <utility>
 
 #include "desktop/DesktopMonitors.h"
 #include "desktop/DesktopValues.h"
@@ -14,8 +15,13 @@ Monitors SessionDesktop::monitors()
     return DesktopMonitors(QProcessEnvironment::systemEnvironment());
 }
 
-void SessionDesktop::setWallpaper(const QString& path, const MonitorPictures& pictures)
+bool SessionDesktop::takesMonitorPixels()
+{
+    return DesktopTakesMonitorPixels(QProcessEnvironment::systemEnvironment());
+}
+
+void SessionDesktop::setWallpaper(const QString& path, MonitorPictures pictures)
 {
     SetDesktopWallpaper(path, ReadDesktopWallpaperStyle(), QProcessEnvironment::systemEnvironment(),
-                        pictures);
+                        std::move(pictures));
 }

@@ -11,5 +11,6 @@ class SessionDesktop final : public DesktopSteps {
 public:
     void writeDesktopValues(int wallStyleIndex) override;
     Monitors monitors() override;
-    void setWallpaper(const QString& path, const MonitorPictures& pictures) override;
+    bool takesMonitorPixels() override;
+    void setWallpaper(const QString& path, MonitorPictures pictures) override;
 };

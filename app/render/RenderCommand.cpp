@@ -37,9 +37,14 @@ public:
 
     Monitors monitors() override { return screens_; }
 
-    void setWallpaper(const QString& path, const MonitorPictures& pictures) override
+    bool takesMonitorPixels() override
     {
-        if (desktop_ != nullptr) desktop_->setWallpaper(path, pictures);
+        return desktop_ != nullptr && desktop_->takesMonitorPixels();
+    }
+
+    void setWallpaper(const QString& path, MonitorPictures pictures) override
+    {
+        if (desktop_ != nullptr) desktop_->setWallpaper(path, std::move(pictures));
     }
 
 private:

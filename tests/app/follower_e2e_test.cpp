@@ -17,12 +17,13 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QThread>
-#include <algorithm>
 #include <iostream>
 #include <memory>
+#include <vector>
 
 #include "ScreenPicture.h"
 #include "desktop/XcbConnection.h"
+#include "support/Checks.h"
 #include "support/SessionProcesses.h"
 #include "support/TestFiles.h"
 #include "support/VirtualDisplay.h"
@@ -153,18 +154,33 @@ protected:
         return ReadAll(path);
     }
 
-    // The pictures set on each monitor, in the monitors' order.
-    QStringList ScreenPictures(const QString& folder = {}) const
+    // What each monitor should show: the pictures quillet-render writes for
+    // `screens` ("WIDTHxHEIGHT[@SCALE]") from the files `arguments` name,
+    // without setting them.
+    std::vector<QImage> RenderedScreens(const QStringList& screens,
+                                        QStringList arguments = {}) const
     {
-        const QDir where(folder.isEmpty() ? dir.path() : folder);
-        QStringList paths;
-        for (const QString& name : where.entryList({QStringLiteral("OutTest-*-screen*.png")}))
-            paths << where.filePath(name);
-        std::sort(paths.begin(), paths.end(), [](const QString& a, const QString& b) {
-            return a.section(QStringLiteral("-screen"), -1).toInt() <
-                   b.section(QStringLiteral("-screen"), -1).toInt();
-        });
-        return paths;
+        if (arguments.isEmpty()) arguments = FileArguments();
+        const ScratchDir reference;
+        arguments << QStringLiteral("--output") << reference.file(QStringLiteral("OutTest.BMP"));
+        for (const QString& screen : screens) arguments << QStringLiteral("--screen") << screen;
+        QProcess render;
+        render.setProcessEnvironment(Environment());
+        render.start(RenderProgram, arguments);
+        EXPECT_TRUE(render.waitForFinished(30000));
+        EXPECT_EQ(render.exitCode(), 0) << render.readAllStandardError().toStdString();
+        std::vector<QImage> pictures;
+        for (int i = 0; i < screens.size(); ++i)
+            pictures.emplace_back(reference.file(QStringLiteral("OutTest-screen%1.png").arg(i)));
+        return pictures;
+    }
+
+    // The picture files left beside the output in `folder`: the root is
+    // drawn from the composition's pixels, so none should be.
+    QStringList PictureFiles(const QString& folder = {}) const
+    {
+        return QDir(folder.isEmpty() ? dir.path() : folder)
+            .entryList({QStringLiteral("OutTest*.png")}, QDir::Files);
     }
 
     void Run(const QString& program, const QStringList& arguments)
@@ -205,10 +221,8 @@ TEST_F(FollowerEndToEnd, AnAddedMonitorGetsItsOwnPicture)
 {
     const auto follower = StartFollower();
     WaitForCompositions(*follower, 1);
-    ASSERT_EQ(ScreenPictures().size(), 1);
-    const QImage whole(ScreenPictures().constFirst());
-    EXPECT_EQ(whole.size(), QSize(1280, 800));
-    EXPECT_TRUE(ShowsUnscaled(GrabScreen(server->display()), whole, QRect(0, 0, 1280, 800)));
+    EXPECT_TRUE(SamePixels(GrabScreen(server->display()),
+                           RenderedScreens({QStringLiteral("1280x800")}).front()));
 
     QElapsedTimer sinceChange;
     sinceChange.start();
@@ -221,15 +235,12 @@ TEST_F(FollowerEndToEnd, AnAddedMonitorGetsItsOwnPicture)
     std::cout << "a monitor change was on screen after " << sinceChange.elapsed() << " ms\n";
 
     const QImage screen = GrabScreen(server->display());
-    const QStringList pictures = ScreenPictures();
-    ASSERT_EQ(pictures.size(), 2);
+    const std::vector<QImage> pictures =
+        RenderedScreens({QStringLiteral("800x800"), QStringLiteral("480x800")});
     const QRect monitors[] = {{0, 0, 800, 800}, {800, 0, 480, 800}};
-    for (int i = 0; i < 2; ++i) {
-        const QRect& monitor = monitors[i];
-        const QImage own(pictures[i]);
-        EXPECT_EQ(own.size(), monitor.size());
-        EXPECT_TRUE(ShowsUnscaled(screen, own, monitor));
-    }
+    for (std::size_t i = 0; i < 2; ++i)
+        EXPECT_TRUE(SamePixels(screen.copy(monitors[i]), pictures[i])) << "monitor " << i;
+    EXPECT_EQ(PictureFiles(), QStringList());
 }
 
 TEST_F(FollowerEndToEnd, ANoteSavedToDiskShowsOnTheWallpaper)
@@ -351,10 +362,14 @@ TEST_F(FollowerEndToEnd, ComposesWhatSaveAndCloseDoesAtTwiceTheScale)
     const QDeadlineTimer started(10000);
     while (followers().empty() && !started.hasExpired()) QThread::msleep(50);
     ASSERT_EQ(followers().size(), 1u) << "Save & Close started no follower";
-    ASSERT_EQ(ScreenPictures(bin).size(), 1);
     const QByteArray windowWallpaper = ReadAll(written);
-    const QByteArray windowScreen = ReadAll(ScreenPictures(bin).constFirst());
-    EXPECT_EQ(QImage::fromData(windowScreen).size(), QSize(2560, 1440));
+    const QImage twiceTheScale =
+        RenderedScreens({QStringLiteral("2560x1440@2")},
+                        {QStringLiteral("--settings"), bin + QStringLiteral("/quillet.INI"),
+                         QStringLiteral("--note"), bin + QStringLiteral("/project.txt")})
+            .front();
+    EXPECT_TRUE(SamePixels(GrabScreen(server->display()), twiceTheScale));
+    EXPECT_EQ(PictureFiles(bin), QStringList());
 
     // A follower that finds yesterday's wallpaper composes it again at once.
     for (const int pid : followers()) ::kill(pid, SIGTERM);
@@ -373,8 +388,7 @@ TEST_F(FollowerEndToEnd, ComposesWhatSaveAndCloseDoesAtTwiceTheScale)
     while (!follower.canReadLine() && !composed.hasExpired()) follower.waitForReadyRead(100);
     ASSERT_TRUE(follower.canReadLine()) << follower.readAllStandardError().toStdString();
     EXPECT_EQ(ReadAll(written), windowWallpaper);
-    ASSERT_EQ(ScreenPictures(bin).size(), 1);
-    EXPECT_EQ(ReadAll(ScreenPictures(bin).constFirst()), windowScreen);
+    EXPECT_TRUE(SamePixels(GrabScreen(server->display()), twiceTheScale));
 }
 
 }  // namespace

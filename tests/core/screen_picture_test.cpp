@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFontMetrics>
 #include <QPainter>
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 #include "compose/ScreenPicture.h"
@@ -237,14 +239,16 @@ class RecordingDesktop : public DesktopSteps {
 public:
     void writeDesktopValues(int wallStyleIndex) override { style = wallStyleIndex; }
     Monitors monitors() override { return screens; }
-    void setWallpaper(const QString& path, const MonitorPictures& given) override
+    bool takesMonitorPixels() override { return takesPixels; }
+    void setWallpaper(const QString& path, MonitorPictures given) override
     {
         wallpaper = path;
-        pictures = given;
+        pictures = std::move(given);
         ++wallpapersSet;
     }
 
     Monitors screens;
+    bool takesPixels = false;
     int style = -2;
     QString wallpaper;
     MonitorPictures pictures;
@@ -310,6 +314,29 @@ TEST_F(SaveFullScreenTest, WritesTheCenterBitmapThenAPicturePerMonitor)
     DrawScreenNote(expected, inputs, 1);
     EXPECT_TRUE(QImage(desktop.pictures[1].path, "PNG").convertToFormat(QImage::Format_RGB32) ==
                 expected);
+}
+
+// A desktop that takes pixels is handed each monitor's drawn canvas: the
+// picture a desktop told file names gets as a PNG, with no PNG written.
+TEST_F(SaveFullScreenTest, ADesktopTakingPixelsGetsTheCanvasesAndNoFile)
+{
+    const QString files = Save(QStringLiteral("files"), FullScreenDisplay);
+    const MonitorPictures written = desktop.pictures;
+    desktop.takesPixels = true;
+    const QString pixels = Save(QStringLiteral("pixels"), FullScreenDisplay);
+    EXPECT_EQ(desktop.wallpaper, pixels);
+    EXPECT_TRUE(ReadAll(pixels) == ReadAll(files));
+    EXPECT_EQ(QDir(scratch.file(QStringLiteral("pixels"))).entryList(QDir::Files),
+              QStringList{QStringLiteral("OutTest.BMP")});
+    ASSERT_EQ(desktop.pictures.size(), 2u);
+    for (std::size_t i = 0; i < 2; ++i) {
+        const MonitorPicture& picture = desktop.pictures[i];
+        EXPECT_EQ(picture.monitor.name, desktop.screens[i].name);
+        EXPECT_TRUE(picture.path.isEmpty());
+        EXPECT_TRUE(picture.pixels.convertToFormat(QImage::Format_RGB32) ==
+                    QImage(written[i].path, "PNG").convertToFormat(QImage::Format_RGB32))
+            << "monitor " << i;
+    }
 }
 
 TEST_F(SaveFullScreenTest, WithoutMonitorsTheDesktopGetsTheBitmapAlone)

@@ -210,75 +210,78 @@ TEST_F(TwoMonitorTest, EveryStyleIsPlacedOnEachMonitor)
     }
 }
 
-TEST_F(TwoMonitorTest, FullScreenGivesEachMonitorItsOwnPicture)
+TEST_F(TwoMonitorTest, FullScreenDrawsEachMonitorFromItsOwnPixels)
 {
     // LEFT gets a green picture of its size; RIGHT a 4:3 red and blue one,
     // which is scaled to cover its 17:12 monitor, the overflow cut off.
     const Monitors monitors = X11Monitors(display_->display());
     ASSERT_EQ(monitors.size(), 2u);
-    const auto compose = [&] {
-        const MonitorPictures pictures = {{monitors[0], pictures_.file("OutTest-screen0.png")},
-                                          {monitors[1], pictures_.file("OutTest-screen1.png")}};
-        EXPECT_TRUE(Filled({300, 240}, Qt::green).save(pictures[0].path));
-        EXPECT_TRUE(QImage(output_).save(pictures[1].path));
-        return pictures;
-    };
-
-    const QStringList first = SetDesktopWallpaper(output_, 3, Environment(), compose());
-    EXPECT_EQ(ColoursOnEachMonitor({{0, 0}, {150, 120}, {299, 239}}), "ggg rrb");
-    // RIGHT: red up to the middle, no black at any edge.
-    EXPECT_EQ(ColoursOnEachMonitor({{0, 0}, {165, 120}, {175, 120}, {339, 239}}).mid(5), "rrbb");
-    ASSERT_EQ(first.size(), 2);
-    EXPECT_TRUE(first[0].endsWith("-screen0.png")) << first[0].toStdString();
-    EXPECT_TRUE(first[1].endsWith("-screen1.png")) << first[1].toStdString();
-    EXPECT_FALSE(QFileInfo::exists(pictures_.file("OutTest-screen0.png"))) << "moved, not copied";
-
-    // The next save replaces both copies; a failing one keeps them and
-    // leaves its pictures where they were written.
-    const QStringList second = SetDesktopWallpaper(output_, 3, Environment(), compose());
-    QStringList names;
-    for (const QString& path : second) names << QFileInfo(path).fileName();
-    EXPECT_EQ(WallpaperCopies(pictures_.path()), names);
+    const QImage green = Filled({300, 240}, Qt::green);
+    const QImage halves(output_);
+    const MonitorPictures own = {{monitors[0], QString(), green}, {monitors[1], QString(), halves}};
+    // An earlier save's copy: a failing save keeps it, the next one that
+    // shows its pictures removes it.
+    const QString older = pictures_.file("OutTest-20250131-081502-042-screen0.png");
+    WriteAll(older, "png");
 
     QProcessEnvironment gone = Environment();
     gone.insert("DISPLAY", ":987");
-    const MonitorPictures refused = compose();
     EXPECT_TRUE(ErrorOf([&] {
-                    SetDesktopWallpaper(output_, 3, gone, refused);
+                    SetDesktopWallpaper(output_, 3, gone, own);
                 }).startsWith("Could not set the desktop wallpaper (the X display :987"));
-    const QStringList restored = {"OutTest-screen0.png", "OutTest-screen1.png"};
-    EXPECT_EQ(WallpaperCopies(pictures_.path()), names + restored);
-    for (const MonitorPicture& picture : refused) EXPECT_TRUE(QFileInfo::exists(picture.path));
+    EXPECT_EQ(WallpaperCopies(pictures_.path()), QStringList{QFileInfo(older).fileName()});
+
+    EXPECT_EQ(SetDesktopWallpaper(output_, 3, Environment(), own), QStringList());
+    EXPECT_EQ(ColoursOnEachMonitor({{0, 0}, {150, 120}, {299, 239}}), "ggg rrb");
+    // RIGHT: red up to the middle, no black at any edge.
+    EXPECT_EQ(ColoursOnEachMonitor({{0, 0}, {165, 120}, {175, 120}, {339, 239}}).mid(5), "rrbb");
+    EXPECT_EQ(WallpaperCopies(pictures_.path()), QStringList()) << "nothing written for the root";
+
+    // A monitor with no picture of its own shows the largest monitor's, here
+    // one RandR no longer lists.
+    const MonitorPictures partial = {{monitors[0], QString(), green},
+                                     {Monitor{"GONE", {0, 300, 400, 300}, 1}, QString(), halves}};
+    SetDesktopWallpaper(output_, 3, Environment(), partial);
+    EXPECT_EQ(ColoursOnEachMonitor({{0, 0}, {165, 120}, {175, 120}, {299, 239}}), "gggg rrbb");
 }
 
 // Save & Close as a timer runs it, in Full Screen Display: quillet-render asks
 // the desktop for the monitors, composes a picture at each one's size, and
-// each monitor then shows exactly its own.
-TEST_F(TwoMonitorTest, RenderAndApplyComposeAndShowAPicturePerMonitor)
+// each monitor then shows exactly the picture a render for the same monitors
+// writes, drawn from the composition's pixels: no picture file is written
+// for the root, and none is left beside the output.
+TEST_F(TwoMonitorTest, RenderAndApplyShowsEachMonitorsPictureWithoutAFile)
 {
-    const QString render = QStringLiteral(QUILLET_BINARY_DIR "/quillet-render");
-    ASSERT_TRUE(QFileInfo(render).isExecutable()) << "build quillet-render first";
+    const QString program = QStringLiteral(QUILLET_BINARY_DIR "/quillet-render");
+    ASSERT_TRUE(QFileInfo(program).isExecutable()) << "build quillet-render first";
+    const ScratchDir applied;
+    const ScratchDir reference;
     WriteAll(pictures_.file("quillet.INI"), "[Option]\r\nWallStype=3\r\n");
     WriteAll(pictures_.file("note.txt"), "Edit here...");
     QProcessEnvironment environment = Environment();
     environment.insert("XDG_CONFIG_HOME", pictures_.file("config"));
-    const ProgramRun run = RunProgram(
-        render,
-        {"--settings", pictures_.file("quillet.INI"), "--picture", output_, "--note",
-         pictures_.file("note.txt"), "--output", pictures_.file("OutTest.BMP"), "--apply"},
-        environment);
+    const auto render = [&](const ScratchDir& folder, const QStringList& more) {
+        return RunProgram(
+            program,
+            QStringList{"--settings", pictures_.file("quillet.INI"), "--picture", output_, "--note",
+                        pictures_.file("note.txt"), "--output", folder.file("OutTest.BMP")} +
+                more,
+            environment);
+    };
+    const ProgramRun written = render(reference, {"--screen", "300x240", "--screen", "340x240"});
+    ASSERT_EQ(written.exitCode, 0) << written.err.constData();
+    const ProgramRun run = render(applied, {"--apply"});
     ASSERT_EQ(run.exitCode, 0) << run.err.constData();
 
-    QStringList copies = WallpaperCopies(pictures_.path());
-    copies.sort();
-    ASSERT_EQ(copies.size(), 2) << copies.join(' ').toStdString();
+    EXPECT_EQ(QDir(applied.path()).entryList(QDir::Files), QStringList{"OutTest.BMP"});
+    EXPECT_TRUE(ReadAll(applied.file("OutTest.BMP")) == ReadAll(reference.file("OutTest.BMP")));
     const QImage screen = Screenshot();
     const QRect areas[] = {{0, 0, 300, 240}, {300, 0, 340, 240}};
     for (int i = 0; i < 2; ++i) {
-        SCOPED_TRACE(copies[i].toStdString());
-        EXPECT_TRUE(copies[i].endsWith(QStringLiteral("-screen%1.png").arg(i)));
-        const QImage own = QImage(pictures_.file(copies[i])).convertToFormat(QImage::Format_RGB32);
-        EXPECT_EQ(own.size(), areas[i].size());
+        SCOPED_TRACE(i);
+        const QImage own = QImage(reference.file(QStringLiteral("OutTest-screen%1.png").arg(i)))
+                               .convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(own.size(), areas[i].size());
         EXPECT_TRUE(SamePixels(screen.copy(areas[i]).convertToFormat(QImage::Format_RGB32), own));
     }
 }

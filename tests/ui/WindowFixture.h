@@ -33,7 +33,7 @@ class RecordingDesktop : public DesktopSteps {
 public:
     explicit RecordingDesktop(ServiceLog& log) : log_(log) {}
     void writeDesktopValues(int index) override { log_.desktopValues.append(index); }
-    void setWallpaper(const QString& path, const MonitorPictures&) override
+    void setWallpaper(const QString& path, MonitorPictures) override
     {
         log_.wallpapers.append(path);
     }
