@@ -70,8 +70,8 @@ QImage InServerLayout(const QImage& image, const PixelLayout& layout)
     return pixels;
 }
 
-// Sends the pixels in strips that each fit into one request.
-void UploadPixels(XcbConnection& x, xcb_pixmap_t pixmap, const QImage& pixels)
+// Sends the pixels to `at` in strips that each fit into one request.
+void UploadPixels(XcbConnection& x, xcb_pixmap_t pixmap, const QImage& pixels, QPoint at)
 {
     const xcb_gcontext_t gc = xcb_generate_id(x.get());
     xcb_create_gc(x.get(), gc, pixmap, 0, nullptr);
@@ -82,11 +82,33 @@ void UploadPixels(XcbConnection& x, xcb_pixmap_t pixmap, const QImage& pixels)
     for (int y = 0; y < pixels.height(); y += rowsPerRequest) {
         const int rows = std::min(rowsPerRequest, pixels.height() - y);
         xcb_put_image(x.get(), XCB_IMAGE_FORMAT_Z_PIXMAP, pixmap, gc,
-                      static_cast<uint16_t>(pixels.width()), static_cast<uint16_t>(rows), 0,
-                      static_cast<int16_t>(y), 0, x.screen()->root_depth,
-                      static_cast<uint32_t>(rows * stride), pixels.constScanLine(y));
+                      static_cast<uint16_t>(pixels.width()), static_cast<uint16_t>(rows),
+                      static_cast<int16_t>(at.x()), static_cast<int16_t>(at.y() + y), 0,
+                      x.screen()->root_depth, static_cast<uint32_t>(rows * stride),
+                      pixels.constScanLine(y));
     }
     xcb_free_gc(x.get(), gc);
+}
+
+void FillBlack(XcbConnection& x, xcb_pixmap_t pixmap, QSize size)
+{
+    const xcb_gcontext_t gc = xcb_generate_id(x.get());
+    const uint32_t black[] = {x.screen()->black_pixel};
+    xcb_create_gc(x.get(), gc, pixmap, XCB_GC_FOREGROUND, black);
+    const xcb_rectangle_t all = {0, 0, static_cast<uint16_t>(size.width()),
+                                 static_cast<uint16_t>(size.height())};
+    xcb_poly_fill_rectangle(x.get(), pixmap, gc, 1, &all);
+    xcb_free_gc(x.get(), gc);
+}
+
+// Whether each monitor's picture was made for it, at its size, on the root:
+// then every style shows it as it is, and it can go to the server unchanged.
+bool EachPictureFitsItsMonitor(const std::vector<PlacedPicture>& placed, QSize rootSize)
+{
+    const QRect root(QPoint(0, 0), rootSize);
+    return std::all_of(placed.begin(), placed.end(), [&](const PlacedPicture& own) {
+        return own.picture.size() == own.monitor.size() && root.contains(own.monitor);
+    });
 }
 
 // The pixmap a property names, 0 when it is not set.
@@ -194,12 +216,8 @@ void ApplyRootWindowWallpaper(WallpaperTarget target)
                 .arg(display)
                 .arg(screen->root_depth));
     const QSize rootSize(screen->width_in_pixels, screen->height_in_pixels);
-    const QImage pixels = InServerLayout(
-        RootBackground(rootSize,
-                       PicturesByMonitor(std::move(target.pictures), target.imagePath,
-                                         X11Monitors(display), rootSize),
-                       target.style),
-        layout);
+    std::vector<PlacedPicture> placed = PicturesByMonitor(
+        std::move(target.pictures), target.imagePath, X11Monitors(display), rootSize);
 
     const xcb_atom_t rootPixmapAtom = x.atom("_XROOTPMAP_ID");
     const xcb_atom_t esetrootAtom = x.atom("ESETROOT_PMAP_ID");
@@ -208,7 +226,19 @@ void ApplyRootWindowWallpaper(WallpaperTarget target)
     xcb_create_pixmap(x.get(), screen->root_depth, pixmap, screen->root,
                       static_cast<uint16_t>(rootSize.width()),
                       static_cast<uint16_t>(rootSize.height()));
-    UploadPixels(x, pixmap, pixels);
+    if (EachPictureFitsItsMonitor(placed, rootSize)) {
+        // The pictures composed per monitor go up as they are, each let go
+        // once sent: no root-sized image is drawn in between.
+        FillBlack(x, pixmap, rootSize);
+        for (PlacedPicture& own : placed)
+            UploadPixels(x, pixmap, InServerLayout(std::exchange(own.picture, QImage()), layout),
+                         own.monitor.topLeft());
+    } else {
+        UploadPixels(
+            x, pixmap,
+            InServerLayout(RootBackground(rootSize, std::move(placed), target.style), layout),
+            QPoint(0, 0));
+    }
     x.sync();
 
     const uint32_t background[] = {pixmap};

@@ -28,6 +28,8 @@ QImage RootBackground(QSize rootSize, std::vector<PlacedPicture> monitors, int s
 // terminals, and kept after we exit (RetainPermanent). Where pictures were
 // composed per monitor, each monitor shows its own from its pixels (one RandR
 // does not list is given the largest monitor's), and no file is read;
-// otherwise every monitor shows the picture at `imagePath`. The pixmap left
-// there by the previous setter is freed. Throws DesktopFailure.
+// otherwise every monitor shows the picture at `imagePath`. Pictures of
+// their monitors' sizes are sent as they are, without a root-sized image.
+// The pixmap left there by the previous setter is freed. Throws
+// DesktopFailure.
 void ApplyRootWindowWallpaper(WallpaperTarget target);

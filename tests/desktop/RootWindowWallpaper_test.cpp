@@ -249,11 +249,17 @@ TEST_F(TwoMonitorTest, FullScreenDrawsEachMonitorFromItsOwnPixels)
 // the desktop for the monitors, composes a picture at each one's size, and
 // each monitor then shows exactly the picture a render for the same monitors
 // writes, drawn from the composition's pixels: no picture file is written
-// for the root, and none is left beside the output.
+// for the root, and none is left beside the output. LEFT is made shorter
+// than the screen here: below it the root is black.
 TEST_F(TwoMonitorTest, RenderAndApplyShowsEachMonitorsPictureWithoutAFile)
 {
     const QString program = QStringLiteral(QUILLET_BINARY_DIR "/quillet-render");
     ASSERT_TRUE(QFileInfo(program).isExecutable()) << "build quillet-render first";
+    ASSERT_EQ(RunProgram("xrandr", {"-display", display_->display(), "--delmonitor", "LEFT"},
+                         Environment())
+                  .exitCode,
+              0);
+    ASSERT_TRUE(AddMonitor(display_->display(), "LEFT", "300/80x200/50+0+0"));
     const ScratchDir applied;
     const ScratchDir reference;
     WriteAll(pictures_.file("quillet.INI"), "[Option]\r\nWallStype=3\r\n");
@@ -268,7 +274,7 @@ TEST_F(TwoMonitorTest, RenderAndApplyShowsEachMonitorsPictureWithoutAFile)
                 more,
             environment);
     };
-    const ProgramRun written = render(reference, {"--screen", "300x240", "--screen", "340x240"});
+    const ProgramRun written = render(reference, {"--screen", "300x200", "--screen", "340x240"});
     ASSERT_EQ(written.exitCode, 0) << written.err.constData();
     const ProgramRun run = render(applied, {"--apply"});
     ASSERT_EQ(run.exitCode, 0) << run.err.constData();
@@ -276,7 +282,7 @@ TEST_F(TwoMonitorTest, RenderAndApplyShowsEachMonitorsPictureWithoutAFile)
     EXPECT_EQ(QDir(applied.path()).entryList(QDir::Files), QStringList{"OutTest.BMP"});
     EXPECT_TRUE(ReadAll(applied.file("OutTest.BMP")) == ReadAll(reference.file("OutTest.BMP")));
     const QImage screen = Screenshot();
-    const QRect areas[] = {{0, 0, 300, 240}, {300, 0, 340, 240}};
+    const QRect areas[] = {{0, 0, 300, 200}, {300, 0, 340, 240}};
     for (int i = 0; i < 2; ++i) {
         SCOPED_TRACE(i);
         const QImage own = QImage(reference.file(QStringLiteral("OutTest-screen%1.png").arg(i)))
@@ -284,6 +290,9 @@ TEST_F(TwoMonitorTest, RenderAndApplyShowsEachMonitorsPictureWithoutAFile)
         ASSERT_EQ(own.size(), areas[i].size());
         EXPECT_TRUE(SamePixels(screen.copy(areas[i]).convertToFormat(QImage::Format_RGB32), own));
     }
+    QImage black(300, 40, QImage::Format_RGB32);
+    black.fill(Qt::black);
+    EXPECT_TRUE(SamePixels(screen.copy(0, 200, 300, 40), black));
 }
 
 // A TCP listener on an X display port that accepts and never says a word.
