@@ -22,7 +22,10 @@
 #include <memory>
 
 #include "ScreenPicture.h"
+#include "app/instance/InstanceDirectory.h"
+#include "app/instance/InstanceLock.h"
 #include "desktop/XcbConnection.h"
+#include "support/LockHolder.h"
 #include "support/SessionProcesses.h"
 #include "support/TestFiles.h"
 #include "support/VirtualDisplay.h"
@@ -247,6 +250,24 @@ TEST_F(FollowerEndToEnd, ANoteSavedToDiskShowsOnTheWallpaper)
     QThread::msleep(1500);
     follower->readAll();
     EXPECT_FALSE(follower->canReadLine());
+}
+
+// An open window holds its lock; the follower leaves the wallpaper to it,
+// even a missing one, and composes once the window has ended.
+TEST_F(FollowerEndToEnd, WaitsWhileAWindowIsOpen)
+{
+    LockHolder window(PrivateDirectory(runtime() + QStringLiteral("/quillet")), WindowLockName);
+    ASSERT_TRUE(window.holds());
+    const auto follower = StartFollower();
+    const QDeadlineTimer quiet(2500);
+    while (!quiet.hasExpired()) follower->waitForReadyRead(50);
+    EXPECT_FALSE(follower->canReadLine()) << follower->readAll().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(output()));
+
+    window.release();
+    const qint64 took = WaitForCompositions(*follower, 1, 10000);
+    EXPECT_EQ(ReadAll(output()), RenderedFor(QDate::currentDate()));
+    std::cout << "composed " << took << " ms after the window's end\n";
 }
 
 TEST_F(FollowerEndToEnd, TwoStartedAtOnceOneRuns)
