@@ -64,12 +64,10 @@ inline bool AddMonitor(const QString& display, const QString& name, const QStrin
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("DISPLAY"), display);
-    QProcess xrandr;
-    xrandr.setProcessEnvironment(environment);
-    xrandr.start(QStringLiteral("xrandr"),
-                 {QStringLiteral("--setmonitor"), name, geometry, QStringLiteral("none")});
-    return xrandr.waitForFinished(20000) && xrandr.exitStatus() == QProcess::NormalExit &&
-           xrandr.exitCode() == 0;
+    return RunProgram(QStringLiteral("xrandr"),
+                      {QStringLiteral("--setmonitor"), name, geometry, QStringLiteral("none")},
+                      environment)
+               .exitCode == 0;
 }
 
 // A small picture with a left red half and a right blue half, written as

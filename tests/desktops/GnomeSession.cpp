@@ -15,6 +15,7 @@
 #include <QThread>
 #include <QUuid>
 
+#include "support/RunProgram.h"
 #include "support/SessionProcesses.h"
 
 namespace {
@@ -232,15 +233,10 @@ QImage GnomeSession::screenshot()
 
 QString GnomeSession::setting(const QString& schema, const QString& key) const
 {
-    QProcess gsettings;
-    gsettings.setProcessEnvironment(clientEnvironment());
-    gsettings.start(QStringLiteral("gsettings"), {QStringLiteral("get"), schema, key});
-    if (!gsettings.waitForFinished(CallMs)) {
-        gsettings.kill();
-        gsettings.waitForFinished();
-        return {};
-    }
-    return QString::fromUtf8(gsettings.readAllStandardOutput()).trimmed();
+    const ProgramRun run =
+        RunProgram(QStringLiteral("gsettings"), {QStringLiteral("get"), schema, key},
+                   clientEnvironment(), CallMs);
+    return QString::fromUtf8(run.out).trimmed();
 }
 
 QString GnomeSession::log() const

@@ -18,6 +18,9 @@ struct RunOptions {
     QString workingDirectory;  // the test's own when empty
     // Runs in the child just before the program starts (a resource limit).
     std::function<void()> inChild;
+    // Runs every few milliseconds while the program runs, to watch what it
+    // does meanwhile.
+    std::function<void()> whileRunning;
 };
 
 // Runs `program` to its end, or kills it after the timeout; a run that timed
