@@ -105,14 +105,7 @@ public:
         while (!daemon_.canReadLine() && !deadline.hasExpired()) daemon_.waitForReadyRead(100);
         address_ = QString::fromUtf8(daemon_.readLine()).trimmed();
     }
-    ~PrivateSessionBus()
-    {
-        daemon_.terminate();
-        if (!daemon_.waitForFinished(2000)) {
-            daemon_.kill();
-            daemon_.waitForFinished();
-        }
-    }
+    ~PrivateSessionBus() { StopProgram(daemon_, 2000); }
     PrivateSessionBus(const PrivateSessionBus&) = delete;
     PrivateSessionBus& operator=(const PrivateSessionBus&) = delete;
 

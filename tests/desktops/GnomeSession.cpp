@@ -41,16 +41,6 @@ QList<pid_t> ProcessesOfSession(const QString& address)
     return found;
 }
 
-void Stop(QProcess& process, int graceMs)
-{
-    if (process.state() == QProcess::NotRunning) return;
-    process.terminate();
-    if (!process.waitForFinished(graceMs)) {
-        process.kill();
-        process.waitForFinished();
-    }
-}
-
 }  // namespace
 
 QString GnomeSession::MissingPiece()
@@ -149,7 +139,7 @@ void GnomeSession::stopEverythingStarted()
 {
     if (!connectionName_.isEmpty()) QDBusConnection::disconnectFromBus(connectionName_);
     connectionName_.clear();
-    Stop(shell_, 10000);
+    StopProgram(shell_, 10000);
     if (!busAddress_.isEmpty()) {
         for (const pid_t pid : ProcessesOfSession(busAddress_)) ::kill(pid, SIGTERM);
         const QDeadlineTimer deadline(3000);
@@ -157,7 +147,7 @@ void GnomeSession::stopEverythingStarted()
             QThread::msleep(20);
         for (const pid_t pid : ProcessesOfSession(busAddress_)) ::kill(pid, SIGKILL);
     }
-    Stop(bus_, 2000);
+    StopProgram(bus_, 2000);
     busAddress_.clear();
 }
 

@@ -36,3 +36,13 @@ ProgramRun RunProgram(const QString& program, const QStringList& arguments,
     run.err = process.readAllStandardError();
     return run;
 }
+
+void StopProgram(QProcess& process, int graceMs)
+{
+    if (process.state() == QProcess::NotRunning) return;
+    process.terminate();
+    if (!process.waitForFinished(graceMs)) {
+        process.kill();
+        process.waitForFinished();
+    }
+}

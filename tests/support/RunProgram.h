@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <functional>
 
+class QProcess;
+
 struct ProgramRun {
     int exitCode = -1;  // -1 when it crashed, was killed or never started
     QByteArray out;
@@ -35,3 +37,7 @@ inline ProgramRun RunProgram(const QString& program, const QStringList& argument
     options.timeoutMs = timeoutMs;
     return RunProgram(program, arguments, environment, options);
 }
+
+// Asks a program the test started to end, and kills it when it is still
+// there after `graceMs`.
+void StopProgram(QProcess& process, int graceMs);
