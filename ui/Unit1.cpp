@@ -37,6 +37,7 @@
 #include "ui/MailLinks.h"
 #include "ui/NoteBox.h"
 #include "ui/NoteKeeper.h"
+#include "ui/SaveWait.h"
 #include "ui/Skin.h"
 #include "ui/StartArguments.h"
 #include "ui/UpDown.h"
@@ -634,6 +635,7 @@ void TForm1::ChangeWallClick()
         CompositionInputsFrom(settings, Memo1->displayLines(), QDate::currentDate(),
                               OutputPathFor(AppPath), PixelsPerInch());
     try {
+        const SaveWait paintedWhileWaiting;
         SaveWallpaper(inputs, settings.styleIndex, &services_->desktop(),
                       [&inputs](const CanvasSizes& sizes) {
                           return DrawnPictureCanvases(inputs.picturePath, sizes);

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QThread>
 #include <cerrno>
+#include <utility>
 
 #include "util/QuilletError.h"
 
@@ -16,7 +17,22 @@ namespace {
 
 constexpr int PollMs = 20;
 
+thread_local FolderLockWait* innermostWait = nullptr;
+
 }  // namespace
+
+FolderLockWait::FolderLockWait(std::function<void()> whileWaiting)
+    : whileWaiting_(std::move(whileWaiting)), outer_(innermostWait)
+{
+    innermostWait = this;
+}
+
+FolderLockWait::~FolderLockWait() { innermostWait = outer_; }
+
+void FolderLockWait::RunWhileWaiting()
+{
+    if (innermostWait != nullptr && innermostWait->whileWaiting_) innermostWait->whileWaiting_();
+}
 
 FolderLock::FolderLock(const QString& folder, int timeoutMs)
 {
@@ -35,6 +51,7 @@ FolderLock::FolderLock(const QString& folder, int timeoutMs)
                                "when it is done")
                     .arg(folder));
         }
+        FolderLockWait::RunWhileWaiting();
         QThread::msleep(PollMs);
     }
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 
 // An exclusive lock on a folder, held for as long as the object lives: the
 // processes that take it for the same folder go one at a time. A holder
@@ -19,4 +20,21 @@ public:
 
 private:
     int fd_ = -1;
+};
+
+// While one lives, a FolderLock that has to wait on this thread calls
+// `whileWaiting` between its tries: a window keeps itself painted with it.
+class FolderLockWait {
+public:
+    explicit FolderLockWait(std::function<void()> whileWaiting);
+    ~FolderLockWait();
+    FolderLockWait(const FolderLockWait&) = delete;
+    FolderLockWait& operator=(const FolderLockWait&) = delete;
+
+    // What the innermost one on this thread asks; nothing when there is none.
+    static void RunWhileWaiting();
+
+private:
+    std::function<void()> whileWaiting_;
+    FolderLockWait* outer_;
 };

@@ -11,6 +11,9 @@ Follower::Follower(FollowerWorld world, QObject* parent) : QObject(parent), worl
     fileSettle_.setInterval(FileSettleMs);
     connect(&monitorSettle_, &QTimer::timeout, this, &Follower::look);
     connect(&fileSettle_, &QTimer::timeout, this, &Follower::look);
+    windowPoll_.setSingleShot(true);
+    windowPoll_.setInterval(WindowPollMs);
+    connect(&windowPoll_, &QTimer::timeout, this, &Follower::look);
 }
 
 void Follower::start()
@@ -37,8 +40,10 @@ void Follower::look()
     if (world_.windowOpen()) {
         if (!windowWasOpen_) outputBeforeWindow_ = world_.outputWritten();
         windowWasOpen_ = true;
+        windowPoll_.start();
         return;
     }
+    windowPoll_.stop();
     const Inputs current = now();
     if (windowWasOpen_) {
         windowWasOpen_ = false;

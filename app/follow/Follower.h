@@ -31,15 +31,18 @@ struct FollowerWorld {
 // settled, file changes once the writing is over.
 //
 // While the window is open it does nothing: the window's Save & Close is
-// the user's own act. When the window has closed, a wallpaper it composed
-// (the output was written meanwhile) is taken as current; after a close
-// without saving, the settings and note it left are not put on the
-// wallpaper either, but a date or monitors that changed meanwhile are.
+// the user's own act. It looks again every WindowPollMs until the window
+// has closed, as a window's end, a crash included, need not send any event.
+// When the window has closed, a wallpaper it composed (the output was
+// written meanwhile) is taken as current; after a close without saving, the
+// settings and note it left are not put on the wallpaper either, but a date
+// or monitors that changed meanwhile are.
 class Follower : public QObject {
     Q_OBJECT
 public:
     static constexpr int MonitorSettleMs = 1000;
     static constexpr int FileSettleMs = 300;
+    static constexpr int WindowPollMs = 1000;
 
     explicit Follower(FollowerWorld world, QObject* parent = nullptr);
 
@@ -73,4 +76,5 @@ private:
     QDateTime outputBeforeWindow_;
     QTimer monitorSettle_;
     QTimer fileSettle_;
+    QTimer windowPoll_;
 };

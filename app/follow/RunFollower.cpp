@@ -20,7 +20,6 @@
 #include "app/follow/MonitorWatch.h"
 #include "app/instance/InstanceDirectory.h"
 #include "app/instance/InstanceLock.h"
-#include "app/instance/RunningInstances.h"
 #include "compose/ComposeWallpaper.h"
 #include "desktop/DesktopMonitors.h"
 #include "desktop/FollowerAutostart.h"
@@ -94,6 +93,18 @@ QByteArray MonitorsDigest(const QProcessEnvironment& session, SessionDisplay dis
         }
     }
     return digest;
+}
+
+// The window holds its lock for its whole life, a crash ending it too. A
+// lock file that cannot be opened keeps every window from starting, so no
+// window is open then.
+bool WindowOpen(const QString& instances)
+{
+    bool held = false;
+    if (const auto error =
+            CaughtError([&] { held = InstanceLock::IsHeld(instances, WindowLockName); }))
+        PrintLine(stderr, QStringLiteral("quillet-render: %1").arg(*error));
+    return held;
 }
 
 // Runs this program again with --apply in the session's own environment, so
@@ -184,15 +195,14 @@ int RunFollower(int& argc, char** argv, const RenderOptions& options)
     const std::unique_ptr<MonitorWatch> monitors = WatchMonitors(display, session);
     const MidnightTimer midnight;
 
-    Follower follower(
-        FollowerWorld{[] { return QDate::currentDate(); },
-                      [&session, display] { return MonitorsDigest(session, display); },
-                      [&files] { return FilesDigest(files); },
-                      [&instances] { return InstanceRunning(instances); },
-                      [&files] { return QFileInfo(files.output).lastModified(); },
-                      [&program, &session, &options](const QDate& date) {
-                          ComposeWithRender(program, session, options, date);
-                      }});
+    Follower follower(FollowerWorld{
+        [] { return QDate::currentDate(); },
+        [&session, display] { return MonitorsDigest(session, display); },
+        [&files] { return FilesDigest(files); }, [&instances] { return WindowOpen(instances); },
+        [&files] { return QFileInfo(files.output).lastModified(); },
+        [&program, &session, &options](const QDate& date) {
+            ComposeWithRender(program, session, options, date);
+        }});
 
     QObject::connect(&midnight, &MidnightTimer::dateMayHaveChanged, &follower,
                      &Follower::dateMayHaveChanged);
@@ -215,7 +225,7 @@ int RunFollower(int& argc, char** argv, const RenderOptions& options)
     QObject::connect(&fileWatch, &QFileSystemWatcher::fileChanged, &follower,
                      &Follower::filesMayHaveChanged);
 
-    // A window opening or closing adds or removes its socket here.
+    // A window opening adds its socket here; its close is found by looking.
     QFileSystemWatcher windowWatch({instances});
     QObject::connect(&windowWatch, &QFileSystemWatcher::directoryChanged, &follower,
                      &Follower::windowMayHaveChanged);

@@ -161,13 +161,3 @@ ShowResult ShowRunningInstance(const QString& directory, int timeoutMs)
     }
     return ShowResult::NoInstance;
 }
-
-bool InstanceRunning(const QString& directory)
-{
-    for (const QString& path : InstanceSocketsNewestFirst(directory)) {
-        QLocalSocket socket;
-        socket.connectToServer(path);
-        if (socket.waitForConnected(1000)) return true;
-    }
-    return false;
-}

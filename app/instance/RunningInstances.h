@@ -70,6 +70,3 @@ enum class ShowResult {
 // `timeoutMs` to answer. Sockets of instances that died are removed on the
 // way.
 ShowResult ShowRunningInstance(const QString& directory, int timeoutMs = 5000);
-
-// Whether a live instance listens in `directory`: a window is open.
-bool InstanceRunning(const QString& directory);

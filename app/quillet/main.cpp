@@ -8,6 +8,7 @@
 
 #include "QuilletApplication.h"
 #include "QuilletBuild.h"
+#include "app/common/CommandLine.h"
 #include "app/common/DisplayPlatform.h"
 #include "app/instance/InstanceDirectory.h"
 #include "app/instance/InstanceLock.h"
@@ -124,15 +125,10 @@ int RunWindow(int argc, char** argv)
 int main(int argc, char** argv)
 {
     ReportFileSizeLimitAsFailedWrite();
-    QStringList arguments;
-    for (int i = 1; i < argc; ++i) arguments.append(QString::fromLocal8Bit(argv[i]));
     QString error;
-    const std::optional<StartRequest> request = ParseStartRequest(arguments, error);
-    if (!request) {
-        PrintLine(stderr, QStringLiteral("quillet: %1").arg(error));
-        std::fputs(StartUsage().toLocal8Bit().constData(), stderr);
-        return 2;
-    }
+    const std::optional<StartRequest> request =
+        ParseStartRequest(CommandLineArguments(argc, argv), error);
+    if (!request) return RefuseCommandLine(QStringLiteral("quillet"), error, StartUsage());
     switch (*request) {
         case StartRequest::Quit:
             return QuitRunningQuillet(argc, argv);

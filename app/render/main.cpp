@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "QuilletBuild.h"
+#include "app/common/CommandLine.h"
 #include "app/common/DisplayPlatform.h"
 #include "app/follow/RunFollower.h"
 #include "app/render/RenderCommand.h"
@@ -34,15 +35,10 @@ int main(int argc, char** argv)
 {
     ReportFileSizeLimitAsFailedWrite();
 
-    QStringList arguments;
-    for (int i = 1; i < argc; ++i) arguments.append(QString::fromLocal8Bit(argv[i]));
     QString error;
-    const std::optional<RenderOptions> options = ParseRenderOptions(arguments, error);
-    if (!options) {
-        PrintLine(stderr, QStringLiteral("quillet-render: %1").arg(error));
-        std::fputs(RenderUsage().toLocal8Bit().constData(), stderr);
-        return 2;
-    }
+    const std::optional<RenderOptions> options =
+        ParseRenderOptions(CommandLineArguments(argc, argv), error);
+    if (!options) return RefuseCommandLine(QStringLiteral("quillet-render"), error, RenderUsage());
     if (options->help) {
         std::fputs(RenderUsage().toLocal8Bit().constData(), stdout);
         return 0;

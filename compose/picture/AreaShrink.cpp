@@ -5,6 +5,10 @@
 #include <stdexcept>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 constexpr int RowWeightBits = 15;     // a row weight fits 16 bits, so the sums fit 32
@@ -31,32 +35,90 @@ void StartRow(std::uint32_t* sums, const std::uint8_t* row, std::uint32_t weight
 }
 
 // The column sums of one output row weighted into its output pixels, each
-// rounded once. Channels is the pixel's value count, 0 when only known at run
-// time (then `channels` gives it).
-template <int Channels, typename Tap>
-void CombineColumns(const std::uint32_t* sums, const std::vector<std::int32_t>& tapBegin,
-                    const std::vector<Tap>& taps, int shift, std::uint16_t* out,
-                    int channels = Channels)
+// rounded once. Channels and Taps are the pixel's value count and the taps
+// per output pixel, 0 when only known at run time (then `channels` and
+// `tapCount` give them). Known counts let the compiler keep every sum in a
+// register and unroll the taps.
+template <int Channels, int Taps>
+void CombineColumns(const std::uint32_t* sums, const std::vector<std::int32_t>& tapFirst,
+                    const std::uint32_t* weights, int shift, std::uint16_t* out,
+                    int channels = Channels, int tapCount = Taps)
 {
     constexpr int MostChannels = 8;
     const std::uint64_t half = std::uint64_t{1} << (shift - 1);
     const int count = Channels > 0 ? Channels : channels;
-    for (std::size_t x = 0; x + 1 < tapBegin.size(); ++x) {
+    const int taps = Taps > 0 ? Taps : tapCount;
+    for (const std::int32_t first : tapFirst) {
         std::uint64_t total[Channels > 0 ? Channels : MostChannels];
         for (int c = 0; c < count; ++c) total[c] = half;
-        const Tap* end = taps.data() + tapBegin[x + 1];
-        for (const Tap* t = taps.data() + tapBegin[x]; t != end; ++t) {
-            const std::uint32_t* pixel = sums + t->sourceOffset;
-            for (int c = 0; c < count; ++c) total[c] += std::uint64_t{pixel[c]} * t->weight;
+        const std::uint32_t* pixel = sums + static_cast<std::ptrdiff_t>(first) * count;
+        for (int t = 0; t < taps; ++t, pixel += count) {
+            const std::uint64_t weight = weights[t];
+            for (int c = 0; c < count; ++c) total[c] += pixel[c] * weight;
         }
+        weights += taps;
         for (int c = 0; c < count; ++c) *out++ = static_cast<std::uint16_t>(total[c] >> shift);
+    }
+}
+
+#if defined(__SSE2__)
+// The same for three or four values a pixel, two 64-bit sums to a register:
+// one multiply takes the even values of a pixel, one the odd. Three values
+// are read and written as four: the fourth read is the next pixel's first or
+// the zeros past the sums, the fourth written is overwritten by the next
+// pixel or lands in the room kept after the output.
+template <int Channels, int Taps>
+void CombineFours(const std::uint32_t* sums, const std::vector<std::int32_t>& tapFirst,
+                  const std::uint32_t* weights, int shift, std::uint16_t* out)
+{
+    const __m128i half = _mm_set1_epi64x(std::int64_t{1} << (shift - 1));
+    const __m128i by = _mm_cvtsi32_si128(shift);
+    for (const std::int32_t first : tapFirst) {
+        __m128i even = half;
+        __m128i odd = half;
+        const std::uint32_t* pixel = sums + static_cast<std::ptrdiff_t>(first) * Channels;
+        for (int t = 0; t < Taps; ++t, pixel += Channels) {
+            const __m128i values = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixel));
+            const __m128i weight = _mm_set1_epi32(static_cast<int>(weights[t]));
+            even = _mm_add_epi64(even, _mm_mul_epu32(values, weight));
+            odd = _mm_add_epi64(odd, _mm_mul_epu32(_mm_srli_epi64(values, 32), weight));
+        }
+        weights += Taps;
+        // Each sum now fits 16 bits: 32-bit lanes v0 v1 v2 v3, then their low halves.
+        const __m128i lanes =
+            _mm_or_si128(_mm_srl_epi64(even, by), _mm_slli_epi64(_mm_srl_epi64(odd, by), 32));
+        const __m128i low = _mm_shufflehi_epi16(_mm_shufflelo_epi16(lanes, 0x08), 0x08);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_shuffle_epi32(low, 0x08));
+        out += Channels;
+    }
+}
+#endif
+
+// CombineColumns with the counts of the common cases known to the compiler:
+// one value (a plane) or three or four (pixels), up to 8 taps (shrinking by
+// up to 7 times).
+template <int Channels, int Taps = 8>
+void CombineColumnsOf(const std::uint32_t* sums, const std::vector<std::int32_t>& tapFirst,
+                      const std::uint32_t* weights, int tapCount, int shift, std::uint16_t* out)
+{
+    if constexpr (Taps == 0) {
+        CombineColumns<Channels, 0>(sums, tapFirst, weights, shift, out, Channels, tapCount);
+    } else {
+        if (tapCount != Taps)
+            CombineColumnsOf<Channels, Taps - 1>(sums, tapFirst, weights, tapCount, shift, out);
+#if defined(__SSE2__)
+        else if constexpr (Channels == 3 || Channels == 4)
+            CombineFours<Channels, Taps>(sums, tapFirst, weights, shift, out);
+#endif
+        else
+            CombineColumns<Channels, Taps>(sums, tapFirst, weights, shift, out);
     }
 }
 
 }  // namespace
 
-AreaShrink::AreaShrink(ShrinkAxis across, ShrinkAxis down, int channels, int firstColumn,
-                       int endColumn, int fractionBits, RowSink sink)
+AreaShrink::AreaShrink(ShrinkAxis across, ShrinkAxis down, int channels, Span columns, Span rows,
+                       int fractionBits, RowSink sink)
     : sourceHeight_(down.sourcePixels),
       outputHeight_(down.outputPixels),
       channels_(channels),
@@ -73,18 +135,27 @@ AreaShrink::AreaShrink(ShrinkAxis across, ShrinkAxis down, int channels, int fir
     if (channels < 1 || channels > 8 || fractionBits < 0 || fractionBits > 8)
         throw std::invalid_argument("AreaShrink: unsupported layout");
     const int outputWidth = across.outputPixels;
-    firstColumn = std::clamp(firstColumn, 0, outputWidth);
-    endColumn = std::clamp(endColumn, firstColumn, outputWidth);
-    visibleColumns_ = endColumn - firstColumn;
+    columns.first = std::clamp(columns.first, 0, outputWidth);
+    columns.end = std::clamp(columns.end, columns.first, outputWidth);
+    visibleColumns_ = columns.end - columns.first;
+    outputRows_.first = std::clamp(rows.first, 0, outputHeight_);
+    outputRows_.end = std::clamp(rows.end, outputRows_.first, outputHeight_);
 
     // Columns: source pixel i spans [i * size * ow, (i + 1) * size * ow) and
     // output pixel x spans [x * extent, (x + 1) * extent) on a common grid.
+    // Each column's covered pixels with a weight, from its first to its last.
+    struct Tap {
+        std::int64_t source;
+        std::uint32_t weight;
+    };
+    std::vector<std::vector<Tap>> columnTaps(static_cast<std::size_t>(visibleColumns_));
     {
         const std::int64_t span = across.extent;
         const std::int64_t step = std::int64_t{across.pixelSize} * outputWidth;
-        tapBegin_.reserve(static_cast<std::size_t>(visibleColumns_) + 1);
-        for (int x = firstColumn; x < endColumn; ++x) {
-            tapBegin_.push_back(static_cast<std::int32_t>(columnTaps_.size()));
+        std::int64_t firstSource = across.sourcePixels;
+        std::int64_t endSource = 0;
+        for (int x = columns.first; x < columns.end; ++x) {
+            std::vector<Tap>& taps = columnTaps[static_cast<std::size_t>(x - columns.first)];
             const std::int64_t start = x * span;
             const std::int64_t end = start + span;
             for (std::int64_t i = start / step; i * step < end && i < across.sourcePixels; ++i) {
@@ -92,14 +163,26 @@ AreaShrink::AreaShrink(ShrinkAxis across, ShrinkAxis down, int channels, int fir
                 const std::int64_t to = std::min((i + 1) * step, end) - start;
                 const std::int64_t weight = CumulativeWeight(to, span, ColumnWeightBits) -
                                             CumulativeWeight(from, span, ColumnWeightBits);
-                if (weight > 0)
-                    columnTaps_.push_back({static_cast<std::int32_t>(i * channels),
-                                           static_cast<std::uint32_t>(weight)});
-                usedSourceColumns_ =
-                    static_cast<int>(std::max<std::int64_t>(usedSourceColumns_, i + 1));
+                if (weight > 0 || !taps.empty())
+                    taps.push_back({i, static_cast<std::uint32_t>(weight)});
             }
+            while (!taps.empty() && taps.back().weight == 0) taps.pop_back();
+            if (taps.empty()) continue;
+            firstSource = std::min(firstSource, taps.front().source);
+            endSource = std::max(endSource, taps.back().source + 1);
+            tapCount_ = std::max(tapCount_, static_cast<int>(taps.size()));
         }
-        tapBegin_.push_back(static_cast<std::int32_t>(columnTaps_.size()));
+        if (endSource > firstSource)
+            sourceColumns_ = {static_cast<int>(firstSource), static_cast<int>(endSource)};
+        tapFirst_.reserve(columnTaps.size());
+        tapWeights_.assign(columnTaps.size() * static_cast<std::size_t>(tapCount_), 0);
+        for (std::size_t x = 0; x < columnTaps.size(); ++x) {
+            const std::vector<Tap>& taps = columnTaps[x];
+            tapFirst_.push_back(
+                taps.empty() ? 0 : static_cast<std::int32_t>(taps.front().source - firstSource));
+            std::uint32_t* weights = tapWeights_.data() + x * static_cast<std::size_t>(tapCount_);
+            for (std::size_t t = 0; t < taps.size(); ++t) weights[t] = taps[t].weight;
+        }
     }
 
     // Rows, on the same kind of grid; as size * oh <= extent a source row
@@ -107,11 +190,11 @@ AreaShrink::AreaShrink(ShrinkAxis across, ShrinkAxis down, int channels, int fir
     {
         const std::int64_t span = down.extent;
         const std::int64_t step = std::int64_t{down.pixelSize} * outputHeight_;
-        const std::size_t rows = static_cast<std::size_t>(sourceHeight_);
-        rowWeightHere_.assign(rows, 0);
-        rowWeightNext_.assign(rows, 0);
-        rowOutput_.assign(rows, outputHeight_);
-        for (std::size_t r = 0; r < rows; ++r) {
+        const std::size_t rowCount = static_cast<std::size_t>(sourceHeight_);
+        rowWeightHere_.assign(rowCount, 0);
+        rowWeightNext_.assign(rowCount, 0);
+        rowOutput_.assign(rowCount, outputHeight_);
+        for (std::size_t r = 0; r < rowCount; ++r) {
             const std::int64_t begin = static_cast<std::int64_t>(r) * step;
             const std::int64_t y = begin / span;
             if (y >= outputHeight_) break;
@@ -129,46 +212,58 @@ AreaShrink::AreaShrink(ShrinkAxis across, ShrinkAxis down, int channels, int fir
                     rowWeightNext_[r] = static_cast<std::uint16_t>(
                         CumulativeWeight(to - span, span, RowWeightBits));
             }
+            const bool reachesWindow = (showsRow(rowOutput_[r]) && rowWeightHere_[r] > 0) ||
+                                       (showsRow(rowOutput_[r] + 1) && rowWeightNext_[r] > 0);
+            if (reachesWindow && visibleColumns_ > 0) {
+                if (sourceRows_.end == 0) sourceRows_.first = static_cast<int>(r);
+                sourceRows_.end = static_cast<int>(r) + 1;
+            }
         }
     }
 
-    accumulated_.assign(static_cast<std::size_t>(usedSourceColumns_) * channels, 0);
-    finished_.resize(static_cast<std::size_t>(visibleColumns_) * channels);
+    const int readColumns = sourceColumns_.end - sourceColumns_.first;
+    accumulated_.assign(static_cast<std::size_t>(readColumns + tapCount_) * channels, 0);
+    finished_.resize(static_cast<std::size_t>(visibleColumns_) * channels + 1);
 }
 
 void AreaShrink::addRow(const std::uint8_t* row)
 {
     if (sourceRow_ >= sourceHeight_) return;
     const std::size_t r = static_cast<std::size_t>(sourceRow_++);
-    if (rowOutput_[r] >= outputHeight_) return;
-    const int count = usedSourceColumns_ * channels_;
-    AccumulateRow(accumulated_.data(), row, rowWeightHere_[r], count);
+    const int y = rowOutput_[r];
+    // Rows that reach neither a shown output row nor the start of one.
+    if (y >= outputHeight_ || !(showsRow(y) || showsRow(y + 1))) return;
+    const std::uint8_t* read = row + static_cast<std::ptrdiff_t>(sourceColumns_.first) * channels_;
+    const int count = (sourceColumns_.end - sourceColumns_.first) * channels_;
+    if (showsRow(y)) AccumulateRow(accumulated_.data(), read, rowWeightHere_[r], count);
 
     // The output row is complete once the next source row starts a new one;
     // this row's share of that new one then starts its sums.
     const bool lastSourceRow = sourceRow_ == sourceHeight_;
-    if (!lastSourceRow && rowOutput_[r + 1] == rowOutput_[r]) return;
-    finishOutputRow();
-    StartRow(accumulated_.data(), row, rowWeightNext_[r], count);
+    if (!lastSourceRow && rowOutput_[r + 1] == y) return;
+    if (showsRow(y)) finishOutputRow(y);
+    if (showsRow(y + 1)) StartRow(accumulated_.data(), read, rowWeightNext_[r], count);
 }
 
-void AreaShrink::finishOutputRow()
+void AreaShrink::finishOutputRow(int y)
 {
     const int shift = RowWeightBits + ColumnWeightBits - fractionBits_;
+    const std::uint32_t* sums = accumulated_.data();
+    const std::uint32_t* weights = tapWeights_.data();
+    std::uint16_t* out = finished_.data();
     switch (channels_) {
         case 1:
-            CombineColumns<1>(accumulated_.data(), tapBegin_, columnTaps_, shift, finished_.data());
+            CombineColumnsOf<1>(sums, tapFirst_, weights, tapCount_, shift, out);
             break;
         case 3:
-            CombineColumns<3>(accumulated_.data(), tapBegin_, columnTaps_, shift, finished_.data());
+            CombineColumnsOf<3>(sums, tapFirst_, weights, tapCount_, shift, out);
             break;
         case 4:
-            CombineColumns<4>(accumulated_.data(), tapBegin_, columnTaps_, shift, finished_.data());
+            CombineColumnsOf<4>(sums, tapFirst_, weights, tapCount_, shift, out);
             break;
         default:
-            CombineColumns<0>(accumulated_.data(), tapBegin_, columnTaps_, shift, finished_.data(),
-                              channels_);
+            CombineColumns<0, 0>(sums, tapFirst_, weights, shift, out, channels_, tapCount_);
             break;
     }
-    if (outputRow_ < outputHeight_) sink_(outputRow_++, finished_.data());
+    sink_(y, finished_.data());
 }

@@ -11,8 +11,10 @@
 // partly covered source pixels counting with their covered fraction.
 //
 // Rows hold `channels` interleaved 8-bit values per pixel. Only the output
-// columns [firstColumn, endColumn) are computed (the rest is clipped away),
-// and source columns that reach none of them are never read.
+// window's columns and rows are computed (the rest is clipped away), and
+// source columns and rows that reach none of them are never read:
+// sourceColumns() and sourceRows() tell which are, so that a caller need not
+// produce the others at all.
 //
 // Rounding: the coverage weights are fixed-point fractions of 2^15 (rows) and
 // 2^16 (columns) whose cumulative sums are rounded, so the weights of every
@@ -27,6 +29,12 @@
 // beyond the picture's edge counts for nothing.
 //
 // It never enlarges: each output side must be at most the source side.
+// Pixels [first, end) along one axis.
+struct Span {
+    int first = 0;
+    int end = 0;
+};
+
 struct ShrinkAxis {
     int sourcePixels = 0;
     int outputPixels = 0;
@@ -40,37 +48,48 @@ public:
     // values, each the average in units of 2^-fractionBits.
     using RowSink = std::function<void(int outputRow, const std::uint16_t* values)>;
 
-    AreaShrink(ShrinkAxis across, ShrinkAxis down, int channels, int firstColumn, int endColumn,
+    // Only the output pixels in `columns` x `rows` reach the sink; the spans
+    // are clipped to the output.
+    AreaShrink(ShrinkAxis across, ShrinkAxis down, int channels, Span columns, Span rows,
                int fractionBits, RowSink sink);
     AreaShrink(int sourceWidth, int sourceHeight, int outputWidth, int outputHeight, int channels,
                int firstColumn, int endColumn, int fractionBits, RowSink sink)
         : AreaShrink({sourceWidth, outputWidth}, {sourceHeight, outputHeight}, channels,
-                     firstColumn, endColumn, fractionBits, std::move(sink))
+                     {firstColumn, endColumn}, {0, outputHeight}, fractionBits, std::move(sink))
     {
     }
 
-    // Adds the next source row; rows come top to bottom, down.sourcePixels of them.
+    // The source columns and rows the output window is made of; empty when
+    // the window is.
+    Span sourceColumns() const { return sourceColumns_; }
+    Span sourceRows() const { return sourceRows_; }
+
+    // Adds the next source row, the whole width of it; rows come top to
+    // bottom, down.sourcePixels of them.
     void addRow(const std::uint8_t* row);
 
 private:
-    struct ColumnTap {
-        std::int32_t sourceOffset;  // first value of the source pixel in the row
-        std::uint32_t weight;       // covered fraction, in units of 2^-16
-    };
-
-    void finishOutputRow();
+    bool showsRow(int y) const { return y >= outputRows_.first && y < outputRows_.end; }
+    void finishOutputRow(int y);
 
     int sourceHeight_;
     int outputHeight_;
     int channels_;
     int visibleColumns_;
     int fractionBits_;
-    int usedSourceColumns_ = 0;
+    Span sourceColumns_;
+    Span sourceRows_;
+    Span outputRows_;
     RowSink sink_;
 
-    // Per visible output column: its taps are columnTaps_[tapBegin_[x] .. tapBegin_[x + 1]).
-    std::vector<std::int32_t> tapBegin_;
-    std::vector<ColumnTap> columnTaps_;
+    // Each visible output column covers tapCount_ neighbouring source pixels
+    // from tapFirst_[x] (counted from sourceColumns_.first), with the weights
+    // tapWeights_[x * tapCount_ ...] in units of 2^-16; a column that covers
+    // fewer has weights of 0 at its end. One tap count for all keeps the
+    // combine a loop without branches.
+    int tapCount_ = 0;
+    std::vector<std::int32_t> tapFirst_;
+    std::vector<std::uint32_t> tapWeights_;
 
     // Row coverage: weights in units of 2^-15 of each source row to the
     // output row it starts in and to the next one.
@@ -79,7 +98,8 @@ private:
     std::vector<std::int32_t> rowOutput_;
 
     int sourceRow_ = 0;
-    int outputRow_ = 0;
-    std::vector<std::uint32_t> accumulated_;  // current output row, per source value
+    // The current output row, per value of the source columns read, and
+    // tapCount_ pixels of zeros beyond them for the padded taps.
+    std::vector<std::uint32_t> accumulated_;
     std::vector<std::uint16_t> finished_;
 };

@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QImageReader>
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
@@ -141,11 +142,22 @@ void DrawPlain(const QString& path, int fd, const PlainLayout& layout,
     fills.finish();
 }
 
-// Decodes the file from its start into a picture whose bytes were all `fill`
-// beforehand. Qt's reader writes only the pixels the file defines: rows past
-// the end of a short file, and the pixels a run-length encoding skips or
-// never reaches, keep what the memory held.
-QImage DecodeOver(const QString& path, int fd, uchar fill)
+// The two fillings a picture is decoded over. The first is one a decoded
+// pixel is least likely to hold: 0 for an opaque pixel, whose alpha byte is
+// 0xFF; 0xFF for an index, past a palette of fewer than 256 colours.
+enum class Filling { First, Second };
+
+uchar FillingByte(Filling filling, QImage::Format format)
+{
+    const uchar first = QImage::toPixelFormat(format).bitsPerPixel() <= 8 ? 0xFF : 0x00;
+    return filling == Filling::First ? first : static_cast<uchar>(~first);
+}
+
+// Decodes the file from its start into a picture whose bytes were all the
+// `filling` beforehand. Qt's reader writes only the pixels the file defines:
+// rows past the end of a short file, and the pixels a run-length encoding
+// skips or never reaches, keep what the memory held.
+QImage DecodeOver(const QString& path, int fd, Filling filling)
 {
     QFile file;
     if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle) || !file.seek(0))
@@ -167,7 +179,8 @@ QImage DecodeOver(const QString& path, int fd, uchar fill)
 
     QImage picture(size, format);
     if (picture.isNull()) throw QuilletError(NotValid(path));
-    std::memset(picture.bits(), fill, static_cast<std::size_t>(picture.sizeInBytes()));
+    std::memset(picture.bits(), FillingByte(filling, format),
+                static_cast<std::size_t>(picture.sizeInBytes()));
     const uchar* const prepared = picture.constBits();
     // A picture the reader allocated afresh would hold leftover memory.
     if (!reader.read(&picture) || picture.constBits() != prepared)
@@ -182,31 +195,60 @@ bool SamePixel(const uchar* a, const uchar* b, int x, int depth)
     return std::memcmp(a + x * bytes, b + x * bytes, static_cast<std::size_t>(bytes)) == 0;
 }
 
+// Whether some pixel still holds the filling it was decoded over, which
+// may mean the file did not define it.
+bool AnyPixelHolds(const QImage& picture, uchar fill)
+{
+    const int depth = picture.depth();
+    const std::size_t width = static_cast<std::size_t>(picture.width());
+    const std::vector<uchar> filled(static_cast<std::size_t>(picture.bytesPerLine()), fill);
+    for (int y = 0; y < picture.height(); ++y) {
+        const uchar* row = picture.constScanLine(y);
+        if (depth == 8) {
+            if (std::memchr(row, fill, width) != nullptr) return true;
+        } else if (depth == 32) {
+            const quint32 filledPixel = 0x01010101u * fill;
+            const auto* pixels = reinterpret_cast<const quint32*>(row);
+            if (std::find(pixels, pixels + width, filledPixel) != pixels + width) return true;
+        } else {
+            for (int x = 0; x < picture.width(); ++x)
+                if (SamePixel(row, filled.data(), x, depth)) return true;
+        }
+    }
+    return false;
+}
+
 void DrawThroughQt(const QString& path, int fd, const PictureTargets& targets)
 {
     const QtWarningsMuted muted;
     // Decoded over two different fillings, a pixel the file defines comes out
     // the same both times; the others differ, and show black like the canvas
-    // beneath, never what the memory held before.
-    const QImage overZeros = DecodeOver(path, fd, 0x00);
-    const QImage overOnes = DecodeOver(path, fd, 0xFF);
+    // beneath, never what the memory held before. When no pixel holds the
+    // first filling, as in nearly every intact file, the file defined them
+    // all and one decode is enough.
+    const QImage first = DecodeOver(path, fd, Filling::First);
+    const QImage second = AnyPixelHolds(first, FillingByte(Filling::First, first.format()))
+                              ? DecodeOver(path, fd, Filling::Second)
+                              : first;
     // Someone may have rewritten the file between the two reads.
-    if (overOnes.size() != overZeros.size() || overOnes.format() != overZeros.format())
+    if (second.size() != first.size() || second.format() != first.format())
         throw QuilletError(NotValid(path));
 
     // An alpha channel is ignored, as the desktop's own bitmap drawing does:
     // ARGB32 rows are read as they are, other layouts become RGB32.
     QImage picture =
-        overZeros.format() == QImage::Format_RGB32 || overZeros.format() == QImage::Format_ARGB32
-            ? overZeros.copy()
-            : overZeros.convertToFormat(QImage::Format_RGB32);
-    const int depth = overZeros.depth();
-    for (int y = 0; y < picture.height(); ++y) {
-        const uchar* a = overZeros.constScanLine(y);
-        const uchar* b = overOnes.constScanLine(y);
-        auto* row = reinterpret_cast<QRgb*>(picture.scanLine(y));
-        for (int x = 0; x < picture.width(); ++x)
-            if (!SamePixel(a, b, x, depth)) row[x] = qRgb(0, 0, 0);
+        first.format() == QImage::Format_RGB32 || first.format() == QImage::Format_ARGB32
+            ? first
+            : first.convertToFormat(QImage::Format_RGB32);
+    if (second.constBits() != first.constBits()) {
+        const int depth = first.depth();
+        for (int y = 0; y < picture.height(); ++y) {
+            const uchar* a = first.constScanLine(y);
+            const uchar* b = second.constScanLine(y);
+            auto* row = reinterpret_cast<QRgb*>(picture.scanLine(y));
+            for (int x = 0; x < picture.width(); ++x)
+                if (!SamePixel(a, b, x, depth)) row[x] = qRgb(0, 0, 0);
+        }
     }
 
     TargetFills fills(picture.width(), picture.height(), targets);

@@ -29,16 +29,14 @@ std::unique_ptr<AreaShrink> MakeCanvasShrink(int sourceWidth, int sourceHeight,
     QRgb* const firstPixel = reinterpret_cast<QRgb*>(canvas.bits()) + rect.left + columns.first;
     const qsizetype pixelsPerLine = canvas.bytesPerLine() / 4;
     const int top = rect.top;
-    const int canvasHeight = canvas.height();
     auto sink = [=](int row, const std::uint16_t* values) {
-        const int y = top + row;
-        if (y < 0 || y >= canvasHeight) return;
-        QRgb* out = firstPixel + y * pixelsPerLine;
+        QRgb* out = firstPixel + (top + row) * pixelsPerLine;
         for (int x = 0; x < count; ++x, values += bytesPerPixel)
             out[x] = qRgb(values[2], values[1], values[0]);
     };
-    return std::make_unique<AreaShrink>(sourceWidth, sourceHeight, rect.width, rect.height,
-                                        bytesPerPixel, columns.first, columns.end, 0, sink);
+    return std::make_unique<AreaShrink>(
+        ShrinkAxis{sourceWidth, rect.width}, ShrinkAxis{sourceHeight, rect.height}, bytesPerPixel,
+        Span{columns.first, columns.end}, Span{-rect.top, canvas.height() - rect.top}, 0, sink);
 }
 
 PictureRect TargetRect(const PictureTarget& target, int sourceWidth, int sourceHeight)
@@ -181,6 +179,37 @@ TargetFills::TargetFills(int sourceWidth, int sourceHeight, const PictureTargets
 TargetFills::~TargetFills() = default;
 
 bool TargetFills::anyVisible() const { return !shrinks_.empty() || !enlargements_.empty(); }
+
+Span TargetFills::sourceColumns() const
+{
+    return spanOfAll([](const AreaShrink& shrink) { return shrink.sourceColumns(); },
+                     [](const Enlargement& enlargement) {
+                         return Span{enlargement.keptColumns.first, enlargement.keptColumns.second};
+                     });
+}
+
+Span TargetFills::sourceRows() const
+{
+    return spanOfAll([](const AreaShrink& shrink) { return shrink.sourceRows(); },
+                     [](const Enlargement& enlargement) {
+                         return Span{enlargement.keptRows.first, enlargement.keptRows.second};
+                     });
+}
+
+template <typename OfShrink, typename OfEnlargement>
+Span TargetFills::spanOfAll(OfShrink ofShrink, OfEnlargement ofEnlargement) const
+{
+    Span all;
+    const auto add = [&all](Span span) {
+        if (span.end <= span.first) return;
+        all = all.end <= all.first
+                  ? span
+                  : Span{std::min(all.first, span.first), std::max(all.end, span.end)};
+    };
+    for (const auto& shrink : shrinks_) add(ofShrink(*shrink));
+    for (const auto& enlargement : enlargements_) add(ofEnlargement(*enlargement));
+    return all;
+}
 
 void TargetFills::addRow(const std::uint8_t* row)
 {

@@ -59,6 +59,10 @@ public:
 
     // Whether any target shows some of the picture.
     bool anyVisible() const;
+    // The source columns and rows some target shows; the rest of a row
+    // addRow() is given is never read, and rows outside are skipped.
+    Span sourceColumns() const;
+    Span sourceRows() const;
     // Adds the next source row, top to bottom.
     void addRow(const std::uint8_t* row);
     // After the last row: draws what only the last rows complete.
@@ -66,6 +70,8 @@ public:
 
 private:
     struct Enlargement;
+    template <typename OfShrink, typename OfEnlargement>
+    Span spanOfAll(OfShrink ofShrink, OfEnlargement ofEnlargement) const;
     std::vector<std::unique_ptr<AreaShrink>> shrinks_;
     std::vector<std::unique_ptr<Enlargement>> enlargements_;
 };

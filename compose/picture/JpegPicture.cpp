@@ -12,6 +12,7 @@
 #include "compose/picture/CanvasShrink.h"
 #include "compose/picture/JpegStream.h"
 #include "compose/picture/PlacePicture.h"
+#include "compose/picture/YccPixels.h"
 
 namespace {
 
@@ -99,7 +100,8 @@ public:
             const ShrinkAxis across{plane.width, rect.width, plane.pixelWidth, stream.width()};
             const ShrinkAxis down{plane.height, rect.height, plane.pixelHeight, stream.height()};
             shrinks_.push_back(
-                std::make_unique<AreaShrink>(across, down, 1, columns.first, columns.end, 8, sink));
+                std::make_unique<AreaShrink>(across, down, 1, Span{columns.first, columns.end},
+                                             Span{-rect.top, canvas.height() - rect.top}, 8, sink));
         }
     }
 
@@ -129,62 +131,6 @@ private:
     std::vector<int> shrunkRows_;
     std::vector<std::unique_ptr<AreaShrink>> shrinks_;
     int rowsConverted_ = 0;
-};
-
-// YCbCr to whole pixels for the targets the planes cannot serve, in
-// libjpeg's fixed point: each chroma sample repeated over the pixels it
-// covers, which their area shrink then averages.
-class PlanesToPixels {
-public:
-    PlanesToPixels(const std::vector<JpegStream::Plane>& planes, int width) : planes_(planes)
-    {
-        for (int i = 0; i < 256; ++i) {
-            const int c = i - 128;
-            redFromCr_[i] = (91881 * c + 32768) >> 16;
-            blueFromCb_[i] = (116130 * c + 32768) >> 16;
-            greenFromCr_[i] = -46802 * c;
-            greenFromCb_[i] = -22554 * c + 32768;
-        }
-        // Each pixel's sample in each plane, looked up rather than divided.
-        for (std::size_t c = 0; c < 3; ++c) {
-            columns_[c].resize(static_cast<std::size_t>(width));
-            for (int x = 0; x < width; ++x)
-                columns_[c][static_cast<std::size_t>(x)] = x / planes[c].pixelWidth;
-        }
-    }
-
-    // Picture row `row` of the band as blue, green, red bytes.
-    void convert(std::uint8_t** const* band, int row, std::uint8_t* out) const
-    {
-        const std::uint8_t* luma = band[0][row / planes_[0].pixelHeight];
-        const std::uint8_t* blue = band[1][row / planes_[1].pixelHeight];
-        const std::uint8_t* red = band[2][row / planes_[2].pixelHeight];
-        const int* lumaAt = columns_[0].data();
-        const int* blueAt = columns_[1].data();
-        const int* redAt = columns_[2].data();
-        const std::size_t width = columns_[0].size();
-        for (std::size_t x = 0; x < width; ++x, out += 3) {
-            const int y = luma[lumaAt[x]];
-            const int cb = blue[blueAt[x]];
-            const int cr = red[redAt[x]];
-            out[0] = Clamp(y + blueFromCb_[cb]);
-            out[1] = Clamp(y + ((greenFromCb_[cb] + greenFromCr_[cr]) >> 16));
-            out[2] = Clamp(y + redFromCr_[cr]);
-        }
-    }
-
-private:
-    static std::uint8_t Clamp(int value)
-    {
-        return static_cast<std::uint8_t>(std::clamp(value, 0, 255));
-    }
-
-    const std::vector<JpegStream::Plane>& planes_;
-    std::vector<int> columns_[3];
-    int redFromCr_[256];
-    int blueFromCb_[256];
-    int greenFromCr_[256];
-    int greenFromCb_[256];
 };
 
 // Decodes the Y, Cb and Cr planes, shrinks each at its own resolution to
@@ -229,13 +175,18 @@ void DrawPlanes(JpegStream& stream, const std::vector<std::pair<PictureRect, QIm
     int bandPictureRows = 0;
     for (const JpegStream::Plane& plane : planes)
         bandPictureRows = std::max(bandPictureRows, plane.bandRows);
-    TargetFills fills(stream.width(), stream.height(), pixelTargets, 3);
+    TargetFills fills(stream.width(), stream.height(), pixelTargets);
     const bool pixelsWanted = fills.anyVisible();
-    const std::size_t pixelRowBytes = static_cast<std::size_t>(stream.width()) * 3;
+    // Only the pixels some target shows are converted; a cover fill crops
+    // rows or columns of the picture.
+    const Span pixelColumns = fills.sourceColumns();
+    const Span pixelRows = fills.sourceRows();
+    const std::size_t pixelRowBytes = static_cast<std::size_t>(stream.width()) * 4;
     std::vector<std::uint8_t> pixels(
         pixelsWanted ? pixelRowBytes * static_cast<std::size_t>(bandPictureRows) * RingSlots : 0);
     int pixelRowsInSlot[RingSlots] = {};
-    const PlanesToPixels toPixels(planes, stream.width());
+    YccPixels toPixels(stream.width(),
+                       {planes[0].pixelWidth, planes[1].pixelWidth, planes[2].pixelWidth});
 
     int bandsRead = 0;
     const int bandsTotal = (planes[0].height + planes[0].bandRows - 1) / planes[0].bandRows;
@@ -251,9 +202,20 @@ void DrawPlanes(JpegStream& stream, const std::vector<std::pair<PictureRect, QIm
             std::uint8_t** const* band = bands[static_cast<std::size_t>(slot)].data();
             stream.readPlanes(band);
             if (pixelsWanted) {
-                const int rows =
-                    std::min(bandPictureRows, stream.height() - bandsRead * bandPictureRows);
-                for (int i = 0; i < rows; ++i) toPixels.convert(band, i, pixelRow(slot, i));
+                const int bandTop = bandsRead * bandPictureRows;
+                const int rows = std::min(bandPictureRows, stream.height() - bandTop);
+                std::pair<int, int> chromaRows{-1, -1};
+                for (int i = 0; i < rows; ++i) {
+                    if (bandTop + i < pixelRows.first || bandTop + i >= pixelRows.end) continue;
+                    const std::pair<int, int> shared{i / planes[1].pixelHeight,
+                                                     i / planes[2].pixelHeight};
+                    if (shared != chromaRows)
+                        toPixels.setChroma(band[1][shared.first], band[2][shared.second],
+                                           pixelColumns);
+                    chromaRows = shared;
+                    toPixels.convert(band[0][i / planes[0].pixelHeight], pixelColumns,
+                                     pixelRow(slot, i));
+                }
                 pixelRowsInSlot[slot] = rows;
             }
             ++bandsRead;

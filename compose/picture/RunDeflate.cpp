@@ -211,14 +211,19 @@ void RunDeflate::addBlock(const std::uint8_t* data, std::size_t size)
     // before it at least ShortestRun times, found eight bytes at a compare.
     tokens_.resize(size + 1);
     std::uint16_t* token = tokens_.data();
+    // Four counts per symbol, taken in turn: filtered rows repeat a few
+    // byte values, and one count incremented again and again waits on its
+    // own last store.
+    std::vector<std::uint32_t> counts(4 * RunToken, 0);
     std::vector<std::uint32_t> literalFrequency(LiteralCodes, 0);
     const auto& lengthSymbols = LengthSymbols();
     // The last place a run of ShortestRun can start; none before the first byte.
     const std::size_t lastRun = size >= ShortestRun ? size - ShortestRun : 0;
     std::size_t i = 0;
+    unsigned turn = 0;
     if (size > 0) {
         *token++ = data[0];
-        ++literalFrequency[data[0]];
+        ++counts[data[0]];
         i = 1;
     }
     while (i < size) {
@@ -232,10 +237,14 @@ void RunDeflate::addBlock(const std::uint8_t* data, std::size_t size)
             i += length;
         } else {
             *token++ = data[i];
-            ++literalFrequency[data[i]];
+            turn = (turn + RunToken) & (3 * RunToken);
+            ++counts[turn + data[i]];
             ++i;
         }
     }
+    for (int literal = 0; literal < RunToken; ++literal)
+        literalFrequency[literal] = counts[literal] + counts[RunToken + literal] +
+                                    counts[2 * RunToken + literal] + counts[3 * RunToken + literal];
     literalFrequency[EndOfBlock] = 1;
 
     std::vector<std::uint8_t> literalLengths = CodeLengths(literalFrequency, MostCodeBits);
@@ -270,31 +279,47 @@ void RunDeflate::addBlock(const std::uint8_t* data, std::size_t size)
             put(static_cast<std::uint32_t>(run.second), extra);
     }
 
-    // Each token's bits in one table: a run's length code, its extra bits
-    // and the one-bit distance code 0 go out together.
+    // Each token's bits in one table, its code in the low 24 bits and their
+    // count above: a run's length code, its extra bits and the one-bit
+    // distance code 0 go out together.
+    constexpr unsigned CountShift = 24;
     std::array<std::uint32_t, RunToken + LongestMatch + 1> tokenCode{};
-    std::array<std::uint8_t, RunToken + LongestMatch + 1> tokenBits{};
-    for (int literal = 0; literal < 256; ++literal) {
-        tokenCode[literal] = literalCodes[literal];
-        tokenBits[literal] = literalLengths[literal];
-    }
+    for (int literal = 0; literal < 256; ++literal)
+        tokenCode[literal] =
+            literalCodes[literal] | (std::uint32_t{literalLengths[literal]} << CountShift);
     for (int length = ShortestRun; length <= LongestMatch; ++length) {
         const LengthSymbol symbol = lengthSymbols[length];
         const int code = 257 + symbol.code;
         if (literalLengths.size() <= std::size_t(code) || literalLengths[code] == 0) continue;
-        tokenCode[RunToken + length] =
-            literalCodes[code] | (std::uint32_t{symbol.extra} << literalLengths[code]);
-        tokenBits[RunToken + length] =
-            static_cast<std::uint8_t>(literalLengths[code] + symbol.extraBits + 1);
+        const std::uint32_t bitCount = literalLengths[code] + symbol.extraBits + 1u;
+        tokenCode[RunToken + length] = literalCodes[code] |
+                                       (std::uint32_t{symbol.extra} << literalLengths[code]) |
+                                       (bitCount << CountShift);
     }
+    constexpr std::uint32_t CodeMask = (1u << CountShift) - 1;
     // The hot loop keeps the bit buffer in registers; put() is for the rest.
     reserveBits(std::size_t(token - tokens_.data()) * 21 + 64);
     std::uint8_t* out = out_.data() + at_;
     std::uint64_t bits = bits_;
     unsigned bitCount = bitCount_;
-    for (const std::uint16_t* t = tokens_.data(); t != token; ++t) {
-        bits |= std::uint64_t{tokenCode[*t]} << bitCount;
-        bitCount += tokenBits[*t];
+    // Two tokens (21 bits at most each) fit beside the 7 bits left waiting,
+    // so the word is stored once for both.
+    const std::uint16_t* t = tokens_.data();
+    for (; token - t >= 2; t += 2) {
+        const std::uint32_t first = tokenCode[t[0]];
+        const std::uint32_t second = tokenCode[t[1]];
+        bits |= std::uint64_t{first & CodeMask} << bitCount;
+        bitCount += first >> CountShift;
+        bits |= std::uint64_t{second & CodeMask} << bitCount;
+        bitCount += second >> CountShift;
+        StoreWord(out, bits);
+        out += bitCount / 8;
+        bits >>= bitCount & ~7u;
+        bitCount &= 7;
+    }
+    for (; t != token; ++t) {
+        bits |= std::uint64_t{tokenCode[*t] & CodeMask} << bitCount;
+        bitCount += tokenCode[*t] >> CountShift;
         StoreWord(out, bits);
         out += bitCount / 8;
         bits >>= bitCount & ~7u;

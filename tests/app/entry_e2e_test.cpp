@@ -18,12 +18,14 @@
 #include <QThread>
 #include <algorithm>
 #include <functional>
+#include <iostream>
 #include <memory>
 #include <optional>
 #include <vector>
 
 #include "QuilletBuild.h"
 #include "support/OtherUser.h"
+#include "support/RunProgram.h"
 #include "support/TestFiles.h"
 
 namespace {
@@ -104,9 +106,10 @@ protected:
 
     int Quit()
     {
-        auto quit = Start(QStringLiteral(QUILLET_BINARY_DIR "/quillet"), {QStringLiteral("/quit")});
-        EXPECT_TRUE(quit->waitForFinished(15000));
-        return quit->exitCode();
+        const ProgramRun quit = RunProgram(QStringLiteral(QUILLET_BINARY_DIR "/quillet"),
+                                           {QStringLiteral("/quit")}, Environment(), 15000);
+        std::cerr << quit.err.toStdString();
+        return quit.exitCode;
     }
 
     static bool Ended(QProcess& process, int milliseconds = 10000)
@@ -434,15 +437,11 @@ TEST_F(EntryTest, HelpAndVersionAnswerWithoutAWindow)
     environment.remove("WAYLAND_DISPLAY");
     for (const auto& c : cases) {
         SCOPED_TRACE((c.program + " " + c.arguments.join(' ')).toStdString());
-        QProcess process;
-        process.setProcessEnvironment(environment);
-        process.start(c.program, c.arguments);
-        ASSERT_TRUE(process.waitForFinished(10000));
-        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(process.exitCode(), 0);
-        const QString output = QString::fromLocal8Bit(process.readAllStandardOutput());
+        const ProgramRun run = RunProgram(c.program, c.arguments, environment, 10000);
+        EXPECT_EQ(run.exitCode, 0);
+        const QString output = QString::fromLocal8Bit(run.out);
         EXPECT_EQ(output.section(QLatin1Char('\n'), 0, 0), c.firstLine) << output.toStdString();
-        EXPECT_EQ(process.readAllStandardError(), QByteArray());
+        EXPECT_EQ(run.err, QByteArray());
     }
     EXPECT_EQ(QDir(scratch_.file("terminal")).entryList(QDir::Files), QStringList{"quillet"});
 }

@@ -22,8 +22,12 @@
 #include <vector>
 
 #include "ScreenPicture.h"
+#include "app/instance/InstanceDirectory.h"
+#include "app/instance/InstanceLock.h"
 #include "desktop/XcbConnection.h"
 #include "support/Checks.h"
+#include "support/LockHolder.h"
+#include "support/RunProgram.h"
 #include "support/SessionProcesses.h"
 #include "support/TestFiles.h"
 #include "support/VirtualDisplay.h"
@@ -146,11 +150,8 @@ protected:
         QStringList arguments = FileArguments();
         arguments.replace(arguments.indexOf(output()), path);
         arguments << QStringLiteral("--date") << date.toString(Qt::ISODate);
-        QProcess render;
-        render.setProcessEnvironment(Environment());
-        render.start(RenderProgram, arguments);
-        EXPECT_TRUE(render.waitForFinished(30000));
-        EXPECT_EQ(render.exitCode(), 0) << render.readAllStandardError().toStdString();
+        const ProgramRun render = RunProgram(RenderProgram, arguments, Environment(), 30000);
+        EXPECT_EQ(render.exitCode, 0) << render.err.toStdString();
         return ReadAll(path);
     }
 
@@ -185,11 +186,8 @@ protected:
 
     void Run(const QString& program, const QStringList& arguments)
     {
-        QProcess process;
-        process.setProcessEnvironment(Environment());
-        process.start(program, arguments);
-        ASSERT_TRUE(process.waitForFinished(20000));
-        ASSERT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+        const ProgramRun run = RunProgram(program, arguments, Environment());
+        ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
     }
 
     ScratchDir dir;
@@ -260,6 +258,24 @@ TEST_F(FollowerEndToEnd, ANoteSavedToDiskShowsOnTheWallpaper)
     EXPECT_FALSE(follower->canReadLine());
 }
 
+// An open window holds its lock; the follower leaves the wallpaper to it,
+// even a missing one, and composes once the window has ended.
+TEST_F(FollowerEndToEnd, WaitsWhileAWindowIsOpen)
+{
+    LockHolder window(PrivateDirectory(runtime() + QStringLiteral("/quillet")), WindowLockName);
+    ASSERT_TRUE(window.holds());
+    const auto follower = StartFollower();
+    const QDeadlineTimer quiet(2500);
+    while (!quiet.hasExpired()) follower->waitForReadyRead(50);
+    EXPECT_FALSE(follower->canReadLine()) << follower->readAll().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(output()));
+
+    window.release();
+    const qint64 took = WaitForCompositions(*follower, 1, 10000);
+    EXPECT_EQ(ReadAll(output()), RenderedFor(QDate::currentDate()));
+    std::cout << "composed " << took << " ms after the window's end\n";
+}
+
 TEST_F(FollowerEndToEnd, TwoStartedAtOnceOneRuns)
 {
     const auto first = StartFollower();
@@ -317,26 +333,21 @@ TEST_F(FollowerEndToEnd, ComposesWhatSaveAndCloseDoesAtTwiceTheScale)
     QString id;
     const QDeadlineTimer shown(20000);
     while (id.isEmpty() && !shown.hasExpired()) {
-        QProcess search;
-        search.setProcessEnvironment(Environment());
-        search.start(QStringLiteral("xdotool"),
-                     {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                      QStringLiteral("--name"), QStringLiteral("^Quillet$")});
-        search.waitForFinished(5000);
-        id =
-            QString::fromLocal8Bit(search.readAllStandardOutput()).section(QLatin1Char('\n'), 0, 0);
+        const ProgramRun search =
+            RunProgram(QStringLiteral("xdotool"),
+                       {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                        QStringLiteral("--name"), QStringLiteral("^Quillet$")},
+                       Environment(), 5000);
+        id = QString::fromLocal8Bit(search.out).section(QLatin1Char('\n'), 0, 0);
         if (id.isEmpty()) QThread::msleep(100);
     }
     ASSERT_FALSE(id.isEmpty()) << "the window never appeared";
     QThread::msleep(700);  // let it paint
-    QProcess geometry;
-    geometry.setProcessEnvironment(Environment());
-    geometry.start(QStringLiteral("xdotool"),
-                   {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), id});
-    geometry.waitForFinished(5000);
+    const ProgramRun geometry = RunProgram(
+        QStringLiteral("xdotool"),
+        {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), id}, Environment(), 5000);
     QPoint origin;
-    for (const QString& word :
-         QString::fromLocal8Bit(geometry.readAllStandardOutput()).split(QLatin1Char('\n'))) {
+    for (const QString& word : QString::fromLocal8Bit(geometry.out).split(QLatin1Char('\n'))) {
         if (word.startsWith(QLatin1String("X="))) origin.setX(word.mid(2).toInt());
         if (word.startsWith(QLatin1String("Y="))) origin.setY(word.mid(2).toInt());
     }

@@ -163,6 +163,22 @@ TEST_F(FollowerTest, NothingIsComposedWhileTheWindowIsOpen)
     }
 }
 
+// A window that ends, a crash included, need not send any event: the
+// follower keeps looking while one is open.
+TEST_F(FollowerTest, AWindowThatEndsSilentlyIsFoundClosed)
+{
+    windowOpen = true;
+    const auto follower = MakeFollower();
+    today = day.addDays(1);
+    follower->dateMayHaveChanged();
+    RunEventsFor(Follower::WindowPollMs + 300);
+    EXPECT_TRUE(composed.isEmpty());
+
+    windowOpen = false;
+    EXPECT_TRUE(RunEventsUntil([&] { return !composed.isEmpty(); }, 3 * Follower::WindowPollMs));
+    EXPECT_EQ(composed, QList<QDate>{day.addDays(1)});
+}
+
 // The kernel's timer fires at the clock's midnight, not at a polling step.
 TEST(MidnightTimer, SignalsJustAfterMidnight)
 {

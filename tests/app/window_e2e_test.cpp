@@ -17,6 +17,7 @@
 #include <memory>
 
 #include "compose/note/NoteSheet.h"
+#include "support/RunProgram.h"
 #include "support/TestFiles.h"
 #include "support/VirtualDisplay.h"
 
@@ -78,11 +79,7 @@ protected:
 
     QString Run(const QString& tool, const QStringList& arguments)
     {
-        QProcess p;
-        p.setProcessEnvironment(Environment());
-        p.start(tool, arguments);
-        p.waitForFinished(20000);
-        return QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
+        return QString::fromLocal8Bit(RunProgram(tool, arguments, Environment()).out).trimmed();
     }
 
     // Starts the program and waits until its window is on screen and painted.

@@ -128,8 +128,8 @@ void AppendLe(QByteArray& bytes, quint32 value, int size)
 }
 
 // An 8 x 8 bitmap of 8 bits per pixel, stored bottom row first, with the
-// pixel data `data` as it is in the file. Index 1 is red; every other index
-// has a colour of its own, none of them black.
+// pixel data `data` as it is in the file. Index 1 is red, the last index 255
+// yellow; every other index has a colour of its own, none of them black.
 QByteArray Bitmap8x8(quint32 compression, const QByteArray& data)
 {
     constexpr quint32 dataOffset = 14 + 40 + 256 * 4;
@@ -151,7 +151,9 @@ QByteArray Bitmap8x8(quint32 compression, const QByteArray& data)
 
 }  // namespace
 
-// What a damaged bitmap does not define shows black, like the canvas around it.
+// What a damaged bitmap does not define shows black, like the canvas around
+// it; what it defines shows, the palette's last colour too, whatever the
+// memory beneath held.
 TEST(HostilePictures, DamagedBitmapsLeaveTheirUndefinedPixelsBlack)
 {
     const QByteArray redRow(8, '\x01');
@@ -159,7 +161,7 @@ TEST(HostilePictures, DamagedBitmapsLeaveTheirUndefinedPixelsBlack)
         const char* name;
         quint32 compression;
         QByteArray data;
-        std::vector<const char*> rows;  // top to bottom, R red, . black
+        std::vector<const char*> rows;  // top to bottom, R red, Y yellow, . black
     };
     const Case cases[] = {
         {"the file ends after four of eight rows",
@@ -182,6 +184,16 @@ TEST(HostilePictures, DamagedBitmapsLeaveTheirUndefinedPixelsBlack)
          QByteArray("\x08\x01\x00\x00\x04\x01", 6),
          {"........", "........", "........", "........", "........", "........", "RRRR....",
           "RRRRRRRR"}},
+        {"run-length data of the last colour skips pixels",
+         1,
+         QByteArray("\x03\xFF\x00\x02\x03\x00\x02\xFF\x00\x01", 10),
+         {"........", "........", "........", "........", "........", "........", "........",
+          "YYY...YY"}},
+        {"every pixel of an intact file is the last colour",
+         0,
+         QByteArray(64, '\xFF'),
+         {"YYYYYYYY", "YYYYYYYY", "YYYYYYYY", "YYYYYYYY", "YYYYYYYY", "YYYYYYYY", "YYYYYYYY",
+          "YYYYYYYY"}},
     };
     const ScratchDir dir;
     for (const Case& c : cases) {
@@ -196,7 +208,9 @@ TEST(HostilePictures, DamagedBitmapsLeaveTheirUndefinedPixelsBlack)
         for (int y = 0; y < 8; ++y)
             for (int x = 0; x < 8; ++x)
                 EXPECT_EQ(drawn.canvas.pixel(rect.left + x, rect.top + y),
-                          c.rows[y][x] == 'R' ? qRgb(255, 0, 0) : qRgb(0, 0, 0))
+                          c.rows[y][x] == 'R'   ? qRgb(255, 0, 0)
+                          : c.rows[y][x] == 'Y' ? qRgb(255, 200, 0)
+                                                : qRgb(0, 0, 0))
                     << "at " << x << ", " << y;
     }
 }

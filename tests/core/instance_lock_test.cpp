@@ -1,45 +1,17 @@
 // SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <optional>
 #include <utility>
 
 #include "app/instance/InstanceLock.h"
+#include "support/LockHolder.h"
 #include "support/TestFiles.h"
 
 namespace {
 
 const QString Window = WindowLockName;
 const QString Follower = QStringLiteral("follower");
-
-// A process of its own holding `name` until it is killed; its pid, or -1
-// when it could not take the lock.
-pid_t HoldInAnotherProcess(const QString& directory, const QString& name)
-{
-    int ready[2];
-    if (::pipe(ready) != 0) return -1;
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(ready[0]);
-        const std::optional<InstanceLock> lock = InstanceLock::TryTake(directory, name);
-        const char answer = lock ? 1 : 0;
-        if (::write(ready[1], &answer, 1) != 1 || !lock) ::_exit(1);
-        for (;;) ::pause();
-    }
-    ::close(ready[1]);
-    char answer = 0;
-    pollfd wait = {ready[0], POLLIN, 0};
-    const bool taken = ::poll(&wait, 1, 20000) == 1 && ::read(ready[0], &answer, 1) == 1 && answer;
-    ::close(ready[0]);
-    if (taken) return child;
-    ::kill(child, SIGKILL);
-    ::waitpid(child, nullptr, 0);
-    return -1;
-}
 
 }  // namespace
 
@@ -71,13 +43,12 @@ TEST(InstanceLock, OneHolderAtATime)
 TEST(InstanceLock, AKilledHolderFreesIt)
 {
     const ScratchDir dir;
-    const pid_t holder = HoldInAnotherProcess(dir.path(), Window);
-    ASSERT_GT(holder, 0);
+    LockHolder holder(dir.path(), Window);
+    ASSERT_TRUE(holder.holds());
     EXPECT_TRUE(InstanceLock::IsHeld(dir.path(), Window));
     EXPECT_FALSE(InstanceLock::TryTake(dir.path(), Window));
 
-    ASSERT_EQ(::kill(holder, SIGKILL), 0);
-    ASSERT_EQ(::waitpid(holder, nullptr, 0), holder);
+    holder.release();
     EXPECT_FALSE(InstanceLock::IsHeld(dir.path(), Window));
     EXPECT_TRUE(InstanceLock::TryTake(dir.path(), Window));
 }

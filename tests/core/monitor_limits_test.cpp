@@ -6,13 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <QFileInfo>
-#include <QProcess>
+#include <QProcessEnvironment>
 #include <new>
 #include <ostream>
 
 #include "desktop/MonitorLimits.h"
 #include "desktop/SaveWallpaper.h"
 #include "persist/WallSettings.h"
+#include "support/RunProgram.h"
 #include "support/TestFiles.h"
 #include "util/QuilletError.h"
 
@@ -93,15 +94,12 @@ TEST(MonitorLimits, QuilletRenderRefusesMoreScreensThanTheLimit)
     for (int i = 0; i < 17; ++i)
         arguments << "--screen"
                   << "32x24";
-    QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("QT_QPA_PLATFORM", "offscreen");
-    process.setProcessEnvironment(environment);
-    process.start(render, arguments);
-    ASSERT_TRUE(process.waitForFinished(60000));
-    EXPECT_NE(process.exitCode(), 0);
-    EXPECT_TRUE(process.readAllStandardError().contains(
-        "Too many monitors: 17; a picture is composed for at most 16"));
+    const ProgramRun run = RunProgram(render, arguments, environment, 60000);
+    EXPECT_NE(run.exitCode, 0);
+    EXPECT_TRUE(run.err.contains("Too many monitors: 17; a picture is composed for at most 16"))
+        << run.err.toStdString();
     EXPECT_FALSE(QFileInfo::exists(dir.file("OutTest.BMP")));
 }
 

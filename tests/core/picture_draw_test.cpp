@@ -11,6 +11,7 @@
 #include <QRandomGenerator>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <vector>
 
 #include "compose/picture/AreaShrink.h"
@@ -20,6 +21,7 @@
 #include "compose/picture/PictureFile.h"
 #include "compose/picture/PlacePicture.h"
 #include "compose/picture/PreviewPicture.h"
+#include "compose/picture/YccPixels.h"
 #include "support/TestFiles.h"
 #include "util/QuilletError.h"
 
@@ -204,6 +206,172 @@ TEST(AreaShrink, KeepsAPictureAtItsOwnSizeUnchanged)
             ASSERT_EQ(out[y][x], rows[y][x]) << x << "," << y;
 }
 
+namespace {
+
+// Random rows of `values` bytes each.
+std::vector<std::vector<std::uint8_t>> RandomRows(int values, int rows, std::uint32_t seed)
+{
+    QRandomGenerator random(seed);
+    std::vector<std::vector<std::uint8_t>> out(static_cast<std::size_t>(rows));
+    for (auto& row : out) {
+        row.resize(static_cast<std::size_t>(values));
+        for (auto& v : row) v = static_cast<std::uint8_t>(random.bounded(256));
+    }
+    return out;
+}
+
+// Where two canvases of one size differ: how many pixels, by how much at
+// most, and the first; empty when they are the same.
+std::string Differences(const QImage& a, const QImage& b)
+{
+    int count = 0;
+    int most = 0;
+    QPoint first;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const int distance = ChannelDistance(a.pixel(x, y), b.pixel(x, y));
+            if (distance == 0) continue;
+            if (count++ == 0) first = {x, y};
+            most = std::max(most, distance);
+        }
+    }
+    if (count == 0) return {};
+    return std::to_string(count) + " pixels differ, by up to " + std::to_string(most) +
+           ", first at " + std::to_string(first.x()) + "," + std::to_string(first.y());
+}
+
+}  // namespace
+
+TEST(AreaShrink, PixelsShrinkAsEachOfTheirValuesAlone)
+{
+    // Three or four values a pixel are combined several at a time; each
+    // must come out as the same shrink of that value alone. From a picture
+    // kept at its size to one taking more taps than the unrolled combines.
+    struct Case {
+        int sw, sh, ow, oh;
+    };
+    for (const int channels : {3, 4}) {
+        for (const Case c :
+             {Case{9, 4, 9, 4}, Case{61, 7, 40, 5}, Case{101, 9, 43, 4}, Case{97, 8, 31, 3},
+              Case{203, 9, 34, 2}, Case{300, 6, 30, 1}, Case{1000, 3, 7, 1}}) {
+            SCOPED_TRACE(testing::Message() << channels << " values, " << c.sw << " -> " << c.ow);
+            const auto rows = RandomRows(c.sw * channels, c.sh, static_cast<std::uint32_t>(c.sw));
+            std::vector<std::vector<int>> pixels(static_cast<std::size_t>(c.oh));
+            AreaShrink shrink(c.sw, c.sh, c.ow, c.oh, channels, 0, c.ow, 0,
+                              [&](int row, const std::uint16_t* values) {
+                                  pixels[static_cast<std::size_t>(row)].assign(
+                                      values, values + c.ow * channels);
+                              });
+            for (const auto& row : rows) shrink.addRow(row.data());
+            for (int value = 0; value < channels; ++value) {
+                std::vector<std::vector<std::uint8_t>> alone;
+                for (const auto& row : rows) {
+                    alone.emplace_back();
+                    for (int x = 0; x < c.sw; ++x)
+                        alone.back().push_back(row[static_cast<std::size_t>(x * channels + value)]);
+                }
+                const auto expected = Shrink(alone, c.ow, c.oh);
+                for (int y = 0; y < c.oh; ++y)
+                    for (int x = 0; x < c.ow; ++x)
+                        ASSERT_EQ(pixels[y][static_cast<std::size_t>(x * channels + value)],
+                                  expected[y][x])
+                            << "value " << value << " at " << x << "," << y;
+            }
+        }
+    }
+}
+
+TEST(AreaShrink, ReadsOnlyTheSourceItsWindowShows)
+{
+    // A window of the output comes out as that part of the whole, and the
+    // source outside sourceColumns() x sourceRows() is never read: filling
+    // it with anything else changes nothing. The caller relies on that to
+    // leave what a cover fill crops unconverted.
+    struct Case {
+        int sw, sh, ow, oh;
+        Span columns, rows;
+    };
+    for (const Case c :
+         {Case{60, 40, 38, 25, {0, 38}, {0, 25}}, Case{60, 40, 38, 25, {5, 30}, {3, 20}},
+          Case{60, 40, 38, 25, {37, 38}, {24, 25}}, Case{61, 41, 20, 13, {1, 19}, {1, 12}},
+          Case{50, 50, 50, 50, {10, 20}, {30, 31}}, Case{90, 30, 45, 15, {-5, 99}, {-3, 7}}}) {
+        SCOPED_TRACE(testing::Message() << c.sw << "x" << c.sh << " -> " << c.ow << "x" << c.oh
+                                        << " window " << c.columns.first << ".." << c.columns.end
+                                        << " x " << c.rows.first << ".." << c.rows.end);
+        const auto rows = RandomRows(c.sw, c.sh, 11);
+        const auto whole = Shrink(rows, c.ow, c.oh);
+        const auto windowed = [&](std::uint8_t outside) {
+            std::map<int, std::vector<int>> out;
+            AreaShrink shrink(ShrinkAxis{c.sw, c.ow}, ShrinkAxis{c.sh, c.oh}, 1, c.columns, c.rows,
+                              0, [&](int row, const std::uint16_t* values) {
+                                  const int first = std::max(c.columns.first, 0);
+                                  const int end = std::min(c.columns.end, c.ow);
+                                  EXPECT_EQ(out.count(row), 0u) << "row " << row << " twice";
+                                  out[row].assign(values, values + (end - first));
+                              });
+            const Span readColumns = shrink.sourceColumns();
+            const Span readRows = shrink.sourceRows();
+            for (int y = 0; y < c.sh; ++y) {
+                std::vector<std::uint8_t> row = rows[static_cast<std::size_t>(y)];
+                for (int x = 0; x < c.sw; ++x)
+                    if (y < readRows.first || y >= readRows.end || x < readColumns.first ||
+                        x >= readColumns.end)
+                        row[static_cast<std::size_t>(x)] = outside;
+                shrink.addRow(row.data());
+            }
+            return out;
+        };
+        const auto dark = windowed(0);
+        EXPECT_EQ(dark, windowed(255));
+        const int firstRow = std::max(c.rows.first, 0);
+        const int endRow = std::min(c.rows.end, c.oh);
+        ASSERT_EQ(static_cast<int>(dark.size()), endRow - firstRow);
+        for (const auto& [y, values] : dark) {
+            ASSERT_GE(y, firstRow);
+            ASSERT_LT(y, endRow);
+            const auto& full = whole[static_cast<std::size_t>(y)];
+            EXPECT_EQ(values, std::vector<int>(full.begin() + std::max(c.columns.first, 0),
+                                               full.begin() + std::min(c.columns.end, c.ow)))
+                << "row " << y;
+        }
+    }
+}
+
+TEST(YccPixels, SixteenAtATimeGivesWhatOnePixelAtATimeGives)
+{
+    // Every sample layout and span: starts and ends off a chroma sample and
+    // off a vector's width, rows shorter than one vector.
+    const std::vector<YccPixels::Steps> layouts = {{1, 1, 1}, {1, 2, 2}, {1, 4, 4},
+                                                   {1, 2, 1}, {2, 2, 2}, {1, 3, 3}};
+    for (const YccPixels::Steps steps : layouts) {
+        for (const int width : {1, 15, 16, 17, 33, 100}) {
+            for (const Span columns : {Span{0, width}, Span{1, width}, Span{width / 3, width - 1},
+                                       Span{width - 1, width}}) {
+                if (columns.end <= columns.first) continue;
+                SCOPED_TRACE(testing::Message()
+                             << "steps " << steps.luma << "/" << steps.blue << "/" << steps.red
+                             << " width " << width << " columns " << columns.first << ".."
+                             << columns.end);
+                const auto planes = RandomRows(width, 3, static_cast<std::uint32_t>(width));
+                std::vector<std::uint8_t> fast(static_cast<std::size_t>(width) * 4, 0);
+                std::vector<std::uint8_t> plain = fast;
+                YccPixels fastest(width, steps);
+                YccPixels onePixel(width, steps, YccPixels::Kernel::OnePixelAtATime);
+                for (YccPixels* pixels : {&fastest, &onePixel})
+                    pixels->setChroma(planes[1].data(), planes[2].data(), columns);
+                fastest.convert(planes[0].data(), columns, fast.data());
+                onePixel.convert(planes[0].data(), columns, plain.data());
+                ASSERT_EQ(fast, plain);
+                for (int x = 0; x < width; ++x) {
+                    const bool inside = x >= columns.first && x < columns.end;
+                    ASSERT_EQ(plain[static_cast<std::size_t>(x) * 4 + 3], inside ? 0xFF : 0)
+                        << "pixel " << x;
+                }
+            }
+        }
+    }
+}
+
 TEST(PictureDraw, CentresASmallPictureOnBlack)
 {
     ScratchDir dir;
@@ -369,6 +537,42 @@ TEST(PictureDraw, PlanesAndPixelsGiveTheSamePicture)
         EXPECT_LT(total / (768 * 1024), 1.0);
         const PictureRect rect = PlacePicture(size.width(), size.height());
         EXPECT_NE(planes.pixel(rect.width - 1, 767), qRgb(0, 0, 0));
+    }
+}
+
+TEST(PictureDraw, MonitorsBesideTheWallpaperGetLibjpegsOwnPixels)
+{
+    // A monitor too large for the chroma planes gets whole pixels converted
+    // from the planes the wallpaper shrinks, only where the cover fill shows
+    // the picture: byte for byte what libjpeg itself gives for that monitor
+    // drawn alone without smooth chroma, in each sample layout whose planes
+    // serve the wallpaper, with cropped rows above and below.
+    ScratchDir dir;
+    struct Case {
+        QSize picture;
+        QSize sampling;
+        QSize monitor;
+    };
+    for (const Case c :
+         {Case{{2101, 1543}, {2, 2}, {1900, 1000}}, Case{{2101, 1543}, {2, 1}, {1950, 1097}},
+          Case{{2101, 1543}, {1, 2}, {1900, 1000}}, Case{{1543, 2101}, {2, 2}, {1400, 600}}}) {
+        SCOPED_TRACE(testing::Message() << c.picture.width() << "x" << c.picture.height() << " "
+                                        << c.sampling.width() << "x" << c.sampling.height());
+        WriteJpeg(dir.file("photo.jpg"), PhotoLike(c.picture.width(), c.picture.height()), 90,
+                  c.sampling);
+        QImage wallpaper = BlackCanvas();
+        QImage monitor(c.monitor, QImage::Format_RGB32);
+        monitor.fill(Qt::black);
+        DrawJpegFile(dir.file("photo.jpg"),
+                     {{&wallpaper, PictureFit::Wallpaper}, {&monitor, PictureFit::Cover}});
+        QImage alone(c.monitor, QImage::Format_RGB32);
+        alone.fill(Qt::black);
+        DrawJpegFile(dir.file("photo.jpg"), {{&alone, PictureFit::Cover}},
+                     JpegRoute::PixelsRepeatedChroma);
+        EXPECT_EQ(Differences(monitor, alone), "");
+        QImage wallpaperAlone = BlackCanvas();
+        DrawJpegFile(dir.file("photo.jpg"), wallpaperAlone);
+        EXPECT_EQ(Differences(wallpaper, wallpaperAlone), "");
     }
 }
 

@@ -8,7 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
+#include <QProcessEnvironment>
 #include <optional>
 #include <utility>
 
@@ -17,6 +17,7 @@
 #include "compose/note/NoteFontDrawing.h"
 #include "compose/picture/PlacePicture.h"
 #include "support/OtherUser.h"
+#include "support/RunProgram.h"
 #include "support/TestFiles.h"
 
 namespace {
@@ -29,25 +30,23 @@ struct RunResult {
     QString err;
 };
 
-// `fileSizeLimit`, in bytes, as "ulimit -f" sets it for the program.
-RunResult RunProgram(
+// `program`: quillet-render or a copy of it. `fileSizeLimit`, in bytes, as
+// "ulimit -f" sets it for the program.
+RunResult RunRender(
     const QString& program, const QStringList& arguments,
     std::optional<rlim_t> fileSizeLimit = std::nullopt,
     const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment())
 {
-    QProcess process;
-    process.setProcessEnvironment(environment);
+    RunOptions options;
+    options.timeoutMs = 60'000;
     if (fileSizeLimit) {
-        process.setChildProcessModifier([limit = *fileSizeLimit] {
+        options.inChild = [limit = *fileSizeLimit] {
             const rlimit size{limit, limit};
             ::setrlimit(RLIMIT_FSIZE, &size);
-        });
+        };
     }
-    process.start(program, arguments);
-    EXPECT_TRUE(process.waitForFinished(60'000)) << program.toStdString();
-    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
-    return {process.exitCode(), QString::fromLocal8Bit(process.readAllStandardOutput()),
-            QString::fromLocal8Bit(process.readAllStandardError())};
+    const ProgramRun run = RunProgram(program, arguments, environment, options);
+    return {run.exitCode, QString::fromLocal8Bit(run.out), QString::fromLocal8Bit(run.err)};
 }
 
 class RenderCommandTest : public ::testing::Test {
@@ -101,7 +100,7 @@ TEST_F(RenderCommandTest, ComposesFromTheGivenFilesAndPrintsTheOutputPath)
         QStringLiteral("Shopping\r\nmilk, bread, apples, a new kettle for the office kitchen\r\n");
     WriteAll(scratch.file(QStringLiteral("note.txt")), note.toUtf8());
     const QString output = scratch.file(QStringLiteral("wall.bmp"));
-    const RunResult run = RunProgram(
+    const RunResult run = RunRender(
         RenderBinary,
         {QStringLiteral("--settings"), WriteSettings("s.INI", scratch.file("picture.bmp")),
          QStringLiteral("--note"), scratch.file(QStringLiteral("note.txt")),
@@ -122,7 +121,7 @@ TEST_F(RenderCommandTest, DefaultsToTheFilesBesideTheProgram)
     ASSERT_TRUE(QFile::copy(RenderBinary, program));
     WriteSettings(QStringLiteral("quillet.INI"), scratch.file(QStringLiteral("picture.bmp")));
     const RunResult run =
-        RunProgram(program, {QStringLiteral("--date"), QStringLiteral("2026-12-16")});
+        RunRender(program, {QStringLiteral("--date"), QStringLiteral("2026-12-16")});
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
     const QString output = scratch.file(QStringLiteral("OutTest.BMP"));
     EXPECT_EQ(run.out, output + QLatin1Char('\n'));
@@ -153,9 +152,9 @@ TEST_F(RenderCommandTest, AnErrorLeavesThePreviousOutputAndExitsWithOne)
         SCOPED_TRACE(c.message.toStdString());
         WriteAll(output, "previous");
         const RunResult run =
-            RunProgram(RenderBinary, QStringList{QStringLiteral("--settings"), c.settings,
-                                                 QStringLiteral("--output"), output} +
-                                         c.extra);
+            RunRender(RenderBinary, QStringList{QStringLiteral("--settings"), c.settings,
+                                                QStringLiteral("--output"), output} +
+                                        c.extra);
         EXPECT_EQ(run.exitCode, 1);
         EXPECT_TRUE(run.err.contains(c.message)) << run.err.toStdString();
         EXPECT_EQ(run.out, QString());
@@ -178,8 +177,8 @@ TEST_F(RenderCommandTest, AnOutputThatIsNotAFileIsLeftAlone)
         SCOPED_TRACE(target.toStdString());
         struct stat before {};
         ASSERT_EQ(::lstat(QFile::encodeName(target).constData(), &before), 0);
-        const RunResult run = RunProgram(RenderBinary, {QStringLiteral("--settings"), settings,
-                                                        QStringLiteral("--output"), target});
+        const RunResult run = RunRender(RenderBinary, {QStringLiteral("--settings"), settings,
+                                                       QStringLiteral("--output"), target});
         EXPECT_EQ(run.exitCode, 1);
         EXPECT_TRUE(run.err.contains(QStringLiteral("Cannot create file ") + target))
             << run.err.toStdString();
@@ -209,7 +208,7 @@ TEST_F(RenderCommandTest, AProgramFolderOthersCanWriteKeepsTheUsersFilesElsewher
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), scratch.file(QStringLiteral("config")));
 
-    const RunResult run = RunProgram(program, {}, std::nullopt, environment);
+    const RunResult run = RunRender(program, {}, std::nullopt, environment);
 
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
     EXPECT_EQ(run.out,
@@ -239,7 +238,7 @@ TEST_F(RenderCommandTest, PicturesThatNeedQtsReadersAreSafeFromTheFirstRun)
     for (int run = 0; run < Runs; ++run) {
         const QString& path = pictures[run % pictures.size()];
         SCOPED_TRACE(testing::Message() << "run " << run << ", " << path.toStdString());
-        const RunResult result = RunProgram(
+        const RunResult result = RunRender(
             RenderBinary, {QStringLiteral("--settings"), settings, QStringLiteral("--picture"),
                            path, QStringLiteral("--output"), output});
         ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
@@ -260,7 +259,7 @@ TEST_F(RenderCommandTest, AnImpossibleFontSizeFinishes)
         ini.replace("Size=12", QByteArray("Size=") + size);
         WriteAll(scratch.file(QStringLiteral("s.INI")), ini);
         const QString output = scratch.file(QStringLiteral("wall.bmp"));
-        const RunResult run = RunProgram(
+        const RunResult run = RunRender(
             RenderBinary, {QStringLiteral("--settings"), scratch.file(QStringLiteral("s.INI")),
                            QStringLiteral("--note"), scratch.file(QStringLiteral("note.txt")),
                            QStringLiteral("--output"), output});
@@ -285,7 +284,7 @@ TEST_F(RenderCommandTest, RejectsArgumentsItDoesNotKnowWithUsage)
     };
     for (const QStringList& arguments : cases) {
         SCOPED_TRACE(arguments.join(' ').toStdString());
-        const RunResult run = RunProgram(RenderBinary, arguments);
+        const RunResult run = RunRender(RenderBinary, arguments);
         EXPECT_EQ(run.exitCode, 2);
         EXPECT_EQ(run.out, QString());
         EXPECT_TRUE(run.err.startsWith(QStringLiteral("quillet-render: ")))
@@ -316,7 +315,7 @@ TEST_F(RenderCommandTest, OptionValuesComeSeparateOrAfterAnEqualsSign)
     for (const QStringList& arguments : cases) {
         SCOPED_TRACE(arguments.join(' ').toStdString());
         QFile::remove(output);
-        const RunResult run = RunProgram(RenderBinary, arguments);
+        const RunResult run = RunRender(RenderBinary, arguments);
         ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
         EXPECT_EQ(run.out, output + QLatin1Char('\n'));
         EXPECT_TRUE(ReadAll(output) == expected);
@@ -344,7 +343,7 @@ TEST_F(RenderCommandTest, ANamedNoteOrSettingsFileThatIsNotThereFails)
     const QString output = scratch.file(QStringLiteral("wall.bmp"));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.arguments.join(' ').toStdString());
-        const RunResult run = RunProgram(
+        const RunResult run = RunRender(
             RenderBinary, c.arguments + QStringList{"--picture", scratch.file("picture.bmp"),
                                                     "--output", output});
         EXPECT_EQ(run.exitCode, 1);
@@ -382,7 +381,7 @@ TEST_F(RenderCommandTest, ScreenValuesOutsideTheirRangeAreRefused)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments.join(' ').toStdString());
-        const RunResult run = RunProgram(RenderBinary, c.arguments);
+        const RunResult run = RunRender(RenderBinary, c.arguments);
         EXPECT_EQ(run.exitCode, 2);
         EXPECT_TRUE(run.err.startsWith(QStringLiteral("quillet-render: ")))
             << run.err.toStdString();
@@ -406,7 +405,7 @@ TEST_F(RenderCommandTest, OneScreenAndAPngOutputWriteThatScreensPictureWhateverT
     for (const Case& c : cases) {
         SCOPED_TRACE(c.screen.toStdString());
         const QString output = scratch.file(c.output);
-        const RunResult run = RunProgram(
+        const RunResult run = RunRender(
             RenderBinary, {QStringLiteral("--settings"), settings, QStringLiteral("--screen"),
                            c.screen, QStringLiteral("--output"), output});
         ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
@@ -432,13 +431,13 @@ TEST_F(RenderCommandTest, ScreensGetTheirPicturesOnlyWithFullScreenDisplay)
                                 QStringLiteral("--output")};
     const QString center = scratch.file(QStringLiteral("center/OutTest.BMP"));
     QDir().mkpath(scratch.file(QStringLiteral("center")));
-    ASSERT_EQ(RunProgram(RenderBinary, arguments + QStringList{center}).exitCode, 0);
+    ASSERT_EQ(RunRender(RenderBinary, arguments + QStringList{center}).exitCode, 0);
     EXPECT_FALSE(QFileInfo::exists(scratch.file(QStringLiteral("center/OutTest-screen0.png"))));
 
     WriteAll(settings, ReadAll(settings).replace("[Font]", "WallStype=3\r\n[Font]"));
     const QString full = scratch.file(QStringLiteral("full/OutTest.BMP"));
     QDir().mkpath(scratch.file(QStringLiteral("full")));
-    const RunResult run = RunProgram(RenderBinary, arguments + QStringList{full});
+    const RunResult run = RunRender(RenderBinary, arguments + QStringList{full});
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
     EXPECT_TRUE(ReadAll(full) == ReadAll(center));
     EXPECT_EQ(QImage(scratch.file(QStringLiteral("full/OutTest-screen0.png")), "PNG").size(),
@@ -453,7 +452,7 @@ TEST_F(RenderCommandTest, FileSizeLimitIsReportedAsAFailedWrite)
 {
     const QString output = scratch.file(QStringLiteral("OutTest.BMP"));
     WriteAll(output, "previous");
-    const RunResult render = RunProgram(
+    const RunResult render = RunRender(
         RenderBinary,
         {QStringLiteral("--settings"), WriteSettings("s.INI", scratch.file("picture.bmp")),
          QStringLiteral("--output"), output},
@@ -465,7 +464,7 @@ TEST_F(RenderCommandTest, FileSizeLimitIsReportedAsAFailedWrite)
 
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), scratch.file(QStringLiteral("config")));
-    const RunResult apply = RunProgram(
+    const RunResult apply = RunRender(
         RenderBinary,
         {QStringLiteral("--settings"), WriteSettings("s.INI", scratch.file("picture.bmp")),
          QStringLiteral("--output"), output, QStringLiteral("--apply")},

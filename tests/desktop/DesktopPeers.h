@@ -64,12 +64,10 @@ inline bool AddMonitor(const QString& display, const QString& name, const QStrin
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("DISPLAY"), display);
-    QProcess xrandr;
-    xrandr.setProcessEnvironment(environment);
-    xrandr.start(QStringLiteral("xrandr"),
-                 {QStringLiteral("--setmonitor"), name, geometry, QStringLiteral("none")});
-    return xrandr.waitForFinished(20000) && xrandr.exitStatus() == QProcess::NormalExit &&
-           xrandr.exitCode() == 0;
+    return RunProgram(QStringLiteral("xrandr"),
+                      {QStringLiteral("--setmonitor"), name, geometry, QStringLiteral("none")},
+                      environment)
+               .exitCode == 0;
 }
 
 // A small picture with a left red half and a right blue half, written as
@@ -107,14 +105,7 @@ public:
         while (!daemon_.canReadLine() && !deadline.hasExpired()) daemon_.waitForReadyRead(100);
         address_ = QString::fromUtf8(daemon_.readLine()).trimmed();
     }
-    ~PrivateSessionBus()
-    {
-        daemon_.terminate();
-        if (!daemon_.waitForFinished(2000)) {
-            daemon_.kill();
-            daemon_.waitForFinished();
-        }
-    }
+    ~PrivateSessionBus() { StopProgram(daemon_, 2000); }
     PrivateSessionBus(const PrivateSessionBus&) = delete;
     PrivateSessionBus& operator=(const PrivateSessionBus&) = delete;
 

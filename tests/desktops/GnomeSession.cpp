@@ -15,6 +15,7 @@
 #include <QThread>
 #include <QUuid>
 
+#include "support/RunProgram.h"
 #include "support/SessionProcesses.h"
 
 namespace {
@@ -38,16 +39,6 @@ QList<pid_t> ProcessesOfSession(const QString& address)
     for (const int pid : ProcessesWith({"DBUS_SESSION_BUS_ADDRESS=" + address.toUtf8()}))
         found << static_cast<pid_t>(pid);
     return found;
-}
-
-void Stop(QProcess& process, int graceMs)
-{
-    if (process.state() == QProcess::NotRunning) return;
-    process.terminate();
-    if (!process.waitForFinished(graceMs)) {
-        process.kill();
-        process.waitForFinished();
-    }
 }
 
 }  // namespace
@@ -148,7 +139,7 @@ void GnomeSession::stopEverythingStarted()
 {
     if (!connectionName_.isEmpty()) QDBusConnection::disconnectFromBus(connectionName_);
     connectionName_.clear();
-    Stop(shell_, 10000);
+    StopProgram(shell_, 10000);
     if (!busAddress_.isEmpty()) {
         for (const pid_t pid : ProcessesOfSession(busAddress_)) ::kill(pid, SIGTERM);
         const QDeadlineTimer deadline(3000);
@@ -156,7 +147,7 @@ void GnomeSession::stopEverythingStarted()
             QThread::msleep(20);
         for (const pid_t pid : ProcessesOfSession(busAddress_)) ::kill(pid, SIGKILL);
     }
-    Stop(bus_, 2000);
+    StopProgram(bus_, 2000);
     busAddress_.clear();
 }
 
@@ -232,15 +223,10 @@ QImage GnomeSession::screenshot()
 
 QString GnomeSession::setting(const QString& schema, const QString& key) const
 {
-    QProcess gsettings;
-    gsettings.setProcessEnvironment(clientEnvironment());
-    gsettings.start(QStringLiteral("gsettings"), {QStringLiteral("get"), schema, key});
-    if (!gsettings.waitForFinished(CallMs)) {
-        gsettings.kill();
-        gsettings.waitForFinished();
-        return {};
-    }
-    return QString::fromUtf8(gsettings.readAllStandardOutput()).trimmed();
+    const ProgramRun run =
+        RunProgram(QStringLiteral("gsettings"), {QStringLiteral("get"), schema, key},
+                   clientEnvironment(), CallMs);
+    return QString::fromUtf8(run.out).trimmed();
 }
 
 QString GnomeSession::log() const

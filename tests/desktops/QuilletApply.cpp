@@ -3,11 +3,11 @@
 
 #include <gtest/gtest.h>
 
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QThread>
 
+#include "support/RunProgram.h"
 #include "support/TestFiles.h"
 
 QString QuilletProgram(const QString& name)
@@ -82,34 +82,21 @@ ProgramRun QuilletApply::switchTo(int variant, ShownStyle style,
     EXPECT_EQ(before.size(), 1) << "one copy on the desktop before the switch";
     const QString older = before.value(0);
 
-    QProcess render;
-    render.setProcessEnvironment(session_.environment());
-    render.start(QuilletProgram(QStringLiteral("quillet-render")),
-                 prepare(variant, StyleIndex(style)));
     QString shownWhenRemoved;
     bool removed = false;
-    const QDeadlineTimer deadline(60000);
-    while (render.state() != QProcess::NotRunning && !deadline.hasExpired()) {
+    RunOptions options;
+    options.timeoutMs = 60000;
+    options.whileRunning = [&] {
         if (!removed && !QFileInfo::exists(older)) {
             removed = true;
             shownWhenRemoved = configured();
         }
-        render.waitForFinished(2);
-    }
-    ProgramRun run;
-    if (render.state() != QProcess::NotRunning) {
-        render.kill();
-        render.waitForFinished();
-        run.err = "timed out";
-        return run;
-    }
-    run.exitCode = render.exitStatus() == QProcess::NormalExit ? render.exitCode() : -1;
-    run.out = render.readAllStandardOutput();
-    run.err = render.readAllStandardError();
-    if (!removed && !QFileInfo::exists(older)) {
-        removed = true;
-        shownWhenRemoved = configured();
-    }
+    };
+    const ProgramRun run =
+        RunProgram(QuilletProgram(QStringLiteral("quillet-render")),
+                   prepare(variant, StyleIndex(style)), session_.environment(), options);
+    if (run.err == "timed out") return run;
+    options.whileRunning();
     const QStringList after = copies();
     EXPECT_TRUE(removed) << "the older copy is still there";
     EXPECT_EQ(after.size(), 1) << after.join(QLatin1Char(' ')).toStdString();

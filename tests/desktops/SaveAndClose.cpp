@@ -3,10 +3,10 @@
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 
 #include "WallpaperOnScreen.h"
 #include "compose/note/NoteSheet.h"
+#include "support/RunProgram.h"
 
 namespace {
 
@@ -37,24 +37,17 @@ SaveResult SaveAndClose(const QString& folder, int style, int variant,
         !WriteFile(dir.filePath(QStringLiteral("project.txt")), "Water the plants\r\n"))
         return {-1, QStringLiteral("cannot write Quillet's files into ") + folder};
 
-    QProcess render;
-    render.setProcessEnvironment(session);
-    render.start(
+    const ProgramRun run = RunProgram(
         RenderProgram,
         {QStringLiteral("--settings"), dir.filePath(QStringLiteral("quillet.INI")),
          QStringLiteral("--picture"), dir.filePath(QStringLiteral("picture.bmp")),
          QStringLiteral("--note"), dir.filePath(QStringLiteral("project.txt")),
          QStringLiteral("--output"), dir.filePath(QStringLiteral("OutTest.BMP")),
-         QStringLiteral("--date"), QStringLiteral("2026-03-14"), QStringLiteral("--apply")});
-    if (!render.waitForStarted(10000))
+         QStringLiteral("--date"), QStringLiteral("2026-03-14"), QStringLiteral("--apply")},
+        session, 30000);
+    if (run.err == "failed to start")
         return {-1, QStringLiteral("cannot start %1: build it first").arg(RenderProgram)};
-    if (!render.waitForFinished(30000)) {
-        render.kill();
-        render.waitForFinished();
-        return {-1, QStringLiteral("quillet-render timed out")};
-    }
-    return {render.exitStatus() == QProcess::NormalExit ? render.exitCode() : -1,
-            QString::fromLocal8Bit(render.readAllStandardError())};
+    return {run.exitCode, QString::fromLocal8Bit(run.err)};
 }
 
 QImage ComposedWallpaper(const QString& folder)

@@ -158,13 +158,7 @@ SwaySession::~SwaySession() { stopEverythingStarted(); }
 
 void SwaySession::stopEverythingStarted()
 {
-    if (sway_.state() != QProcess::NotRunning) {
-        sway_.terminate();
-        if (!sway_.waitForFinished(5000)) {
-            sway_.kill();
-            sway_.waitForFinished();
-        }
-    }
+    StopProgram(sway_, 5000);
     if (runtime_.isEmpty()) return;
     for (const pid_t pid : ProcessesOfSession(runtime_)) ::kill(pid, SIGTERM);
     const QDeadlineTimer deadline(2000);

@@ -3,9 +3,12 @@
 
 #include <unistd.h>
 
-#include <QProcess>
+#include <QProcessEnvironment>
 #include <QStandardPaths>
 #include <QStringList>
+#include <iostream>
+
+#include "support/RunProgram.h"
 
 // Another local user for the security cases: "nobody", reached through
 // setpriv. Only root can become someone else, so these cases skip otherwise.
@@ -17,12 +20,12 @@ inline bool CanActAsOtherUser()
 // Runs `command` as the other user; whether it ran and ended with 0.
 inline bool RunAsOtherUser(const QStringList& command)
 {
-    QProcess process;
-    process.setProcessChannelMode(QProcess::ForwardedChannels);
-    process.start(QStringLiteral("setpriv"),
-                  QStringList{QStringLiteral("--reuid=nobody"), QStringLiteral("--regid=nogroup"),
-                              QStringLiteral("--clear-groups")} +
-                      command);
-    return process.waitForFinished(10000) && process.exitStatus() == QProcess::NormalExit &&
-           process.exitCode() == 0;
+    const ProgramRun run =
+        RunProgram(QStringLiteral("setpriv"),
+                   QStringList{QStringLiteral("--reuid=nobody"), QStringLiteral("--regid=nogroup"),
+                               QStringLiteral("--clear-groups")} +
+                       command,
+                   QProcessEnvironment::systemEnvironment(), 10000);
+    if (run.exitCode != 0) std::cerr << run.out.toStdString() << run.err.toStdString();
+    return run.exitCode == 0;
 }

@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <functional>
 
+class QProcess;
+
 struct ProgramRun {
     int exitCode = -1;  // -1 when it crashed, was killed or never started
     QByteArray out;
@@ -18,6 +20,9 @@ struct RunOptions {
     QString workingDirectory;  // the test's own when empty
     // Runs in the child just before the program starts (a resource limit).
     std::function<void()> inChild;
+    // Runs every few milliseconds while the program runs, to watch what it
+    // does meanwhile.
+    std::function<void()> whileRunning;
 };
 
 // Runs `program` to its end, or kills it after the timeout; a run that timed
@@ -32,3 +37,7 @@ inline ProgramRun RunProgram(const QString& program, const QStringList& argument
     options.timeoutMs = timeoutMs;
     return RunProgram(program, arguments, environment, options);
 }
+
+// Asks a program the test started to end, and kills it when it is still
+// there after `graceMs`.
+void StopProgram(QProcess& process, int graceMs);

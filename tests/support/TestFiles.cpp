@@ -26,7 +26,7 @@ void WriteAll(const QString& path, const QByteArray& bytes)
     ASSERT_EQ(file.write(bytes), bytes.size());
 }
 
-void WriteJpeg(const QString& path, const QImage& image, int quality)
+void WriteJpeg(const QString& path, const QImage& image, int quality, QSize lumaSampling)
 {
     const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
     std::unique_ptr<FILE, int (*)(FILE*)> out(std::fopen(QFile::encodeName(path).constData(), "wb"),
@@ -43,6 +43,8 @@ void WriteJpeg(const QString& path, const QImage& image, int quality)
     cinfo.in_color_space = JCS_RGB;
     jpeg_set_defaults(&cinfo);
     jpeg_set_quality(&cinfo, quality, TRUE);
+    cinfo.comp_info[0].h_samp_factor = lumaSampling.width();
+    cinfo.comp_info[0].v_samp_factor = lumaSampling.height();
     jpeg_start_compress(&cinfo, TRUE);
     while (cinfo.next_scanline < cinfo.image_height) {
         JSAMPROW row =

@@ -3,6 +3,7 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QSize>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -24,7 +25,10 @@ QByteArray ReadAll(const QString& path);
 void WriteAll(const QString& path, const QByteArray& bytes);
 
 // Writes `image` as a baseline JPEG (4:2:0) through libjpeg at `quality`.
-void WriteJpeg(const QString& path, const QImage& image, int quality = 90);
+// `lumaSampling`: the luma samples to one chroma sample across and down
+// ({2, 2} is 4:2:0, {2, 1} 4:2:2, {1, 1} 4:4:4).
+void WriteJpeg(const QString& path, const QImage& image, int quality = 90,
+               QSize lumaSampling = {2, 2});
 
 // Writes `image` as a 24-bit uncompressed BMP.
 void WriteBmp(const QString& path, const QImage& image);

@@ -5,6 +5,8 @@
 #include <QProcess>
 #include <QString>
 
+#include "support/RunProgram.h"
+
 // A headless X server that keeps its resources when the last client leaves
 // (-noreset), so a retained root pixmap survives the setter's exit. It picks a
 // free display number itself (-displayfd), so tests side by side never race.
@@ -26,14 +28,7 @@ public:
         const QString number = QString::fromUtf8(server_.readLine()).trimmed();
         if (!number.isEmpty()) display_ = QLatin1Char(':') + number;
     }
-    ~VirtualDisplay()
-    {
-        server_.terminate();
-        if (!server_.waitForFinished(2000)) {
-            server_.kill();
-            server_.waitForFinished();
-        }
-    }
+    ~VirtualDisplay() { StopProgram(server_, 2000); }
     VirtualDisplay(const VirtualDisplay&) = delete;
     VirtualDisplay& operator=(const VirtualDisplay&) = delete;
 

@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -11,7 +12,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <functional>
+#include <memory>
+#include <optional>
 
 #include "WindowFixture.h"
 #include "compose/note/DisplayLines.h"
@@ -20,6 +24,7 @@
 #include "ui/MailLinks.h"
 #include "ui/NoteBox.h"
 #include "ui/UpDown.h"
+#include "util/FolderLock.h"
 
 namespace {
 
@@ -431,6 +436,31 @@ TEST_F(WindowTest, SaveAndCloseComposesSetsTheWallpaperAndCloses)
     EXPECT_TRUE(
         ReadAll(iniPath()).contains(QStringLiteral("WallPic=%1\r\n").arg(picture).toUtf8()));
     EXPECT_TRUE(ReadAll(iniPath()).contains("WallStype=1\r\n"));
+}
+
+// Another save that holds the output folder keeps this one waiting: the
+// window goes on with its painting and timers meanwhile and shows that it
+// is busy; the save follows once the other one is done.
+TEST_F(WindowTest, SaveAndCloseWaitingForAnotherSaveKeepsTheWindowResponsive)
+{
+    const QString picture = dir.file(QStringLiteral("hills.jpg"));
+    WriteJpeg(picture, Landscape(800, 600));
+    TForm1& form = MakeWindow();
+    pictureDialog->answer = picture;
+    auto otherSave = std::make_unique<FolderLock>(dir.path());
+    std::optional<Qt::CursorShape> cursorMeanwhile;
+    QTimer::singleShot(300, [&] {
+        const QCursor* cursor = QApplication::overrideCursor();
+        cursorMeanwhile = cursor != nullptr ? cursor->shape() : Qt::ArrowCursor;
+        otherSave.reset();
+    });
+    form.ChangeWall->click();
+
+    EXPECT_EQ(cursorMeanwhile, Qt::BusyCursor) << "the window did nothing while it waited";
+    EXPECT_TRUE(log.errors.isEmpty()) << log.errors.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(log.wallpapers, QStringList{outputPath()});
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
 TEST_F(WindowTest, CorruptJpegIsReportedAndLeavesOutputAndWindowAlone)

@@ -1,0 +1,20 @@
+// SPDX-License-Identifier: MIT
+#include "app/common/CommandLine.h"
+
+#include <cstdio>
+
+#include "util/ConsoleLine.h"
+
+QStringList CommandLineArguments(int argc, char** argv)
+{
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i) arguments.append(QString::fromLocal8Bit(argv[i]));
+    return arguments;
+}
+
+int RefuseCommandLine(const QString& program, const QString& error, const QString& usage)
+{
+    PrintLine(stderr, QStringLiteral("%1: %2").arg(program, error));
+    std::fputs(usage.toLocal8Bit().constData(), stderr);
+    return 2;
+}
