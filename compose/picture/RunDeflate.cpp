@@ -187,11 +187,20 @@ constexpr int ExtraBits(int lengthSymbol)
 
 }  // namespace
 
+void RunDeflate::reserve(std::size_t bytes)
+{
+    if (bytes <= capacity_) return;
+    std::unique_ptr<std::uint8_t[]> larger(new std::uint8_t[bytes]);
+    if (at_ > 0) std::memcpy(larger.get(), out_.get(), at_);
+    out_ = std::move(larger);
+    capacity_ = bytes;
+}
+
 void RunDeflate::reserveBits(std::size_t bits)
 {
     // Eight bytes of slack: put always stores a whole 64-bit word.
     const std::size_t needed = at_ + bits / 8 + 16;
-    if (out_.size() < needed) out_.resize(std::max(needed, out_.size() * 2));
+    if (capacity_ < needed) reserve(std::max(needed, capacity_ * 2));
 }
 
 void RunDeflate::put(std::uint32_t value, unsigned count)
@@ -199,7 +208,7 @@ void RunDeflate::put(std::uint32_t value, unsigned count)
     bits_ |= std::uint64_t{value} << bitCount_;
     bitCount_ += count;
     // Never more than 32 bits wait here, so the word holds them all.
-    StoreWord(out_.data() + at_, bits_);
+    StoreWord(out_.get() + at_, bits_);
     at_ += bitCount_ / 8;
     bits_ >>= bitCount_ & ~7u;
     bitCount_ &= 7;
@@ -299,7 +308,7 @@ void RunDeflate::addBlock(const std::uint8_t* data, std::size_t size)
     constexpr std::uint32_t CodeMask = (1u << CountShift) - 1;
     // The hot loop keeps the bit buffer in registers; put() is for the rest.
     reserveBits(std::size_t(token - tokens_.data()) * 21 + 64);
-    std::uint8_t* out = out_.data() + at_;
+    std::uint8_t* out = out_.get() + at_;
     std::uint64_t bits = bits_;
     unsigned bitCount = bitCount_;
     // Two tokens (21 bits at most each) fit beside the 7 bits left waiting,
@@ -325,7 +334,7 @@ void RunDeflate::addBlock(const std::uint8_t* data, std::size_t size)
         bits >>= bitCount & ~7u;
         bitCount &= 7;
     }
-    at_ = static_cast<std::size_t>(out - out_.data());
+    at_ = static_cast<std::size_t>(out - out_.get());
     bits_ = bits;
     bitCount_ = bitCount;
     put(literalCodes[EndOfBlock], literalLengths[EndOfBlock]);
