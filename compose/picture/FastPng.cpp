@@ -8,6 +8,7 @@
 #include <future>
 #include <vector>
 
+#include "compose/picture/Adler32.h"
 #include "compose/picture/RunDeflate.h"
 
 namespace {
@@ -67,7 +68,7 @@ void FilterRow(const QRgb* row, const QRgb* above, int width, std::uint8_t* out)
 // stream into `deflate`; after each block `output` may take its bytes (and
 // clear them) or leave them there, and returns false to stop.
 struct CompressedPart {
-    uLong adler = adler32(0, nullptr, 0);
+    uLong adler = 1;  // Adler-32 of nothing
     uLong length = 0;
 };
 
@@ -90,7 +91,7 @@ CompressedPart CompressRows(const QImage& picture, int first, int end, bool last
                 width, band.data() + rowBytes * static_cast<std::size_t>(i));
         }
         const std::size_t size = rowBytes * static_cast<std::size_t>(rows);
-        part.adler = adler32(part.adler, band.data(), static_cast<uInt>(size));
+        part.adler = Adler32(static_cast<std::uint32_t>(part.adler), band.data(), size);
         part.length += size;
         deflate.addBlock(band.data(), size);
         if (!output(deflate)) return part;

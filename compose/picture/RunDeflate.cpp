@@ -8,6 +8,10 @@
 #include <queue>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 constexpr int LiteralCodes = 286;
@@ -236,6 +240,32 @@ void RunDeflate::addBlock(const std::uint8_t* data, std::size_t size)
         i = 1;
     }
     while (i < size) {
+#if defined(__SSE2__)
+        // Sixteen places at a time where no run starts (a run of ShortestRun
+        // starting at i + j repeats the byte before it at j .. j + 7), taken
+        // as literals without a compare each.
+        while (i + 32 <= size) {
+            const auto same = [&](std::size_t at) {
+                const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
+                const __m128i before =
+                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at - 1));
+                return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(here, before)));
+            };
+            const std::uint32_t repeats = same(i) | same(i + 16) << 16;
+            std::uint32_t starts = repeats;
+            for (int k = 1; k < ShortestRun; ++k) starts &= repeats >> k;
+            starts &= 0xFFFF;
+            const int literals = starts == 0 ? 16 : __builtin_ctz(starts);
+            for (int k = 0; k < literals; ++k) {
+                const std::uint8_t literal = data[i + static_cast<std::size_t>(k)];
+                *token++ = literal;
+                ++counts[static_cast<std::size_t>(k & 3) * RunToken + literal];
+            }
+            i += static_cast<std::size_t>(literals);
+            if (starts != 0) break;
+        }
+        if (i >= size) break;
+#endif
         if (i <= lastRun && Word(data + i) == Word(data + i - 1)) {
             const std::uint8_t repeated = data[i - 1];
             std::size_t length = ShortestRun;
