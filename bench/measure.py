@@ -1,9 +1,14 @@
 #!/usr/bin/env python3
 # SPDX-License-Identifier: MIT
-"""Runs a command several times after a warm-up and prints the medians of its
-wall time, user CPU time and peak resident memory as one JSON line.
+"""Runs one or more commands several times, taking turns, after a warm-up
+run of each, and prints for each command one JSON line with the medians of
+its wall time, user CPU time, user and system CPU time together, and peak
+resident memory.
 
-    measure.py RUNS COMMAND [ARG...]
+    measure.py RUNS CASE TOOL COMMAND [ARG...] [--also TOOL COMMAND [ARG...]]...
+
+Taking turns puts every command under the same load of the machine, so the
+ratios between them hold even when the absolute figures drift.
 """
 import json
 import os
@@ -24,19 +29,41 @@ def run_once(command):
     if child.returncode != 0:
         sys.exit(f"{command[0]} failed ({child.returncode}): {error.strip()}")
     # ru_maxrss is in KiB on Linux.
-    return wall, usage.ru_utime, usage.ru_maxrss * 1024
+    return wall, usage.ru_utime, usage.ru_utime + usage.ru_stime, usage.ru_maxrss * 1024
+
+
+def split_tools(words):
+    """TOOL COMMAND... [--also TOOL COMMAND...]... as [(tool, command)]."""
+    tools = []
+    current = None
+    for word in words:
+        if word == "--also" or current is None:
+            current = []
+            tools.append(current)
+            if word == "--also":
+                continue
+        current.append(word)
+    return [(group[0], group[1:]) for group in tools]
 
 
 def main():
     runs = int(sys.argv[1])
-    command = sys.argv[2:]
-    run_once(command)  # warm-up: file cache, fonts, dynamic linker
-    samples = [run_once(command) for _ in range(runs)]
-    print(json.dumps({
-        "wall": statistics.median(s[0] for s in samples),
-        "user": statistics.median(s[1] for s in samples),
-        "rss": statistics.median(s[2] for s in samples),
-    }))
+    case = sys.argv[2]
+    tools = split_tools(sys.argv[3:])
+    for _, command in tools:
+        run_once(command)  # warm-up: file cache, fonts, dynamic linker
+    samples = {tool: [] for tool, _ in tools}
+    for _ in range(runs):
+        for tool, command in tools:
+            samples[tool].append(run_once(command))
+    for tool, _ in tools:
+        taken = samples[tool]
+        print(json.dumps({"case": case, "tool": tool, "m": {
+            "wall": statistics.median(s[0] for s in taken),
+            "user": statistics.median(s[1] for s in taken),
+            "cpu": statistics.median(s[2] for s in taken),
+            "rss": statistics.median(s[3] for s in taken),
+        }}))
 
 
 if __name__ == "__main__":

@@ -5,6 +5,10 @@
 #include <cmath>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 VisibleColumns VisibleColumnsOf(const PictureRect& rect, const QImage& canvas)
 {
     VisibleColumns columns;
@@ -31,7 +35,20 @@ std::unique_ptr<AreaShrink> MakeCanvasShrink(int sourceWidth, int sourceHeight,
     const int top = rect.top;
     auto sink = [=](int row, const std::uint16_t* values) {
         QRgb* out = firstPixel + (top + row) * pixelsPerLine;
-        for (int x = 0; x < count; ++x, values += bytesPerPixel)
+        int x = 0;
+#if defined(__SSE2__)
+        // Four values a pixel are already blue, green, red in memory order.
+        if (bytesPerPixel == 4) {
+            const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+            for (; x + 4 <= count; x += 4, values += 16) {
+                const __m128i* from = reinterpret_cast<const __m128i*>(values);
+                const __m128i bytes =
+                    _mm_packus_epi16(_mm_loadu_si128(from), _mm_loadu_si128(from + 1));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_or_si128(bytes, opaque));
+            }
+        }
+#endif
+        for (; x < count; ++x, values += bytesPerPixel)
             out[x] = qRgb(values[2], values[1], values[0]);
     };
     return std::make_unique<AreaShrink>(

@@ -8,6 +8,7 @@
 #include <future>
 #include <vector>
 
+#include "compose/picture/Adler32.h"
 #include "compose/picture/RunDeflate.h"
 
 namespace {
@@ -64,20 +65,21 @@ void FilterRow(const QRgb* row, const QRgb* above, int width, std::uint8_t* out)
 }
 
 // Rows [first, end) filtered and compressed as one part of the deflate
-// stream; `output` takes the compressed bytes as they come.
+// stream into `deflate`; after each block `output` may take its bytes (and
+// clear them) or leave them there, and returns false to stop.
 struct CompressedPart {
-    uLong adler = adler32(0, nullptr, 0);
+    uLong adler = 1;  // Adler-32 of nothing
     uLong length = 0;
 };
 
 template <typename Output>
-CompressedPart CompressRows(const QImage& picture, int first, int end, bool last, Output&& output)
+CompressedPart CompressRows(const QImage& picture, int first, int end, bool last,
+                            RunDeflate& deflate, Output&& output)
 {
     const int width = picture.width();
     const std::size_t rowBytes = static_cast<std::size_t>(width) * 3 + 1;
     const int bandRows = static_cast<int>(std::max<std::size_t>(1, BlockBytes / rowBytes));
     std::vector<std::uint8_t> band(rowBytes * static_cast<std::size_t>(bandRows));
-    RunDeflate deflate;
     CompressedPart part;
     for (int y = first; y < end; y += bandRows) {
         const int rows = std::min(bandRows, end - y);
@@ -89,14 +91,13 @@ CompressedPart CompressRows(const QImage& picture, int first, int end, bool last
                 width, band.data() + rowBytes * static_cast<std::size_t>(i));
         }
         const std::size_t size = rowBytes * static_cast<std::size_t>(rows);
-        part.adler = adler32(part.adler, band.data(), static_cast<uInt>(size));
+        part.adler = Adler32(static_cast<std::uint32_t>(part.adler), band.data(), size);
         part.length += size;
         deflate.addBlock(band.data(), size);
-        if (!output(deflate.data(), deflate.size())) return part;
-        deflate.clearBytes();
+        if (!output(deflate)) return part;
     }
     deflate.endPart(last);
-    output(deflate.data(), deflate.size());
+    output(deflate);
     return part;
 }
 
@@ -123,24 +124,21 @@ bool WriteFastPng(const QImage& picture, const FileSink& sink)
     // The lower half compresses on a second thread into memory, the upper
     // half on this one straight into IDAT chunks.
     const int split = height / 2;
-    std::vector<std::uint8_t> lower;
+    RunDeflate lower;
     // Room for the half uncompressed: its pages are only touched as the
-    // compressed bytes arrive, and it is never copied to grow.
-    lower.reserve(static_cast<std::size_t>(height - split) * (std::size_t(rgb.width()) * 3 + 1) +
-                  ChunkData);
+    // compressed bytes arrive, and they are never copied to grow.
+    lower.reserve(static_cast<std::size_t>(height - split) * (std::size_t(rgb.width()) * 3 + 1));
     auto lowerPart = std::async(std::launch::async, [&] {
-        return CompressRows(rgb, split, height, true,
-                            [&lower](const std::uint8_t* data, std::size_t size) {
-                                lower.insert(lower.end(), data, data + size);
-                                return true;
-                            });
+        return CompressRows(rgb, split, height, true, lower, [](RunDeflate&) { return true; });
     });
     // zlib's header: deflate with a 32 KB window, fastest compression level.
     const std::uint8_t zlibHeader[2] = {0x78, 0x01};
     bool sinkOk = PutChunk(sink, "IDAT", zlibHeader, 2);
+    RunDeflate upperDeflate;
     const CompressedPart upper =
-        CompressRows(rgb, 0, split, false, [&](const std::uint8_t* data, std::size_t size) {
-            sinkOk = sinkOk && PutChunks(sink, data, size);
+        CompressRows(rgb, 0, split, false, upperDeflate, [&](RunDeflate& deflate) {
+            sinkOk = sinkOk && PutChunks(sink, deflate.data(), deflate.size());
+            deflate.clearBytes();
             return sinkOk;
         });
     const CompressedPart part = lowerPart.get();

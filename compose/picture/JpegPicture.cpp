@@ -7,6 +7,10 @@
 #include <memory>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "compose/picture/AreaShrink.h"
 #include "compose/picture/BandPipeline.h"
 #include "compose/picture/CanvasShrink.h"
@@ -53,12 +57,53 @@ std::uint8_t ClampToByte(float value)
     return static_cast<std::uint8_t>(std::clamp(value, 0.0f, 255.0f) + 0.5f);
 }
 
+#if defined(__SSE2__)
+// Four pixels of ConvertRow in the same float operations, in the same
+// order, so the bytes are the same.
+int ConvertFours(const std::uint16_t* luma, const std::uint16_t* blue, const std::uint16_t* red,
+                 int count, QRgb* out)
+{
+    const __m128 unit = _mm_set1_ps(1.0f / 256.0f);
+    const __m128 centre = _mm_set1_ps(128.0f);
+    const __m128 top = _mm_set1_ps(255.0f);
+    const __m128 half = _mm_set1_ps(0.5f);
+    const __m128i zero = _mm_setzero_si128();
+    const auto load = [&](const std::uint16_t* values) {
+        return _mm_cvtepi32_ps(
+            _mm_unpacklo_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(values)), zero));
+    };
+    const auto toByte = [&](__m128 value) {
+        return _mm_cvttps_epi32(
+            _mm_add_ps(_mm_max_ps(_mm_min_ps(value, top), _mm_setzero_ps()), half));
+    };
+    int x = 0;
+    for (; x + 4 <= count; x += 4) {
+        const __m128 l = _mm_mul_ps(load(luma + x), unit);
+        const __m128 cb = _mm_sub_ps(_mm_mul_ps(load(blue + x), unit), centre);
+        const __m128 cr = _mm_sub_ps(_mm_mul_ps(load(red + x), unit), centre);
+        const __m128i r = toByte(_mm_add_ps(l, _mm_mul_ps(_mm_set1_ps(1.402f), cr)));
+        const __m128i g = toByte(_mm_sub_ps(_mm_sub_ps(l, _mm_mul_ps(_mm_set1_ps(0.34414f), cb)),
+                                            _mm_mul_ps(_mm_set1_ps(0.71414f), cr)));
+        const __m128i b = toByte(_mm_add_ps(l, _mm_mul_ps(_mm_set1_ps(1.772f), cb)));
+        const __m128i pixels = _mm_or_si128(
+            _mm_or_si128(b, _mm_slli_epi32(g, 8)),
+            _mm_or_si128(_mm_slli_epi32(r, 16), _mm_set1_epi32(static_cast<int>(0xFF000000u))));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), pixels);
+    }
+    return x;
+}
+#endif
+
 // JFIF's YCbCr to RGB, on averages in units of 1/256.
 void ConvertRow(const std::uint16_t* luma, const std::uint16_t* blue, const std::uint16_t* red,
                 int count, QRgb* out)
 {
     constexpr float unit = 1.0f / 256.0f;
-    for (int x = 0; x < count; ++x) {
+    int x = 0;
+#if defined(__SSE2__)
+    x = ConvertFours(luma, blue, red, count, out);
+#endif
+    for (; x < count; ++x) {
         const float l = luma[x] * unit;
         const float cb = blue[x] * unit - 128.0f;
         const float cr = red[x] * unit - 128.0f;

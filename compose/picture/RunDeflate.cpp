@@ -8,6 +8,10 @@
 #include <queue>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 constexpr int LiteralCodes = 286;
@@ -187,11 +191,20 @@ constexpr int ExtraBits(int lengthSymbol)
 
 }  // namespace
 
+void RunDeflate::reserve(std::size_t bytes)
+{
+    if (bytes <= capacity_) return;
+    std::unique_ptr<std::uint8_t[]> larger(new std::uint8_t[bytes]);
+    if (at_ > 0) std::memcpy(larger.get(), out_.get(), at_);
+    out_ = std::move(larger);
+    capacity_ = bytes;
+}
+
 void RunDeflate::reserveBits(std::size_t bits)
 {
     // Eight bytes of slack: put always stores a whole 64-bit word.
     const std::size_t needed = at_ + bits / 8 + 16;
-    if (out_.size() < needed) out_.resize(std::max(needed, out_.size() * 2));
+    if (capacity_ < needed) reserve(std::max(needed, capacity_ * 2));
 }
 
 void RunDeflate::put(std::uint32_t value, unsigned count)
@@ -199,7 +212,7 @@ void RunDeflate::put(std::uint32_t value, unsigned count)
     bits_ |= std::uint64_t{value} << bitCount_;
     bitCount_ += count;
     // Never more than 32 bits wait here, so the word holds them all.
-    StoreWord(out_.data() + at_, bits_);
+    StoreWord(out_.get() + at_, bits_);
     at_ += bitCount_ / 8;
     bits_ >>= bitCount_ & ~7u;
     bitCount_ &= 7;
@@ -227,6 +240,32 @@ void RunDeflate::addBlock(const std::uint8_t* data, std::size_t size)
         i = 1;
     }
     while (i < size) {
+#if defined(__SSE2__)
+        // Sixteen places at a time where no run starts (a run of ShortestRun
+        // starting at i + j repeats the byte before it at j .. j + 7), taken
+        // as literals without a compare each.
+        while (i + 32 <= size) {
+            const auto same = [&](std::size_t at) {
+                const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
+                const __m128i before =
+                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at - 1));
+                return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(here, before)));
+            };
+            const std::uint32_t repeats = same(i) | same(i + 16) << 16;
+            std::uint32_t starts = repeats;
+            for (int k = 1; k < ShortestRun; ++k) starts &= repeats >> k;
+            starts &= 0xFFFF;
+            const int literals = starts == 0 ? 16 : __builtin_ctz(starts);
+            for (int k = 0; k < literals; ++k) {
+                const std::uint8_t literal = data[i + static_cast<std::size_t>(k)];
+                *token++ = literal;
+                ++counts[static_cast<std::size_t>(k & 3) * RunToken + literal];
+            }
+            i += static_cast<std::size_t>(literals);
+            if (starts != 0) break;
+        }
+        if (i >= size) break;
+#endif
         if (i <= lastRun && Word(data + i) == Word(data + i - 1)) {
             const std::uint8_t repeated = data[i - 1];
             std::size_t length = ShortestRun;
@@ -299,7 +338,7 @@ void RunDeflate::addBlock(const std::uint8_t* data, std::size_t size)
     constexpr std::uint32_t CodeMask = (1u << CountShift) - 1;
     // The hot loop keeps the bit buffer in registers; put() is for the rest.
     reserveBits(std::size_t(token - tokens_.data()) * 21 + 64);
-    std::uint8_t* out = out_.data() + at_;
+    std::uint8_t* out = out_.get() + at_;
     std::uint64_t bits = bits_;
     unsigned bitCount = bitCount_;
     // Two tokens (21 bits at most each) fit beside the 7 bits left waiting,
@@ -325,7 +364,7 @@ void RunDeflate::addBlock(const std::uint8_t* data, std::size_t size)
         bits >>= bitCount & ~7u;
         bitCount &= 7;
     }
-    at_ = static_cast<std::size_t>(out - out_.data());
+    at_ = static_cast<std::size_t>(out - out_.get());
     bits_ = bits;
     bitCount_ = bitCount;
     put(literalCodes[EndOfBlock], literalLengths[EndOfBlock]);

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 // A deflate compressor built for filtered picture rows: each block gets its
@@ -19,18 +20,21 @@ public:
     void endPart(bool last);
     // The whole bytes written so far, for the caller to take and then
     // clear; a byte still being filled stays inside.
-    const std::uint8_t* data() const { return out_.data(); }
+    const std::uint8_t* data() const { return out_.get(); }
     std::size_t size() const { return at_; }
     void clearBytes() { at_ = 0; }
+    // Room for `bytes` of output before it grows (and copies) again.
+    void reserve(std::size_t bytes);
 
 private:
     // Makes room for `bits` more bits, then writes through `at_`.
     void reserveBits(std::size_t bits);
     void put(std::uint32_t value, unsigned count);
 
-    // Written up to `at_`; the rest is room, kept between blocks so that
-    // it is not cleared again for each.
-    std::vector<std::uint8_t> out_;
+    // Written up to `at_`; the rest is room, never cleared: every byte is
+    // written before it is read.
+    std::unique_ptr<std::uint8_t[]> out_;
+    std::size_t capacity_ = 0;
     std::size_t at_ = 0;
     std::vector<std::uint16_t> tokens_;
     std::uint64_t bits_ = 0;

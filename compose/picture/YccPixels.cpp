@@ -75,6 +75,44 @@ inline void PutSixteen(std::uint8_t* out, __m128i luma, __m128i blueLow, __m128i
     _mm_storeu_si128(to + 3, _mm_unpackhi_epi16(blueGreenHigh, redOpaqueHigh));
 }
 
+// Eight chroma samples' terms, libjpeg's rounding kept exactly with 16-bit
+// factors: 1.772 is 2 - 0.228 and 1.402 is 1 + 0.402 (in units of 2^-16),
+// and -0.71414 is -1 + 0.28586, each whole part added to the rounded rest.
+void PutEightTerms(const std::uint8_t* blue, const std::uint8_t* red, std::int16_t* toBlue,
+                   std::int16_t* toGreen, std::int16_t* toRed)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i centre = _mm_set1_epi16(128);
+    const __m128i cb = _mm_sub_epi16(
+        _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(blue)), zero), centre);
+    const __m128i cr = _mm_sub_epi16(
+        _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(red)), zero), centre);
+    // Pairs (c, 2) times (factor, 16384): factor * c + 32768, the rounding half.
+    const __m128i twos = _mm_set1_epi16(2);
+    const auto rounded = [&](__m128i c, __m128i factors) {
+        const __m128i low =
+            _mm_srai_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(c, twos), factors), 16);
+        const __m128i high =
+            _mm_srai_epi32(_mm_madd_epi16(_mm_unpackhi_epi16(c, twos), factors), 16);
+        return _mm_packs_epi32(low, high);
+    };
+    const __m128i blueFactors = _mm_set1_epi32((16384 << 16) | (-14942 & 0xFFFF));
+    const __m128i redFactors = _mm_set1_epi32((16384 << 16) | 26345);
+    const __m128i blueTerm = _mm_add_epi16(rounded(cb, blueFactors), _mm_add_epi16(cb, cb));
+    const __m128i redTerm = _mm_add_epi16(rounded(cr, redFactors), cr);
+    // Green: pairs (cb, cr) times (-22554, 18734), the half added after.
+    const __m128i greenFactors = _mm_set1_epi32((18734 << 16) | (-22554 & 0xFFFF));
+    const __m128i half = _mm_set1_epi32(32768);
+    const __m128i greenLow = _mm_srai_epi32(
+        _mm_add_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(cb, cr), greenFactors), half), 16);
+    const __m128i greenHigh = _mm_srai_epi32(
+        _mm_add_epi32(_mm_madd_epi16(_mm_unpackhi_epi16(cb, cr), greenFactors), half), 16);
+    const __m128i greenTerm = _mm_sub_epi16(_mm_packs_epi32(greenLow, greenHigh), cr);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(toBlue), blueTerm);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(toGreen), greenTerm);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(toRed), redTerm);
+}
+
 __m128i Load(const std::int16_t* terms)
 {
     return _mm_loadu_si128(reinterpret_cast<const __m128i*>(terms));
@@ -129,7 +167,16 @@ void YccPixels::setChroma(const std::uint8_t* blue, const std::uint8_t* red, Spa
     if (columns.end <= columns.first) return;
     const TermTables& tables = Terms();
     const int last = (columns.end - 1) / termStep_;
-    for (int term = columns.first / termStep_; term <= last; ++term) {
+    int term = columns.first / termStep_;
+#if defined(__SSE2__)
+    if (sixteenAtATime_ && steps_.blue == steps_.red) {
+        for (; term + 8 <= last + 1; term += 8) {
+            const std::size_t at = static_cast<std::size_t>(term);
+            PutEightTerms(blue + term, red + term, &toBlue_[at], &toGreen_[at], &toRed_[at]);
+        }
+    }
+#endif
+    for (; term <= last; ++term) {
         const std::size_t at = static_cast<std::size_t>(term);
         const int pixel = term * termStep_;
         const std::uint8_t cb = blue[pixel / steps_.blue];

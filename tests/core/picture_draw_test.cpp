@@ -341,6 +341,24 @@ TEST(YccPixels, SixteenAtATimeGivesWhatOnePixelAtATimeGives)
 {
     // Every sample layout and span: starts and ends off a chroma sample and
     // off a vector's width, rows shorter than one vector.
+    // Every pair of chroma values, through both ways of finding the terms.
+    {
+        constexpr int Width = 65536;
+        std::vector<std::uint8_t> luma(Width), blue(Width), red(Width);
+        for (int i = 0; i < Width; ++i) {
+            luma[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(i * 7);
+            blue[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(i);
+            red[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(i >> 8);
+        }
+        std::vector<std::uint8_t> fast(Width * 4), plain(Width * 4);
+        YccPixels fastest(Width, {1, 1, 1});
+        YccPixels onePixel(Width, {1, 1, 1}, YccPixels::Kernel::OnePixelAtATime);
+        fastest.setChroma(blue.data(), red.data(), {0, Width});
+        onePixel.setChroma(blue.data(), red.data(), {0, Width});
+        fastest.convert(luma.data(), {0, Width}, fast.data());
+        onePixel.convert(luma.data(), {0, Width}, plain.data());
+        ASSERT_EQ(fast, plain);
+    }
     const std::vector<YccPixels::Steps> layouts = {{1, 1, 1}, {1, 2, 2}, {1, 4, 4},
                                                    {1, 2, 1}, {2, 2, 2}, {1, 3, 3}};
     for (const YccPixels::Steps steps : layouts) {
