@@ -8,6 +8,10 @@
 #include <future>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "compose/picture/Adler32.h"
 #include "compose/picture/RunDeflate.h"
 
@@ -55,7 +59,26 @@ bool PutChunks(const FileSink& sink, const std::uint8_t* data, std::size_t size)
 void FilterRow(const QRgb* row, const QRgb* above, int width, std::uint8_t* out)
 {
     *out++ = FilterUp;
-    for (int x = 0; x < width; ++x, out += 3) {
+    int x = 0;
+#if defined(__SSE2__)
+    // Four pixels' differences at once (bytes wrap as the filter's do), then
+    // each pixel's blue, green, red turned to red, green, blue.
+    if (above != nullptr) {
+        for (; x + 4 <= width; x += 4) {
+            alignas(16) std::uint8_t difference[16];
+            _mm_store_si128(
+                reinterpret_cast<__m128i*>(difference),
+                _mm_sub_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x)),
+                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(above + x))));
+            for (int i = 0; i < 4; ++i, out += 3) {
+                out[0] = difference[4 * i + 2];
+                out[1] = difference[4 * i + 1];
+                out[2] = difference[4 * i];
+            }
+        }
+    }
+#endif
+    for (; x < width; ++x, out += 3) {
         const QRgb p = row[x];
         const QRgb a = above != nullptr ? above[x] : 0;
         out[0] = static_cast<std::uint8_t>(qRed(p) - qRed(a));
