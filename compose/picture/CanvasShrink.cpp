@@ -9,26 +9,48 @@
 #include <emmintrin.h>
 #endif
 
-VisibleColumns VisibleColumnsOf(const PictureRect& rect, const QImage& canvas)
+namespace {
+
+// The part of [0, length) a canvas of `canvasLength` shows when the span
+// starts at `origin` on it.
+Span OnCanvas(int origin, int length, int canvasLength)
 {
-    VisibleColumns columns;
-    columns.first = std::clamp(-rect.left, 0, std::max(rect.width, 0));
-    columns.end = std::clamp(canvas.width() - rect.left, columns.first, std::max(rect.width, 0));
-    return columns;
+    const int first = std::clamp(-origin, 0, std::max(length, 0));
+    return {first, std::clamp(canvasLength - origin, first, std::max(length, 0))};
+}
+
+// The smallest span holding both; an empty one adds nothing.
+Span United(Span a, Span b)
+{
+    if (b.end <= b.first) return a;
+    if (a.end <= a.first) return b;
+    return {std::min(a.first, b.first), std::max(a.end, b.end)};
+}
+
+}  // namespace
+
+Span VisibleColumnsOf(const PictureRect& rect, const QImage& canvas)
+{
+    return OnCanvas(rect.left, rect.width, canvas.width());
+}
+
+Span VisibleRowsOf(const PictureRect& rect, const QImage& canvas)
+{
+    return OnCanvas(rect.top, rect.height, canvas.height());
 }
 
 bool IsVisible(const PictureRect& rect, const QImage& canvas)
 {
-    const VisibleColumns columns = VisibleColumnsOf(rect, canvas);
-    return columns.end > columns.first && rect.height > 0 && rect.top < canvas.height() &&
-           rect.top + rect.height > 0;
+    const Span columns = VisibleColumnsOf(rect, canvas);
+    const Span rows = VisibleRowsOf(rect, canvas);
+    return columns.end > columns.first && rows.end > rows.first;
 }
 
 std::unique_ptr<AreaShrink> MakeCanvasShrink(int sourceWidth, int sourceHeight,
                                              const PictureRect& rect, QImage& canvas,
                                              int bytesPerPixel)
 {
-    const VisibleColumns columns = VisibleColumnsOf(rect, canvas);
+    const Span columns = VisibleColumnsOf(rect, canvas);
     const int count = columns.end - columns.first;
     QRgb* const firstPixel = reinterpret_cast<QRgb*>(canvas.bits()) + rect.left + columns.first;
     const qsizetype pixelsPerLine = canvas.bytesPerLine() / 4;
@@ -51,9 +73,9 @@ std::unique_ptr<AreaShrink> MakeCanvasShrink(int sourceWidth, int sourceHeight,
         for (; x < count; ++x, values += bytesPerPixel)
             out[x] = qRgb(values[2], values[1], values[0]);
     };
-    return std::make_unique<AreaShrink>(
-        ShrinkAxis{sourceWidth, rect.width}, ShrinkAxis{sourceHeight, rect.height}, bytesPerPixel,
-        Span{columns.first, columns.end}, Span{-rect.top, canvas.height() - rect.top}, 0, sink);
+    return std::make_unique<AreaShrink>(ShrinkAxis{sourceWidth, rect.width},
+                                        ShrinkAxis{sourceHeight, rect.height}, bytesPerPixel,
+                                        columns, VisibleRowsOf(rect, canvas), 0, sink);
 }
 
 PictureRect TargetRect(const PictureTarget& target, int sourceWidth, int sourceHeight)
@@ -76,33 +98,31 @@ struct TargetFills::Enlargement {
           sourceHeight(height),
           bytesPerPixel(pixelBytes)
     {
-        const VisibleColumns columns = VisibleColumnsOf(rect, canvas);
+        const Span columns = VisibleColumnsOf(rect, canvas);
+        const Span rows = VisibleRowsOf(rect, canvas);
         canvasColumns = {rect.left + columns.first, rect.left + columns.end};
-        canvasRows = {std::max(rect.top, 0), std::min(rect.top + rect.height, canvas.height())};
-        const auto [firstColumn, endColumn] =
-            SourceSpan(columns.first, columns.end, rect.width, sourceWidth);
-        const auto [firstRow, endRow] = SourceSpan(
-            canvasRows.first - rect.top, canvasRows.second - rect.top, rect.height, sourceHeight);
-        keptColumns = {firstColumn, endColumn};
-        keptRows = {firstRow, endRow};
-        kept.resize(static_cast<std::size_t>(endColumn - firstColumn) * (endRow - firstRow) * 3);
+        canvasRows = {rect.top + rows.first, rect.top + rows.end};
+        keptColumns = SourceSpan(columns, rect.width, sourceWidth);
+        keptRows = SourceSpan(rows, rect.height, sourceHeight);
+        kept.resize(static_cast<std::size_t>(keptColumns.end - keptColumns.first) *
+                    static_cast<std::size_t>(keptRows.end - keptRows.first) * 3);
     }
 
-    // Where output pixel centres [first, end) of `outputs` sample a source of
+    // Where the output pixel centres `shown` of `outputs` sample a source of
     // `sources` pixels: the source pixels they read, neighbours included.
-    static std::pair<int, int> SourceSpan(int first, int end, int outputs, int sources)
+    static Span SourceSpan(Span shown, int outputs, int sources)
     {
         const double step = static_cast<double>(sources) / outputs;
-        const int from = static_cast<int>(std::floor((first + 0.5) * step - 0.5));
-        const int to = static_cast<int>(std::floor((end - 0.5) * step - 0.5)) + 2;
+        const int from = static_cast<int>(std::floor((shown.first + 0.5) * step - 0.5));
+        const int to = static_cast<int>(std::floor((shown.end - 0.5) * step - 0.5)) + 2;
         return {std::clamp(from, 0, sources - 1), std::clamp(to, 1, sources)};
     }
 
     void addRow(const std::uint8_t* row)
     {
         const int y = sourceRow++;
-        if (y < keptRows.first || y >= keptRows.second) return;
-        const int width = keptColumns.second - keptColumns.first;
+        if (y < keptRows.first || y >= keptRows.end) return;
+        const int width = keptColumns.end - keptColumns.first;
         std::uint8_t* out = kept.data() + static_cast<std::size_t>(y - keptRows.first) * width * 3;
         const std::uint8_t* in = row + static_cast<std::size_t>(keptColumns.first) * bytesPerPixel;
         for (int x = 0; x < width; ++x, in += bytesPerPixel, out += 3) {
@@ -120,15 +140,15 @@ struct TargetFills::Enlargement {
         int weight;
     };
     static std::vector<Tap> Taps(int first, int end, int origin, int outputs, int sources,
-                                 std::pair<int, int> keptSpan)
+                                 Span keptSpan)
     {
         std::vector<Tap> taps;
         const double step = static_cast<double>(sources) / outputs;
         for (int c = first; c < end; ++c) {
             const double at = std::clamp((c - origin + 0.5) * step - 0.5, 0.0, sources - 1.0);
             const int low =
-                std::clamp(static_cast<int>(std::floor(at)), keptSpan.first, keptSpan.second - 1);
-            const int high = std::min(low + 1, keptSpan.second - 1);
+                std::clamp(static_cast<int>(std::floor(at)), keptSpan.first, keptSpan.end - 1);
+            const int high = std::min(low + 1, keptSpan.end - 1);
             const int weight = static_cast<int>(std::lround((at - low) * 256));
             taps.push_back(
                 {low - keptSpan.first, high - keptSpan.first, std::clamp(weight, 0, 256)});
@@ -138,11 +158,11 @@ struct TargetFills::Enlargement {
 
     void finish()
     {
-        const int width = keptColumns.second - keptColumns.first;
-        const std::vector<Tap> across = Taps(canvasColumns.first, canvasColumns.second, rect.left,
+        const int width = keptColumns.end - keptColumns.first;
+        const std::vector<Tap> across = Taps(canvasColumns.first, canvasColumns.end, rect.left,
                                              rect.width, sourceWidth, keptColumns);
-        const std::vector<Tap> down = Taps(canvasRows.first, canvasRows.second, rect.top,
-                                           rect.height, sourceHeight, keptRows);
+        const std::vector<Tap> down =
+            Taps(canvasRows.first, canvasRows.end, rect.top, rect.height, sourceHeight, keptRows);
         for (std::size_t r = 0; r < down.size(); ++r) {
             const Tap& v = down[r];
             const std::uint8_t* upper = kept.data() + static_cast<std::size_t>(v.first) * width * 3;
@@ -170,10 +190,10 @@ struct TargetFills::Enlargement {
     const int sourceWidth;
     const int sourceHeight;
     const int bytesPerPixel;
-    std::pair<int, int> canvasColumns;
-    std::pair<int, int> canvasRows;
-    std::pair<int, int> keptColumns;
-    std::pair<int, int> keptRows;
+    Span canvasColumns;  // on the canvas
+    Span canvasRows;
+    Span keptColumns;  // of the source
+    Span keptRows;
     std::vector<std::uint8_t> kept;  // blue, green, red
     int sourceRow = 0;
 };
@@ -199,32 +219,17 @@ bool TargetFills::anyVisible() const { return !shrinks_.empty() || !enlargements
 
 Span TargetFills::sourceColumns() const
 {
-    return spanOfAll([](const AreaShrink& shrink) { return shrink.sourceColumns(); },
-                     [](const Enlargement& enlargement) {
-                         return Span{enlargement.keptColumns.first, enlargement.keptColumns.second};
-                     });
+    Span all;
+    for (const auto& shrink : shrinks_) all = United(all, shrink->sourceColumns());
+    for (const auto& enlargement : enlargements_) all = United(all, enlargement->keptColumns);
+    return all;
 }
 
 Span TargetFills::sourceRows() const
 {
-    return spanOfAll([](const AreaShrink& shrink) { return shrink.sourceRows(); },
-                     [](const Enlargement& enlargement) {
-                         return Span{enlargement.keptRows.first, enlargement.keptRows.second};
-                     });
-}
-
-template <typename OfShrink, typename OfEnlargement>
-Span TargetFills::spanOfAll(OfShrink ofShrink, OfEnlargement ofEnlargement) const
-{
     Span all;
-    const auto add = [&all](Span span) {
-        if (span.end <= span.first) return;
-        all = all.end <= all.first
-                  ? span
-                  : Span{std::min(all.first, span.first), std::max(all.end, span.end)};
-    };
-    for (const auto& shrink : shrinks_) add(ofShrink(*shrink));
-    for (const auto& enlargement : enlargements_) add(ofEnlargement(*enlargement));
+    for (const auto& shrink : shrinks_) all = United(all, shrink->sourceRows());
+    for (const auto& enlargement : enlargements_) all = United(all, enlargement->keptRows);
     return all;
 }
 

@@ -9,13 +9,10 @@
 #include "compose/picture/AreaShrink.h"
 #include "compose/picture/PlacePicture.h"
 
-// The canvas columns of `rect` that lie on the canvas, as output columns of
-// the picture: [first, end).
-struct VisibleColumns {
-    int first = 0;
-    int end = 0;
-};
-VisibleColumns VisibleColumnsOf(const PictureRect& rect, const QImage& canvas);
+// The columns and rows of `rect` that lie on the canvas, counted from the
+// rectangle's own corner (as output pixels of the picture drawn there).
+Span VisibleColumnsOf(const PictureRect& rect, const QImage& canvas);
+Span VisibleRowsOf(const PictureRect& rect, const QImage& canvas);
 
 // Whether anything of `rect` lands on the canvas.
 bool IsVisible(const PictureRect& rect, const QImage& canvas);
@@ -70,8 +67,6 @@ public:
 
 private:
     struct Enlargement;
-    template <typename OfShrink, typename OfEnlargement>
-    Span spanOfAll(OfShrink ofShrink, OfEnlargement ofEnlargement) const;
     std::vector<std::unique_ptr<AreaShrink>> shrinks_;
     std::vector<std::unique_ptr<Enlargement>> enlargements_;
 };

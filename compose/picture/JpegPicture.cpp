@@ -122,7 +122,7 @@ public:
                  const PictureRect& rect, QImage& canvas)
         : rect_(rect), canvas_(canvas)
     {
-        const VisibleColumns columns = VisibleColumnsOf(rect, canvas);
+        const Span columns = VisibleColumnsOf(rect, canvas);
         visible_ = columns.end - columns.first;
         firstColumn_ = columns.first;
         int bandRowsMost = 0;
@@ -144,9 +144,8 @@ public:
             };
             const ShrinkAxis across{plane.width, rect.width, plane.pixelWidth, stream.width()};
             const ShrinkAxis down{plane.height, rect.height, plane.pixelHeight, stream.height()};
-            shrinks_.push_back(
-                std::make_unique<AreaShrink>(across, down, 1, Span{columns.first, columns.end},
-                                             Span{-rect.top, canvas.height() - rect.top}, 8, sink));
+            shrinks_.push_back(std::make_unique<AreaShrink>(across, down, 1, columns,
+                                                            VisibleRowsOf(rect, canvas), 8, sink));
         }
     }
 

@@ -55,7 +55,7 @@ qint64 DecodedBytes(QImageReader& reader, const QSize& size)
 // Copies a picture of the rectangle's own size onto the canvas, clipped.
 void CopyInto(const QImage& picture, const PictureRect& rect, QImage& canvas)
 {
-    const VisibleColumns columns = VisibleColumnsOf(rect, canvas);
+    const Span columns = VisibleColumnsOf(rect, canvas);
     for (int y = 0; y < picture.height(); ++y) {
         const int canvasY = rect.top + y;
         if (canvasY < 0 || canvasY >= canvas.height()) continue;

@@ -132,6 +132,19 @@ protected:
         return QImage(shot).convertToFormat(QImage::Format_RGB32);
     }
 
+    // A flat green picture of the given size, named as the wallpaper picture
+    // in the settings the window starts with; returns its path.
+    QString ChooseMeadow(int width, int height)
+    {
+        const QString picture = dir.file(QStringLiteral("meadow.jpg"));
+        QImage meadow(width, height, QImage::Format_RGB32);
+        meadow.fill(QColor(60, 140, 70));
+        WriteJpeg(picture, meadow);
+        WriteAll(dir.file(QStringLiteral("quillet.INI")),
+                 QStringLiteral("[Option]\r\nWallPic=%1\r\n").arg(picture).toUtf8());
+        return picture;
+    }
+
     QImage Screenshot()
     {
         const QString shot = dir.file(QStringLiteral("screen.png"));
@@ -150,12 +163,7 @@ protected:
 
 TEST_F(WindowEndToEnd, WindowSitsShapedAndSaveAndCloseWritesEverything)
 {
-    const QString picture = dir.file(QStringLiteral("meadow.jpg"));
-    QImage meadow(640, 480, QImage::Format_RGB32);
-    meadow.fill(QColor(60, 140, 70));
-    WriteJpeg(picture, meadow);
-    WriteAll(dir.file(QStringLiteral("quillet.INI")),
-             QStringLiteral("[Option]\r\nWallPic=%1\r\n").arg(picture).toUtf8());
+    const QString picture = ChooseMeadow(640, 480);
 
     QProcess quillet;
     quillet.setProcessEnvironment(Environment());
@@ -376,12 +384,7 @@ protected:
         if (IsSkipped() || HasFatalFailure()) return;
         if (!Available("openbox") || !Available("xprop"))
             GTEST_SKIP() << "openbox or xprop is not installed";
-        const QString picture = dir.file(QStringLiteral("meadow.jpg"));
-        QImage meadow(320, 240, QImage::Format_RGB32);
-        meadow.fill(QColor(60, 140, 70));
-        WriteJpeg(picture, meadow);
-        WriteAll(dir.file(QStringLiteral("quillet.INI")),
-                 QStringLiteral("[Option]\r\nWallPic=%1\r\n").arg(picture).toUtf8());
+        ChooseMeadow(320, 240);
         windowManager.setProcessEnvironment(Environment());
         windowManager.start(QStringLiteral("openbox"), {});
         ASSERT_TRUE(windowManager.waitForStarted(5000));
