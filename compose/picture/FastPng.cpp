@@ -87,22 +87,35 @@ void FilterRow(const QRgb* row, const QRgb* above, int width, std::uint8_t* out)
     }
 }
 
-// Rows [first, end) filtered and compressed as one part of the deflate
-// stream into `deflate`; after each block `output` may take its bytes (and
-// clear them) or leave them there, and returns false to stop.
+// About this many filtered bytes make one stripe of rows. The stripes are
+// compressed in turns by this thread and a second one, each stripe a part of
+// the deflate stream; a stripe waits in memory only until the one before it
+// is written, so the same two buffers serve the whole picture and a large
+// picture's file never sits whole in freshly touched memory.
+constexpr std::size_t StripeBytes = std::size_t{1} << 21;
+
+// What one thread compresses with, kept from stripe to stripe.
+struct StripeCoder {
+    RunDeflate deflate;
+    std::vector<std::uint8_t> band;
+};
+
 struct CompressedPart {
     uLong adler = 1;  // Adler-32 of nothing
     uLong length = 0;
 };
 
+// Rows [first, end) filtered and compressed as one part of the deflate
+// stream; after each block `output` may take the compressor's bytes (and
+// clear them) or leave them there, and returns false to stop.
 template <typename Output>
 CompressedPart CompressRows(const QImage& picture, int first, int end, bool last,
-                            RunDeflate& deflate, Output&& output)
+                            StripeCoder& coder, Output&& output)
 {
     const int width = picture.width();
     const std::size_t rowBytes = static_cast<std::size_t>(width) * 3 + 1;
     const int bandRows = static_cast<int>(std::max<std::size_t>(1, BlockBytes / rowBytes));
-    std::vector<std::uint8_t> band(rowBytes * static_cast<std::size_t>(bandRows));
+    coder.band.resize(rowBytes * static_cast<std::size_t>(bandRows));
     CompressedPart part;
     for (int y = first; y < end; y += bandRows) {
         const int rows = std::min(bandRows, end - y);
@@ -111,16 +124,16 @@ CompressedPart CompressRows(const QImage& picture, int first, int end, bool last
             FilterRow(
                 reinterpret_cast<const QRgb*>(picture.constScanLine(row)),
                 row > 0 ? reinterpret_cast<const QRgb*>(picture.constScanLine(row - 1)) : nullptr,
-                width, band.data() + rowBytes * static_cast<std::size_t>(i));
+                width, coder.band.data() + rowBytes * static_cast<std::size_t>(i));
         }
         const std::size_t size = rowBytes * static_cast<std::size_t>(rows);
-        part.adler = Adler32(static_cast<std::uint32_t>(part.adler), band.data(), size);
+        part.adler = Adler32(static_cast<std::uint32_t>(part.adler), coder.band.data(), size);
         part.length += size;
-        deflate.addBlock(band.data(), size);
-        if (!output(deflate)) return part;
+        coder.deflate.addBlock(coder.band.data(), size);
+        if (!output(coder.deflate)) return part;
     }
-    deflate.endPart(last);
-    output(deflate);
+    coder.deflate.endPart(last);
+    output(coder.deflate);
     return part;
 }
 
@@ -144,32 +157,48 @@ bool WriteFastPng(const QImage& picture, const FileSink& sink)
     if (!sink("\x89PNG\r\n\x1a\n", 8) || !PutChunk(sink, "IHDR", header, sizeof header))
         return false;
 
-    // The lower half compresses on a second thread into memory, the upper
-    // half on this one straight into IDAT chunks.
-    const int split = height / 2;
-    RunDeflate lower;
-    // Room for the half uncompressed: its pages are only touched as the
-    // compressed bytes arrive, and they are never copied to grow.
-    lower.reserve(static_cast<std::size_t>(height - split) * (std::size_t(rgb.width()) * 3 + 1));
-    auto lowerPart = std::async(std::launch::async, [&] {
-        return CompressRows(rgb, split, height, true, lower, [](RunDeflate&) { return true; });
-    });
     // zlib's header: deflate with a 32 KB window, fastest compression level.
     const std::uint8_t zlibHeader[2] = {0x78, 0x01};
     bool sinkOk = PutChunk(sink, "IDAT", zlibHeader, 2);
-    RunDeflate upperDeflate;
-    const CompressedPart upper =
-        CompressRows(rgb, 0, split, false, upperDeflate, [&](RunDeflate& deflate) {
-            sinkOk = sinkOk && PutChunks(sink, deflate.data(), deflate.size());
-            deflate.clearBytes();
-            return sinkOk;
-        });
-    const CompressedPart part = lowerPart.get();
-    const uLong adler = adler32_combine(upper.adler, part.adler, static_cast<z_off_t>(part.length));
+    const auto written = [&](RunDeflate& deflate) {
+        sinkOk = sinkOk && PutChunks(sink, deflate.data(), deflate.size());
+        deflate.clearBytes();
+        return sinkOk;
+    };
+    const std::size_t rowBytes = static_cast<std::size_t>(rgb.width()) * 3 + 1;
+    const int stripeRows = static_cast<int>(std::max<std::size_t>(1, StripeBytes / rowBytes));
+    // This thread's stripes go to the sink block by block; the second
+    // thread's wait whole in its coder, which has room for one from the start
+    // (its pages are touched only as compressed bytes arrive).
+    StripeCoder here;
+    StripeCoder there;
+    there.deflate.reserve(rowBytes * static_cast<std::size_t>(stripeRows));
+    uLong adler = 1;
+    const auto add = [&adler](const CompressedPart& part) {
+        adler = adler32_combine(adler, part.adler, static_cast<z_off_t>(part.length));
+    };
+    if (height == 0) {
+        here.deflate.endPart(true);
+        written(here.deflate);
+    }
+    for (int y = 0; y < height && sinkOk; y += 2 * stripeRows) {
+        const int middle = std::min(height, y + stripeRows);
+        const int end = std::min(height, middle + stripeRows);
+        std::future<CompressedPart> next;
+        if (middle < end)
+            next = std::async(std::launch::async, [&, middle, end] {
+                return CompressRows(rgb, middle, end, end == height, there,
+                                    [](RunDeflate&) { return true; });
+            });
+        add(CompressRows(rgb, y, middle, middle == height, here, written));
+        if (next.valid()) {
+            add(next.get());
+            written(there.deflate);
+        }
+    }
     std::uint8_t trailer[4];
     PutBigEndian(trailer, static_cast<std::uint32_t>(adler));
-    return sinkOk && PutChunks(sink, lower.data(), lower.size()) &&
-           PutChunk(sink, "IDAT", trailer, 4) && PutChunk(sink, "IEND", nullptr, 0);
+    return sinkOk && PutChunk(sink, "IDAT", trailer, 4) && PutChunk(sink, "IEND", nullptr, 0);
 }
 
 QByteArray EncodeFastPng(const QImage& picture)

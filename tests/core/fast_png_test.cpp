@@ -104,8 +104,9 @@ QImage MonitorLike(int width, int height)
 
 // Each picture aims at one way an encoder goes wrong: runs that reach and
 // cross the longest match (258) and a block's end, a picture of one row or
-// one column, rows too wide for one block, every byte value after
-// filtering (noise), a single colour (one symbol in a block's codes).
+// one column, rows too wide for one block or one stripe, stripes joined
+// after both threads' turns, every byte value after filtering (noise), a
+// single colour (one symbol in a block's codes).
 TEST(FastPng, EveryPixelSurvivesZlibAndQt)
 {
     std::mt19937 random(42);
@@ -137,6 +138,9 @@ TEST(FastPng, EveryPixelSurvivesZlibAndQt)
         {"grey", flat(613, 97, qRgb(128, 128, 128))},
         {"runs broken at odd places", stripes},
         {"monitor-like", MonitorLike(1280, 720)},
+        {"several stripes, an odd count", MonitorLike(1920, 2400)},
+        {"several stripes, an even count", MonitorLike(2000, 1400)},
+        {"rows wider than a stripe", noise(800000, 3)},
         {"ARGB32", noise(64, 64).convertToFormat(QImage::Format_ARGB32)},
         {"RGB888", noise(65, 33).convertToFormat(QImage::Format_RGB888)},
     };
@@ -201,11 +205,13 @@ TEST(FastPng, StaysCloseToZlibsSize)
     EXPECT_LT(ours, zlib * 1.15) << ours << " bytes against zlib's " << zlib;
 }
 
-// A sink that refuses is reported, whichever half was writing.
+// A sink that refuses is reported, whichever stripe was being written.
 TEST(FastPng, AFailingSinkIsReported)
 {
-    const QImage picture = MonitorLike(800, 600);
-    for (const int accepted : {0, 1, 5}) {
+    const QImage picture = MonitorLike(1920, 2400);
+    int writes = 0;
+    ASSERT_TRUE(WriteFastPng(picture, [&](const char*, qsizetype) { return ++writes > 0; }));
+    for (const int accepted : {0, 1, 5, writes / 2, writes - 4, writes - 1}) {
         int calls = 0;
         EXPECT_FALSE(WriteFastPng(picture, [&](const char*, qsizetype) {
             return calls++ < accepted;
