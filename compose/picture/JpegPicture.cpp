@@ -15,6 +15,7 @@
 #include "compose/picture/BandPipeline.h"
 #include "compose/picture/CanvasShrink.h"
 #include "compose/picture/JpegStream.h"
+#include "compose/picture/LargeBlock.h"
 #include "compose/picture/PlacePicture.h"
 #include "compose/picture/YccPixels.h"
 
@@ -226,7 +227,9 @@ void DrawPlanes(JpegStream& stream, const std::vector<std::pair<PictureRect, QIm
     const Span pixelColumns = fills.sourceColumns();
     const Span pixelRows = fills.sourceRows();
     const std::size_t pixelRowBytes = static_cast<std::size_t>(stream.width()) * 4;
-    std::vector<std::uint8_t> pixels(
+    // Megabytes for a large picture, written right away: a huge page's one
+    // fault instead of hundreds.
+    const LargeBlock pixels(
         pixelsWanted ? pixelRowBytes * static_cast<std::size_t>(bandPictureRows) * RingSlots : 0);
     int pixelRowsInSlot[RingSlots] = {};
     YccPixels toPixels(stream.width(),
@@ -236,7 +239,7 @@ void DrawPlanes(JpegStream& stream, const std::vector<std::pair<PictureRect, QIm
     const int bandsTotal = (planes[0].height + planes[0].bandRows - 1) / planes[0].bandRows;
     std::vector<int> rowsFed(planeCount, 0);
     const auto pixelRow = [&](int slot, int row) {
-        return pixels.data() +
+        return reinterpret_cast<std::uint8_t*>(pixels.data()) +
                pixelRowBytes * static_cast<std::size_t>(slot * bandPictureRows + row);
     };
     RunBandPipeline(
