@@ -167,12 +167,24 @@ bool WriteFastPng(const QImage& picture, const FileSink& sink)
     };
     const std::size_t rowBytes = static_cast<std::size_t>(rgb.width()) * 3 + 1;
     const int stripeRows = static_cast<int>(std::max<std::size_t>(1, StripeBytes / rowBytes));
-    // This thread's stripes go to the sink block by block; the second
-    // thread's wait whole in its coder, which has room for one from the start
-    // (its pages are touched only as compressed bytes arrive).
+    // Stripes 0, 2, 4, ... are this thread's and go to the sink block by
+    // block; 1, 3, 5, ... the second thread's, each waiting whole in one of
+    // two coders, so that the next one is under way while this thread writes
+    // the last. A coder has room for a stripe from the start (its pages are
+    // touched only as compressed bytes arrive).
     StripeCoder here;
-    StripeCoder there;
-    there.deflate.reserve(rowBytes * static_cast<std::size_t>(stripeRows));
+    StripeCoder there[2];
+    for (StripeCoder& coder : there)
+        coder.deflate.reserve(rowBytes * static_cast<std::size_t>(stripeRows));
+    const int stripes = (height + stripeRows - 1) / stripeRows;
+    const auto compressAway = [&](int stripe) {
+        const int first = stripe * stripeRows;
+        const int end = std::min(height, first + stripeRows);
+        return std::async(std::launch::async, [&, stripe, first, end] {
+            return CompressRows(rgb, first, end, end == height, there[(stripe / 2) % 2],
+                                [](RunDeflate&) { return true; });
+        });
+    };
     uLong adler = 1;
     const auto add = [&adler](const CompressedPart& part) {
         adler = adler32_combine(adler, part.adler, static_cast<z_off_t>(part.length));
@@ -181,20 +193,17 @@ bool WriteFastPng(const QImage& picture, const FileSink& sink)
         here.deflate.endPart(true);
         written(here.deflate);
     }
-    for (int y = 0; y < height && sinkOk; y += 2 * stripeRows) {
-        const int middle = std::min(height, y + stripeRows);
-        const int end = std::min(height, middle + stripeRows);
-        std::future<CompressedPart> next;
-        if (middle < end)
-            next = std::async(std::launch::async, [&, middle, end] {
-                return CompressRows(rgb, middle, end, end == height, there,
-                                    [](RunDeflate&) { return true; });
-            });
-        add(CompressRows(rgb, y, middle, middle == height, here, written));
-        if (next.valid()) {
-            add(next.get());
-            written(there.deflate);
-        }
+    std::future<CompressedPart> away;
+    if (stripes > 1) away = compressAway(1);
+    for (int stripe = 0; stripe < stripes && sinkOk; stripe += 2) {
+        const int first = stripe * stripeRows;
+        const int end = std::min(height, first + stripeRows);
+        add(CompressRows(rgb, first, end, end == height, here, written));
+        if (!away.valid()) break;
+        const CompressedPart part = away.get();
+        if (stripe + 3 < stripes) away = compressAway(stripe + 3);
+        add(part);
+        written(there[(stripe / 2) % 2].deflate);
     }
     std::uint8_t trailer[4];
     PutBigEndian(trailer, static_cast<std::uint32_t>(adler));

@@ -139,7 +139,7 @@ TEST(FastPng, EveryPixelSurvivesZlibAndQt)
         {"runs broken at odd places", stripes},
         {"monitor-like", MonitorLike(1280, 720)},
         {"several stripes, an odd count", MonitorLike(1920, 2400)},
-        {"several stripes, an even count", MonitorLike(2000, 1400)},
+        {"several stripes, an even count", MonitorLike(2000, 1200)},
         {"rows wider than a stripe", noise(800000, 3)},
         {"ARGB32", noise(64, 64).convertToFormat(QImage::Format_ARGB32)},
         {"RGB888", noise(65, 33).convertToFormat(QImage::Format_RGB888)},
