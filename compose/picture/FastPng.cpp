@@ -87,12 +87,14 @@ void FilterRow(const QRgb* row, const QRgb* above, int width, std::uint8_t* out)
     }
 }
 
-// About this many filtered bytes make one stripe of rows. The stripes are
-// compressed in turns by this thread and a second one, each stripe a part of
-// the deflate stream; a stripe waits in memory only until the one before it
-// is written, so the same two buffers serve the whole picture and a large
-// picture's file never sits whole in freshly touched memory.
-constexpr std::size_t StripeBytes = std::size_t{1} << 21;
+// About this many filtered bytes (two blocks) make one stripe of rows. The
+// stripes are compressed in turns by this thread and a second one, each
+// stripe a part of the deflate stream; a stripe waits in memory only until
+// the one before it is written, so the same few buffers serve the whole
+// picture and a large picture's file never sits whole in freshly touched
+// memory. Small stripes keep those buffers small; a stripe's cost is five
+// bytes of stream and one thread start.
+constexpr std::size_t StripeBytes = std::size_t{1} << 19;
 
 // What one thread compresses with, kept from stripe to stripe.
 struct StripeCoder {
