@@ -21,7 +21,7 @@ namespace {
 constexpr std::uint8_t FilterUp = 2;
 // About this many filtered bytes make one deflate block: its own codes
 // follow the picture's changes, and its header's cost stays negligible.
-constexpr std::size_t BlockBytes = 1 << 18;
+constexpr std::size_t BlockBytes = 1 << 17;
 // The most bytes of one IDAT chunk.
 constexpr std::size_t ChunkData = 1 << 18;
 
@@ -94,7 +94,7 @@ void FilterRow(const QRgb* row, const QRgb* above, int width, std::uint8_t* out)
 // picture and a large picture's file never sits whole in freshly touched
 // memory. Small stripes keep those buffers small; a stripe's cost is five
 // bytes of stream and one thread start.
-constexpr std::size_t StripeBytes = std::size_t{1} << 19;
+constexpr std::size_t StripeBytes = std::size_t{1} << 18;
 
 // What one thread compresses with, kept from stripe to stripe.
 struct StripeCoder {

@@ -104,9 +104,10 @@ QImage MonitorLike(int width, int height)
 
 // Each picture aims at one way an encoder goes wrong: runs that reach and
 // cross the longest match (258) and a block's end, a picture of one row or
-// one column, rows too wide for one block or one stripe, stripes joined
-// after both threads' turns, every byte value after filtering (noise), a
-// single colour (one symbol in a block's codes).
+// one column, rows too wide for one block or one stripe, many stripes
+// joined after both threads' turns (27 and 54 of them today, so the last
+// is either thread's), every byte value after filtering (noise), a single
+// colour (one symbol in a block's codes).
 TEST(FastPng, EveryPixelSurvivesZlibAndQt)
 {
     std::mt19937 random(42);
@@ -138,8 +139,8 @@ TEST(FastPng, EveryPixelSurvivesZlibAndQt)
         {"grey", flat(613, 97, qRgb(128, 128, 128))},
         {"runs broken at odd places", stripes},
         {"monitor-like", MonitorLike(1280, 720)},
-        {"several stripes, an odd count", MonitorLike(1920, 2400)},
-        {"several stripes, an even count", MonitorLike(2000, 1200)},
+        {"many stripes, 2000 x 1150", MonitorLike(2000, 1150)},
+        {"many stripes, 1920 x 2400", MonitorLike(1920, 2400)},
         {"rows wider than a stripe", noise(800000, 3)},
         {"ARGB32", noise(64, 64).convertToFormat(QImage::Format_ARGB32)},
         {"RGB888", noise(65, 33).convertToFormat(QImage::Format_RGB888)},
