@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QImage>
+#include <algorithm>
 #include <vector>
 
 #include "FuzzInput.h"
@@ -19,18 +20,27 @@ std::uint32_t BigEndian(const char* at)
     return std::uint32_t{b[0]} << 24 | std::uint32_t{b[1]} << 16 | std::uint32_t{b[2]} << 8 | b[3];
 }
 
-// The first two bytes choose the width, the rest are the pixels' red,
-// green and blue, row by row.
+// The first two bytes choose the width, the third how often the rows repeat
+// down the picture (once, or for a quarter of its values 1 to 1024 times, up
+// to 1.5 MB of rows: pictures of several deflate blocks and stripes, with
+// long runs where rows repeat); the rest are the pixels' red, green and
+// blue, row by row.
 QImage PictureOf(const std::uint8_t* data, std::size_t size)
 {
-    if (size < 5) return {};
+    if (size < 6) return {};
+    constexpr std::size_t MostRowBytes = 3 << 19;
     const int width = 1 + (data[0] | data[1] << 8) % 1024;
-    const std::size_t pixels = (size - 2) / 3;
-    const int height = static_cast<int>(std::max<std::size_t>(1, pixels / width));
+    const int repeat = data[2] < 192 ? 1 : 1 << ((data[2] - 192) % 11);
+    const std::uint8_t* bytes = data + 3;
+    const std::size_t pixels = (size - 3) / 3;
+    const int rows = static_cast<int>(std::max<std::size_t>(1, pixels / width));
+    const auto most =
+        static_cast<int>(std::max<std::size_t>(1, MostRowBytes / (std::size_t(width) * 3 + 1)));
+    const int height = std::min(rows * repeat, std::max(rows, most));
     QImage picture(width, height, QImage::Format_RGB32);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
-            const std::uint8_t* p = data + 2 + 3 * ((std::size_t(y) * width + x) % pixels);
+            const std::uint8_t* p = bytes + 3 * ((std::size_t(y % rows) * width + x) % pixels);
             picture.setPixel(x, y, qRgb(p[0], p[1], p[2]));
         }
     return picture;
