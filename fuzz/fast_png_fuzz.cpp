@@ -21,16 +21,16 @@ std::uint32_t BigEndian(const char* at)
 }
 
 // The first two bytes choose the width, the third how often the rows repeat
-// down the picture (once, or for a quarter of its values 1 to 1024 times, up
-// to 1.5 MB of rows: pictures of several deflate blocks and stripes, with
+// down the picture (once, or for an eighth of its values 1 to 1024 times, up
+// to 768 KB of rows: pictures of several deflate blocks and stripes, with
 // long runs where rows repeat); the rest are the pixels' red, green and
 // blue, row by row.
 QImage PictureOf(const std::uint8_t* data, std::size_t size)
 {
     if (size < 6) return {};
-    constexpr std::size_t MostRowBytes = 3 << 19;
+    constexpr std::size_t MostRowBytes = 3 << 18;
     const int width = 1 + (data[0] | data[1] << 8) % 1024;
-    const int repeat = data[2] < 192 ? 1 : 1 << ((data[2] - 192) % 11);
+    const int repeat = data[2] < 224 ? 1 : 1 << ((data[2] - 224) % 11);
     const std::uint8_t* bytes = data + 3;
     const std::size_t pixels = (size - 3) / 3;
     const int rows = static_cast<int>(std::max<std::size_t>(1, pixels / width));

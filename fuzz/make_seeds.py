@@ -143,13 +143,13 @@ def bmp_seeds(out):
 
 
 def fast_png_seeds(out):
-    # Two bytes of width, one of row repeats (below 192: none; from 192 on,
-    # 2 ** (value - 192) times), then red, green and blue per pixel.
+    # Two bytes of width, one of row repeats (below 224: none; from 224 on,
+    # 2 ** (value - 224) times), then red, green and blue per pixel.
     seeds = {
         "gradient": struct.pack("<HB", 63, 0) + picture(64, 32, 3),
         "flat": struct.pack("<HB", 299, 0) + b"\x20\x40\x60" * 300 * 4,
         "column": struct.pack("<HB", 0, 0) + bytes(range(256)) * 3,
-        "tall-stripes": struct.pack("<HB", 511, 201) + picture(512, 2, 3),
+        "tall-stripes": struct.pack("<HB", 511, 233) + picture(512, 2, 3),
     }
     for name, data in seeds.items():
         write(out, name, data)
