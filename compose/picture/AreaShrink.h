@@ -3,7 +3,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <utility>
 #include <vector>
 
 // Shrinks a picture that arrives one row at a time with an area-averaging
@@ -52,12 +51,6 @@ public:
     // are clipped to the output.
     AreaShrink(ShrinkAxis across, ShrinkAxis down, int channels, Span columns, Span rows,
                int fractionBits, RowSink sink);
-    AreaShrink(int sourceWidth, int sourceHeight, int outputWidth, int outputHeight, int channels,
-               int firstColumn, int endColumn, int fractionBits, RowSink sink)
-        : AreaShrink({sourceWidth, outputWidth}, {sourceHeight, outputHeight}, channels,
-                     {firstColumn, endColumn}, {0, outputHeight}, fractionBits, std::move(sink))
-    {
-    }
 
     // The source columns and rows the output window is made of; empty when
     // the window is.

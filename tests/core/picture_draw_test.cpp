@@ -144,9 +144,9 @@ std::vector<std::vector<int>> Shrink(const std::vector<std::vector<std::uint8_t>
                                      int outWidth, int outHeight, int fractionBits = 0)
 {
     std::vector<std::vector<int>> out(static_cast<std::size_t>(outHeight));
-    AreaShrink shrink(static_cast<int>(rows[0].size()), static_cast<int>(rows.size()), outWidth,
-                      outHeight, 1, 0, outWidth, fractionBits,
-                      [&](int row, const std::uint16_t* values) {
+    AreaShrink shrink(ShrinkAxis{static_cast<int>(rows[0].size()), outWidth},
+                      ShrinkAxis{static_cast<int>(rows.size()), outHeight}, 1, Span{0, outWidth},
+                      Span{0, outHeight}, fractionBits, [&](int row, const std::uint16_t* values) {
                           out[static_cast<std::size_t>(row)].assign(values, values + outWidth);
                       });
     for (const auto& row : rows) shrink.addRow(row.data());
@@ -257,11 +257,11 @@ TEST(AreaShrink, PixelsShrinkAsEachOfTheirValuesAlone)
             SCOPED_TRACE(testing::Message() << channels << " values, " << c.sw << " -> " << c.ow);
             const auto rows = RandomRows(c.sw * channels, c.sh, static_cast<std::uint32_t>(c.sw));
             std::vector<std::vector<int>> pixels(static_cast<std::size_t>(c.oh));
-            AreaShrink shrink(c.sw, c.sh, c.ow, c.oh, channels, 0, c.ow, 0,
-                              [&](int row, const std::uint16_t* values) {
-                                  pixels[static_cast<std::size_t>(row)].assign(
-                                      values, values + c.ow * channels);
-                              });
+            AreaShrink shrink(
+                ShrinkAxis{c.sw, c.ow}, ShrinkAxis{c.sh, c.oh}, channels, Span{0, c.ow},
+                Span{0, c.oh}, 0, [&](int row, const std::uint16_t* values) {
+                    pixels[static_cast<std::size_t>(row)].assign(values, values + c.ow * channels);
+                });
             for (const auto& row : rows) shrink.addRow(row.data());
             for (int value = 0; value < channels; ++value) {
                 std::vector<std::vector<std::uint8_t>> alone;
