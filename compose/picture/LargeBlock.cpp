@@ -23,7 +23,10 @@ char* AllocateLarge(std::size_t bytes)
 
 }  // namespace
 
-LargeBlock::LargeBlock(std::size_t bytes) : data_(AllocateLarge(bytes)), size_(bytes) {}
+LargeBlock::LargeBlock(std::size_t bytes)
+    : data_(bytes == 0 ? nullptr : AllocateLarge(bytes)), size_(bytes)
+{
+}
 
 LargeBlock::~LargeBlock() { std::free(data_); }
 
