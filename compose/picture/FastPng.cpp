@@ -56,26 +56,33 @@ bool PutChunks(const FileSink& sink, const std::uint8_t* data, std::size_t size)
 
 // One Format_RGB32 row as a filtered PNG row: the filter byte, then red,
 // green and blue less those of the row above (the first row's above is 0).
+// `out` has room for two bytes past the row, which the row after it (or
+// nothing) overwrites.
 void FilterRow(const QRgb* row, const QRgb* above, int width, std::uint8_t* out)
 {
     *out++ = FilterUp;
     int x = 0;
 #if defined(__SSE2__)
-    // Four pixels' differences at once (bytes wrap as the filter's do), then
-    // each pixel's blue, green, red turned to red, green, blue.
-    if (above != nullptr) {
-        for (; x + 4 <= width; x += 4) {
-            alignas(16) std::uint8_t difference[16];
-            _mm_store_si128(
-                reinterpret_cast<__m128i*>(difference),
-                _mm_sub_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x)),
-                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(above + x))));
-            for (int i = 0; i < 4; ++i, out += 3) {
-                out[0] = difference[4 * i + 2];
-                out[1] = difference[4 * i + 1];
-                out[2] = difference[4 * i];
-            }
-        }
+    // Four pixels' differences at once (bytes wrap as the filter's do). Each
+    // pixel's blue, green, red, unused turned to red, green, blue by
+    // reversing its bytes and dropping the last; two pixels then make six
+    // bytes of one 64-bit lane, and each lane is stored whole, its two
+    // bytes past them overwritten by the next.
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i lowPixel = _mm_set_epi32(0, -1, 0, -1);
+    for (; x + 4 <= width; x += 4, out += 12) {
+        const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
+        const __m128i before =
+            above != nullptr ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(above + x)) : zero;
+        const __m128i difference = _mm_sub_epi8(here, before);
+        const __m128i swapped =
+            _mm_or_si128(_mm_slli_epi16(difference, 8), _mm_srli_epi16(difference, 8));
+        const __m128i reversed = _mm_shufflehi_epi16(_mm_shufflelo_epi16(swapped, 0xB1), 0xB1);
+        const __m128i rgb = _mm_srli_epi32(reversed, 8);
+        const __m128i lanes = _mm_or_si128(_mm_and_si128(rgb, lowPixel),
+                                           _mm_srli_epi64(_mm_andnot_si128(lowPixel, rgb), 8));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out), lanes);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 6), _mm_srli_si128(lanes, 8));
     }
 #endif
     for (; x < width; ++x, out += 3) {
@@ -117,7 +124,7 @@ CompressedPart CompressRows(const QImage& picture, int first, int end, bool last
     const int width = picture.width();
     const std::size_t rowBytes = static_cast<std::size_t>(width) * 3 + 1;
     const int bandRows = static_cast<int>(std::max<std::size_t>(1, BlockBytes / rowBytes));
-    coder.band.resize(rowBytes * static_cast<std::size_t>(bandRows));
+    coder.band.resize(rowBytes * static_cast<std::size_t>(bandRows) + 2);
     CompressedPart part;
     for (int y = first; y < end; y += bandRows) {
         const int rows = std::min(bandRows, end - y);
