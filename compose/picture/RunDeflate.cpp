@@ -17,6 +17,11 @@ namespace {
 constexpr int LiteralCodes = 286;
 constexpr int EndOfBlock = 256;
 constexpr int MostCodeBits = 15;
+// Literal and length codes are kept to 14 bits (deflate allows 15), so that
+// three tokens always fit one 64-bit store beside the bits left waiting (see
+// the bit writer). Only blocks with symbols rarer than about one in 16384
+// change at all, by a few bytes.
+constexpr int MostLiteralCodeBits = 14;
 constexpr int MostLengthCodeBits = 7;
 constexpr int ShortestRun = 8;
 constexpr int LongestMatch = 258;
@@ -286,7 +291,7 @@ void RunDeflate::addBlock(const std::uint8_t* data, std::size_t size)
                                     counts[2 * RunToken + literal] + counts[3 * RunToken + literal];
     literalFrequency[EndOfBlock] = 1;
 
-    std::vector<std::uint8_t> literalLengths = CodeLengths(literalFrequency, MostCodeBits);
+    std::vector<std::uint8_t> literalLengths = CodeLengths(literalFrequency, MostLiteralCodeBits);
     const std::vector<std::uint16_t> literalCodes = Codes(literalLengths);
     // Every run is at distance 1: two one-bit codes, only the first used.
     const std::vector<std::uint8_t> distanceLengths = {1, 1};
@@ -341,16 +346,25 @@ void RunDeflate::addBlock(const std::uint8_t* data, std::size_t size)
     std::uint8_t* out = out_.get() + at_;
     std::uint64_t bits = bits_;
     unsigned bitCount = bitCount_;
-    // Two tokens (21 bits at most each) fit beside the 7 bits left waiting,
-    // so the word is stored once for both.
+    // Three tokens fit one 64-bit store beside the 7 bits left waiting, with
+    // a bit to spare (the shift after the store must be under 64): a literal
+    // takes at most 14 bits and a run 20 (14, 5 extra, the distance's 1), and
+    // a run shorter than the longest ends where the byte changes, so a
+    // literal follows it: three in a row take at most 20 + 14 + 20 = 54 (or
+    // 15 + 15 + 20 after longest runs). They are joined apart from the bits
+    // waiting, so only the join's one shift waits on the last store.
     const std::uint16_t* t = tokens_.data();
-    for (; token - t >= 2; t += 2) {
+    for (; token - t >= 3; t += 3) {
         const std::uint32_t first = tokenCode[t[0]];
         const std::uint32_t second = tokenCode[t[1]];
-        bits |= std::uint64_t{first & CodeMask} << bitCount;
-        bitCount += first >> CountShift;
-        bits |= std::uint64_t{second & CodeMask} << bitCount;
-        bitCount += second >> CountShift;
+        const std::uint32_t third = tokenCode[t[2]];
+        const unsigned firstCount = first >> CountShift;
+        const unsigned twoCount = firstCount + (second >> CountShift);
+        const std::uint64_t joined = (first & CodeMask) |
+                                     (std::uint64_t{second & CodeMask} << firstCount) |
+                                     (std::uint64_t{third & CodeMask} << twoCount);
+        bits |= joined << bitCount;
+        bitCount += twoCount + (third >> CountShift);
         StoreWord(out, bits);
         out += bitCount / 8;
         bits >>= bitCount & ~7u;
