@@ -29,6 +29,39 @@ void AccumulateRow(std::uint32_t* sums, const std::uint8_t* row, std::uint32_t w
     for (int i = 0; i < count; ++i) sums[i] += static_cast<std::uint32_t>(row[i]) * weight;
 }
 
+// The shares of two rows at once, for weights under 2^15: with SSE2 each
+// pair of values is one signed 16-bit multiply-add (pmaddwd).
+constexpr std::uint32_t MostPairedWeight = (1u << 15) - 1;
+
+void AccumulateTwoRows(std::uint32_t* sums, const std::uint8_t* first, std::uint32_t firstWeight,
+                       const std::uint8_t* second, std::uint32_t secondWeight, int count)
+{
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i weights = _mm_set1_epi32(static_cast<int>(firstWeight | secondWeight << 16));
+    const auto add = [&](int at, __m128i pairs) {
+        __m128i* to = reinterpret_cast<__m128i*>(sums + at);
+        _mm_storeu_si128(to, _mm_add_epi32(_mm_loadu_si128(to), _mm_madd_epi16(pairs, weights)));
+    };
+    for (; i + 16 <= count; i += 16) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(first + i));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(second + i));
+        const __m128i aLow = _mm_unpacklo_epi8(a, zero);
+        const __m128i aHigh = _mm_unpackhi_epi8(a, zero);
+        const __m128i bLow = _mm_unpacklo_epi8(b, zero);
+        const __m128i bHigh = _mm_unpackhi_epi8(b, zero);
+        add(i, _mm_unpacklo_epi16(aLow, bLow));
+        add(i + 4, _mm_unpackhi_epi16(aLow, bLow));
+        add(i + 8, _mm_unpacklo_epi16(aHigh, bHigh));
+        add(i + 12, _mm_unpackhi_epi16(aHigh, bHigh));
+    }
+#endif
+    for (; i < count; ++i)
+        sums[i] += static_cast<std::uint32_t>(first[i]) * firstWeight +
+                   static_cast<std::uint32_t>(second[i]) * secondWeight;
+}
+
 void StartRow(std::uint32_t* sums, const std::uint8_t* row, std::uint32_t weight, int count)
 {
     for (int i = 0; i < count; ++i) sums[i] = static_cast<std::uint32_t>(row[i]) * weight;
@@ -226,7 +259,13 @@ AreaShrink::AreaShrink(ShrinkAxis across, ShrinkAxis down, int channels, Span co
     finished_.resize(static_cast<std::size_t>(visibleColumns_) * channels + 1);
 }
 
-void AreaShrink::addRow(const std::uint8_t* row)
+void AreaShrink::addRows(const std::uint8_t* const* rows, int count)
+{
+    for (int i = 0; i < count; ++i) addOneRow(rows[i]);
+    addKeptRow();
+}
+
+void AreaShrink::addOneRow(const std::uint8_t* row)
 {
     if (sourceRow_ >= sourceHeight_) return;
     const std::size_t r = static_cast<std::size_t>(sourceRow_++);
@@ -234,19 +273,42 @@ void AreaShrink::addRow(const std::uint8_t* row)
     // Rows that reach neither a shown output row nor the start of one.
     if (y >= outputHeight_ || !(showsRow(y) || showsRow(y + 1))) return;
     const std::uint8_t* read = row + static_cast<std::ptrdiff_t>(sourceColumns_.first) * channels_;
-    const int count = (sourceColumns_.end - sourceColumns_.first) * channels_;
-    if (showsRow(y)) AccumulateRow(accumulated_.data(), read, rowWeightHere_[r], count);
+    if (showsRow(y)) accumulate(read, rowWeightHere_[r]);
 
     // The output row is complete once the next source row starts a new one;
     // this row's share of that new one then starts its sums.
     const bool lastSourceRow = sourceRow_ == sourceHeight_;
     if (!lastSourceRow && rowOutput_[r + 1] == y) return;
     if (showsRow(y)) finishOutputRow(y);
-    if (showsRow(y + 1)) StartRow(accumulated_.data(), read, rowWeightNext_[r], count);
+    if (showsRow(y + 1))
+        StartRow(accumulated_.data(), read, rowWeightNext_[r],
+                 (sourceColumns_.end - sourceColumns_.first) * channels_);
+}
+
+void AreaShrink::accumulate(const std::uint8_t* read, std::uint32_t weight)
+{
+    if (keptRow_ != nullptr && weight <= MostPairedWeight && keptWeight_ <= MostPairedWeight) {
+        AccumulateTwoRows(accumulated_.data(), keptRow_, keptWeight_, read, weight,
+                          (sourceColumns_.end - sourceColumns_.first) * channels_);
+        keptRow_ = nullptr;
+        return;
+    }
+    addKeptRow();
+    keptRow_ = read;
+    keptWeight_ = weight;
+}
+
+void AreaShrink::addKeptRow()
+{
+    if (keptRow_ == nullptr) return;
+    AccumulateRow(accumulated_.data(), keptRow_, keptWeight_,
+                  (sourceColumns_.end - sourceColumns_.first) * channels_);
+    keptRow_ = nullptr;
 }
 
 void AreaShrink::finishOutputRow(int y)
 {
+    addKeptRow();
     const int shift = RowWeightBits + ColumnWeightBits - fractionBits_;
     const std::uint32_t* sums = accumulated_.data();
     const std::uint32_t* weights = tapWeights_.data();

@@ -59,10 +59,19 @@ public:
 
     // Adds the next source row, the whole width of it; rows come top to
     // bottom, down.sourcePixels of them.
-    void addRow(const std::uint8_t* row);
+    void addRow(const std::uint8_t* row) { addRows(&row, 1); }
+    // Adds the next `count` source rows at once, which lets two rows of the
+    // same output row be added in one pass; the rows are read before it
+    // returns and not after.
+    void addRows(const std::uint8_t* const* rows, int count);
 
 private:
     bool showsRow(int y) const { return y >= outputRows_.first && y < outputRows_.end; }
+    void addOneRow(const std::uint8_t* row);
+    // Adds a row's share to the current output row's sums, keeping it
+    // until a second share comes to add both in one pass.
+    void accumulate(const std::uint8_t* read, std::uint32_t weight);
+    void addKeptRow();
     void finishOutputRow(int y);
 
     int sourceHeight_;
@@ -91,6 +100,9 @@ private:
     std::vector<std::int32_t> rowOutput_;
 
     int sourceRow_ = 0;
+    // A share accumulate() keeps, or none.
+    const std::uint8_t* keptRow_ = nullptr;
+    std::uint32_t keptWeight_ = 0;
     // The current output row, per value of the source columns read, and
     // tapCount_ pixels of zeros beyond them for the padded taps.
     std::vector<std::uint32_t> accumulated_;

@@ -233,10 +233,11 @@ Span TargetFills::sourceRows() const
     return all;
 }
 
-void TargetFills::addRow(const std::uint8_t* row)
+void TargetFills::addRows(const std::uint8_t* const* rows, int count)
 {
-    for (const auto& shrink : shrinks_) shrink->addRow(row);
-    for (const auto& enlargement : enlargements_) enlargement->addRow(row);
+    for (const auto& shrink : shrinks_) shrink->addRows(rows, count);
+    for (const auto& enlargement : enlargements_)
+        for (int i = 0; i < count; ++i) enlargement->addRow(rows[i]);
 }
 
 void TargetFills::finish()

@@ -61,7 +61,9 @@ public:
     Span sourceColumns() const;
     Span sourceRows() const;
     // Adds the next source row, top to bottom.
-    void addRow(const std::uint8_t* row);
+    void addRow(const std::uint8_t* row) { addRows(&row, 1); }
+    // Adds the next `count` rows, read before it returns.
+    void addRows(const std::uint8_t* const* rows, int count);
     // After the last row: draws what only the last rows complete.
     void finish();
 

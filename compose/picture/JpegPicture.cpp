@@ -45,9 +45,7 @@ void DrawPixels(JpegStream& stream, const PictureTargets& targets, bool smoothCh
             return rowsInSlot[slot] > 0;
         },
         [&](int slot) {
-            for (int i = 0; i < rowsInSlot[slot]; ++i)
-                fills.addRow(rows[static_cast<std::size_t>(slot) * PixelBandRows +
-                                  static_cast<std::size_t>(i)]);
+            fills.addRows(&rows[static_cast<std::size_t>(slot) * PixelBandRows], rowsInSlot[slot]);
         });
     stream.Finish();
     fills.finish();
@@ -150,7 +148,10 @@ public:
         }
     }
 
-    void addRow(std::size_t plane, const std::uint8_t* row) { shrinks_[plane]->addRow(row); }
+    void addRows(std::size_t plane, const std::uint8_t* const* rows, int count)
+    {
+        shrinks_[plane]->addRows(rows, count);
+    }
 
     // Converts the rows every plane has shrunk so far.
     void convertReady()
@@ -242,6 +243,11 @@ void DrawPlanes(JpegStream& stream, const std::vector<std::pair<PictureRect, QIm
         return reinterpret_cast<std::uint8_t*>(pixels.data()) +
                pixelRowBytes * static_cast<std::size_t>(slot * bandPictureRows + row);
     };
+    // The same rows for the shrinks, a band's in a row.
+    std::vector<const std::uint8_t*> pixelRowsAt;
+    if (pixelsWanted)
+        for (int i = 0; i < bandPictureRows * RingSlots; ++i)
+            pixelRowsAt.push_back(pixelRow(i / bandPictureRows, i % bandPictureRows));
     RunBandPipeline(
         RingSlots,
         [&](int slot) {
@@ -272,13 +278,13 @@ void DrawPlanes(JpegStream& stream, const std::vector<std::pair<PictureRect, QIm
             std::uint8_t** const* band = bands[static_cast<std::size_t>(slot)].data();
             for (std::size_t c = 0; c < planeCount; ++c) {
                 const int count = std::min(planes[c].bandRows, planes[c].height - rowsFed[c]);
-                for (const auto& target : targets)
-                    for (int i = 0; i < count; ++i) target->addRow(c, band[c][i]);
+                for (const auto& target : targets) target->addRows(c, band[c], count);
                 rowsFed[c] += count;
             }
             for (const auto& target : targets) target->convertReady();
             if (pixelsWanted)
-                for (int i = 0; i < pixelRowsInSlot[slot]; ++i) fills.addRow(pixelRow(slot, i));
+                fills.addRows(&pixelRowsAt[static_cast<std::size_t>(slot * bandPictureRows)],
+                              pixelRowsInSlot[slot]);
         });
     stream.Finish();
     fills.finish();

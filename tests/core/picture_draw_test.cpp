@@ -337,6 +337,56 @@ TEST(AreaShrink, ReadsOnlyTheSourceItsWindowShows)
     }
 }
 
+TEST(AreaShrink, RowsGivenTogetherComeOutAsGivenOneAtATime)
+{
+    // Rows given together are added two at a time where they share an
+    // output row. Every grouping must give what single rows give: groups
+    // that start and end inside an output row, rows kept at their size
+    // (whole weights, too large to pair), windows that start and end
+    // inside a group. The rows of a group are overwritten once it is given,
+    // as a decoder reuses its band.
+    struct Case {
+        int sw, sh, ow, oh;
+        Span rows;
+    };
+    for (const int channels : {1, 3, 4}) {
+        for (const Case c : {Case{37, 40, 20, 39, {0, 39}}, Case{37, 45, 20, 7, {0, 7}},
+                             Case{64, 100, 30, 16, {0, 16}}, Case{21, 13, 21, 13, {0, 13}},
+                             Case{50, 61, 17, 11, {3, 9}}, Case{33, 90, 33, 3, {1, 2}}}) {
+            const auto rows = RandomRows(c.sw * channels, c.sh, static_cast<std::uint32_t>(c.sh));
+            const auto shrunk = [&](int group) {
+                std::map<int, std::vector<int>> out;
+                AreaShrink shrink(ShrinkAxis{c.sw, c.ow}, ShrinkAxis{c.sh, c.oh}, channels,
+                                  Span{0, c.ow}, c.rows, 8,
+                                  [&](int row, const std::uint16_t* values) {
+                                      out[row].assign(values, values + c.ow * channels);
+                                  });
+                std::vector<std::vector<std::uint8_t>> band(static_cast<std::size_t>(group));
+                for (int first = 0; first < c.sh; first += group) {
+                    const int count = std::min(group, c.sh - first);
+                    std::vector<const std::uint8_t*> given;
+                    for (int i = 0; i < count; ++i) {
+                        band[static_cast<std::size_t>(i)] =
+                            rows[static_cast<std::size_t>(first + i)];
+                        given.push_back(band[static_cast<std::size_t>(i)].data());
+                    }
+                    shrink.addRows(given.data(), count);
+                    for (auto& row : band) std::fill(row.begin(), row.end(), 0x5A);
+                }
+                return out;
+            };
+            const auto single = shrunk(1);
+            EXPECT_EQ(static_cast<int>(single.size()), c.rows.end - c.rows.first);
+            for (const int group : {2, 3, 5, 16, c.sh}) {
+                SCOPED_TRACE(testing::Message()
+                             << channels << " values, " << c.sw << "x" << c.sh << " -> " << c.ow
+                             << "x" << c.oh << ", rows " << group << " at a time");
+                EXPECT_EQ(shrunk(group), single);
+            }
+        }
+    }
+}
+
 TEST(YccPixels, SixteenAtATimeGivesWhatOnePixelAtATimeGives)
 {
     // Every sample layout and span: starts and ends off a chroma sample and
