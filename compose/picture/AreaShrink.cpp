@@ -8,6 +8,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define QUILLET_AVX2_COMBINE 1
+#endif
 
 namespace {
 
@@ -101,12 +105,13 @@ void CombineColumns(const std::uint32_t* sums, const std::vector<std::int32_t>& 
 // the zeros past the sums, the fourth written is overwritten by the next
 // pixel or lands in the room kept after the output.
 template <int Channels, int Taps>
-void CombineFours(const std::uint32_t* sums, const std::vector<std::int32_t>& tapFirst,
+void CombineFours(const std::uint32_t* sums, const std::int32_t* tapFirst, std::size_t pixels,
                   const std::uint32_t* weights, int shift, std::uint16_t* out)
 {
     const __m128i half = _mm_set1_epi64x(std::int64_t{1} << (shift - 1));
     const __m128i by = _mm_cvtsi32_si128(shift);
-    for (const std::int32_t first : tapFirst) {
+    for (std::size_t x = 0; x < pixels; ++x) {
+        const std::int32_t first = tapFirst[x];
         __m128i even = half;
         __m128i odd = half;
         const std::uint32_t* pixel = sums + static_cast<std::ptrdiff_t>(first) * Channels;
@@ -127,6 +132,55 @@ void CombineFours(const std::uint32_t* sums, const std::vector<std::int32_t>& ta
 }
 #endif
 
+#if defined(QUILLET_AVX2_COMBINE)
+// CombineFours for two output pixels at once, on machines with AVX2: each
+// 256-bit register holds both pixels' sums, so every multiply does the work
+// of two. An odd last pixel goes through CombineFours.
+template <int Channels, int Taps>
+__attribute__((target("avx2"))) void CombineFoursByTwos(const std::uint32_t* sums,
+                                                        const std::int32_t* tapFirst,
+                                                        std::size_t pixels,
+                                                        const std::uint32_t* weights, int shift,
+                                                        std::uint16_t* out)
+{
+    const __m256i half = _mm256_set1_epi64x(std::int64_t{1} << (shift - 1));
+    const __m128i by = _mm_cvtsi32_si128(shift);
+    std::size_t x = 0;
+    for (; x + 2 <= pixels; x += 2, weights += 2 * Taps, out += 2 * Channels) {
+        __m256i even = half;
+        __m256i odd = half;
+        const std::uint32_t* left = sums + static_cast<std::ptrdiff_t>(tapFirst[x]) * Channels;
+        const std::uint32_t* right = sums + static_cast<std::ptrdiff_t>(tapFirst[x + 1]) * Channels;
+        for (int t = 0; t < Taps; ++t) {
+            const __m256i values = _mm256_inserti128_si256(
+                _mm256_castsi128_si256(
+                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(left + t * Channels))),
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(right + t * Channels)), 1);
+            const __m256i weight =
+                _mm256_set_m128i(_mm_set1_epi32(static_cast<int>(weights[Taps + t])),
+                                 _mm_set1_epi32(static_cast<int>(weights[t])));
+            even = _mm256_add_epi64(even, _mm256_mul_epu32(values, weight));
+            odd = _mm256_add_epi64(odd, _mm256_mul_epu32(_mm256_srli_epi64(values, 32), weight));
+        }
+        // Each sum now fits 16 bits: 32-bit lanes v0 v1 v2 v3 of each pixel,
+        // packed to their low halves and the two pixels' put side by side.
+        const __m256i lanes = _mm256_or_si256(_mm256_srl_epi64(even, by),
+                                              _mm256_slli_epi64(_mm256_srl_epi64(odd, by), 32));
+        const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi32(lanes, lanes), 0x08);
+        const __m128i both = _mm256_castsi256_si128(packed);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out), both);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + Channels), _mm_srli_si128(both, 8));
+    }
+    if (x < pixels) CombineFours<Channels, Taps>(sums, tapFirst + x, 1, weights, shift, out);
+}
+
+bool HasAvx2()
+{
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+#endif
+
 // CombineColumns with the counts of the common cases known to the compiler:
 // one value (a plane) or three or four (pixels), up to 8 taps (shrinking by
 // up to 7 times).
@@ -140,8 +194,17 @@ void CombineColumnsOf(const std::uint32_t* sums, const std::vector<std::int32_t>
         if (tapCount != Taps)
             CombineColumnsOf<Channels, Taps - 1>(sums, tapFirst, weights, tapCount, shift, out);
 #if defined(__SSE2__)
-        else if constexpr (Channels == 3 || Channels == 4)
-            CombineFours<Channels, Taps>(sums, tapFirst, weights, shift, out);
+        else if constexpr (Channels == 3 || Channels == 4) {
+#if defined(QUILLET_AVX2_COMBINE)
+            if (HasAvx2()) {
+                CombineFoursByTwos<Channels, Taps>(sums, tapFirst.data(), tapFirst.size(), weights,
+                                                   shift, out);
+                return;
+            }
+#endif
+            CombineFours<Channels, Taps>(sums, tapFirst.data(), tapFirst.size(), weights, shift,
+                                         out);
+        }
 #endif
         else
             CombineColumns<Channels, Taps>(sums, tapFirst, weights, shift, out);
