@@ -113,12 +113,11 @@ QString DrawNoteAndWrite(QImage& canvas, const CompositionInputs& inputs)
         }
     }
 
-    const LargeBlock bmp(static_cast<std::size_t>(Bmp24FileSize(canvas.width(), canvas.height())));
-    EncodeBmp24Into(canvas, bmp.data());
-    if (!WriteFileAtomically(
-            inputs.outputPath,
-            QByteArray::fromRawData(bmp.data(), static_cast<qsizetype>(bmp.size()))))
-        throw QuilletError(CannotCreateFile(inputs.outputPath, static_cast<qint64>(bmp.size())));
+    if (!WriteFileAtomically(inputs.outputPath,
+                             [&canvas](const FileSink& sink) { return WriteBmp24(canvas, sink); }))
+        throw QuilletError(
+            CannotCreateFile(inputs.outputPath,
+                             static_cast<qint64>(Bmp24FileSize(canvas.width(), canvas.height()))));
     return inputs.outputPath;
 }
 

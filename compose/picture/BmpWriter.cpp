@@ -2,14 +2,18 @@
 #include "compose/picture/BmpWriter.h"
 
 #include <QtGlobal>
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 namespace {
 
 constexpr std::uint32_t FileHeaderSize = 14;
 constexpr std::uint32_t InfoHeaderSize = 40;
 constexpr std::uint32_t PixelsPerMetre = 3780;  // 96 pixels per inch
+// About this many bytes of rows go to the sink at a time.
+constexpr std::uint32_t PartBytes = 64 * 1024;
 
 // BMP fields are little-endian whatever the host is.
 char* Put16(char* at, std::uint16_t value)
@@ -64,12 +68,16 @@ qsizetype Bmp24FileSize(int width, int height)
 
 QByteArray EncodeBmp24(const QImage& image)
 {
-    QByteArray bytes(Bmp24FileSize(image.width(), image.height()), Qt::Uninitialized);
-    EncodeBmp24Into(image, bytes.data());
+    QByteArray bytes;
+    bytes.reserve(Bmp24FileSize(image.width(), image.height()));
+    WriteBmp24(image, [&bytes](const char* data, qsizetype size) {
+        bytes.append(data, size);
+        return true;
+    });
     return bytes;
 }
 
-void EncodeBmp24Into(const QImage& image, char* out)
+bool WriteBmp24(const QImage& image, const FileSink& sink)
 {
     // Shares the data when the picture is already RGB32, as the canvas is.
     const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
@@ -79,7 +87,8 @@ void EncodeBmp24Into(const QImage& image, char* out)
     const std::uint32_t pixelBytes = rowBytes * height;
     const std::uint32_t offset = FileHeaderSize + InfoHeaderSize;
 
-    char* at = out;
+    char header[FileHeaderSize + InfoHeaderSize];
+    char* at = header;
     // BITMAPFILEHEADER
     at = Put16(at, 0x4D42);               // bfType: "BM"
     at = Put32(at, offset + pixelBytes);  // bfSize: whole file in bytes
@@ -98,13 +107,19 @@ void EncodeBmp24Into(const QImage& image, char* out)
     at = Put32(at, PixelsPerMetre);  // biYPelsPerMeter
     at = Put32(at, 0);               // biClrUsed: no palette
     at = Put32(at, 0);               // biClrImportant: all colours matter
+    if (!sink(header, sizeof header)) return false;
 
-    for (std::uint32_t y = 0; y < height; ++y) {
-        const auto* source = reinterpret_cast<const std::uint32_t*>(
-            rgb.constScanLine(static_cast<int>(height - 1 - y)));
-        auto* row = reinterpret_cast<unsigned char*>(at + y * rowBytes);
-        // The bytes that pad the row to a multiple of 4 are zero.
-        for (std::uint32_t pad = width * 3; pad < rowBytes; ++pad) row[pad] = 0;
-        PackRow(source, row, width);
+    // The bytes that pad a row to a multiple of 4 are zero.
+    const std::uint32_t partRows = std::max<std::uint32_t>(1, PartBytes / std::max(rowBytes, 1u));
+    std::vector<char> part(static_cast<std::size_t>(std::min(partRows, height)) * rowBytes, 0);
+    for (std::uint32_t y = 0; y < height; y += partRows) {
+        const std::uint32_t rows = std::min(partRows, height - y);
+        for (std::uint32_t i = 0; i < rows; ++i) {
+            const auto* source = reinterpret_cast<const std::uint32_t*>(
+                rgb.constScanLine(static_cast<int>(height - 1 - (y + i))));
+            PackRow(source, reinterpret_cast<unsigned char*>(part.data()) + i * rowBytes, width);
+        }
+        if (!sink(part.data(), static_cast<qsizetype>(rows) * rowBytes)) return false;
     }
+    return true;
 }

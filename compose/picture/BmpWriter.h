@@ -4,6 +4,8 @@
 #include <QByteArray>
 #include <QImage>
 
+#include "util/AtomicFile.h"
+
 // The picture as a Windows bitmap file: 24 bits per pixel, uncompressed,
 // BITMAPFILEHEADER + BITMAPINFOHEADER, rows bottom-up, each padded to a
 // multiple of 4 bytes. Every desktop and viewer reads this form.
@@ -12,6 +14,6 @@ QByteArray EncodeBmp24(const QImage& image);
 // Size in bytes of that file for a width x height picture.
 qsizetype Bmp24FileSize(int width, int height);
 
-// Writes the file into `out`, which holds Bmp24FileSize() bytes; lets the
-// caller choose where the 2 MB of a wallpaper go.
-void EncodeBmp24Into(const QImage& image, char* out);
+// Gives the file to `sink` a few dozen rows at a time, so that a wallpaper's
+// 2 MB never sit whole in memory; false when the sink refuses a part.
+bool WriteBmp24(const QImage& image, const FileSink& sink);

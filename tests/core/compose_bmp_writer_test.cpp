@@ -73,4 +73,31 @@ TEST(BmpWriter, EveryPixelLandsInItsPlaceWhateverTheWidth)
     }
 }
 
+// The file goes to the sink in parts of rows: a picture of several parts
+// (the last one short) comes out whole and in order, and a sink that fails
+// at any part stops the writing there and is reported.
+TEST(BmpWriter, WritesInPartsAndStopsWhereTheSinkFails)
+{
+    QImage image(1023, 301, QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            image.setPixel(x, y, qRgb(x % 256, y % 256, (x * y) % 251));
+    QByteArray bytes;
+    int parts = 0;
+    ASSERT_TRUE(WriteBmp24(image, [&](const char* data, qsizetype size) {
+        bytes.append(data, size);
+        ++parts;
+        return true;
+    }));
+    EXPECT_GT(parts, 3);
+    ASSERT_EQ(bytes.size(), Bmp24FileSize(image.width(), image.height()));
+    EXPECT_EQ(QImage::fromData(bytes, "BMP").convertToFormat(QImage::Format_RGB32), image);
+
+    for (int failing = 0; failing < parts; ++failing) {
+        int given = 0;
+        EXPECT_FALSE(WriteBmp24(image, [&](const char*, qsizetype) { return given++ < failing; }));
+        EXPECT_EQ(given, failing + 1) << "parts asked for after part " << failing << " failed";
+    }
+}
+
 }  // namespace
