@@ -3,9 +3,10 @@
 
 #include <functional>
 
-// Decoding and shrinking a large picture each take about half the work: the
-// decoder fills bands of rows on the calling thread while a second thread
-// shrinks the bands already filled.
+// Two halves of one job on two threads through a small ring: decoding a
+// large picture fills bands of rows on the calling thread while a second
+// thread shrinks the bands already filled; a PNG's stripes are compressed
+// ahead on the calling thread while the second writes them in order.
 //
 // `fill(slot)` fills ring slot `slot` (0..slots-1) with the next band and
 // returns false when there is none left; `use(slot)` consumes a filled slot.

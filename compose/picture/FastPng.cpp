@@ -4,8 +4,8 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
-#include <future>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -13,6 +13,7 @@
 #endif
 
 #include "compose/picture/Adler32.h"
+#include "compose/picture/BandPipeline.h"
 #include "compose/picture/RunDeflate.h"
 
 namespace {
@@ -95,12 +96,12 @@ void FilterRow(const QRgb* row, const QRgb* above, int width, std::uint8_t* out)
 }
 
 // About this many filtered bytes (two blocks) make one stripe of rows. The
-// stripes are compressed in turns by this thread and a second one, each
-// stripe a part of the deflate stream; a stripe waits in memory only until
-// the one before it is written, so the same few buffers serve the whole
-// picture and a large picture's file never sits whole in freshly touched
-// memory. Small stripes keep those buffers small; a stripe's cost is five
-// bytes of stream and one thread start.
+// stripes are compressed in turns by two threads, each stripe a part of the
+// deflate stream; a stripe waits in memory only until the one before it is
+// written, so the same few buffers serve the whole picture and a large
+// picture's file never sits whole in freshly touched memory. Small stripes
+// keep those buffers small; a stripe's cost is five bytes of stream and a
+// hand-over between the threads.
 constexpr std::size_t StripeBytes = std::size_t{1} << 18;
 
 // What one thread compresses with, kept from stripe to stripe.
@@ -168,52 +169,60 @@ bool WriteFastPng(const QImage& picture, const FileSink& sink)
 
     // zlib's header: deflate with a 32 KB window, fastest compression level.
     const std::uint8_t zlibHeader[2] = {0x78, 0x01};
-    bool sinkOk = PutChunk(sink, "IDAT", zlibHeader, 2);
+    // Read by the thread compressing ahead, to stop once the sink has failed.
+    std::atomic<bool> sinkOk{PutChunk(sink, "IDAT", zlibHeader, 2)};
     const auto written = [&](RunDeflate& deflate) {
         sinkOk = sinkOk && PutChunks(sink, deflate.data(), deflate.size());
         deflate.clearBytes();
-        return sinkOk;
+        return sinkOk.load();
     };
     const std::size_t rowBytes = static_cast<std::size_t>(rgb.width()) * 3 + 1;
     const int stripeRows = static_cast<int>(std::max<std::size_t>(1, StripeBytes / rowBytes));
-    // Stripes 0, 2, 4, ... are this thread's and go to the sink block by
-    // block; 1, 3, 5, ... the second thread's, each waiting whole in one of
-    // two coders, so that the next one is under way while this thread writes
-    // the last. A coder has room for a stripe from the start (its pages are
-    // touched only as compressed bytes arrive).
-    StripeCoder here;
-    StripeCoder there[2];
-    for (StripeCoder& coder : there)
-        coder.deflate.reserve(rowBytes * static_cast<std::size_t>(stripeRows));
     const int stripes = (height + stripeRows - 1) / stripeRows;
-    const auto compressAway = [&](int stripe) {
+    const auto compress = [&](int stripe, StripeCoder& coder, auto&& output) {
         const int first = stripe * stripeRows;
         const int end = std::min(height, first + stripeRows);
-        return std::async(std::launch::async, [&, stripe, first, end] {
-            return CompressRows(rgb, first, end, end == height, there[(stripe / 2) % 2],
-                                [](RunDeflate&) { return true; });
-        });
+        return CompressRows(rgb, first, end, end == height, coder, output);
     };
     uLong adler = 1;
     const auto add = [&adler](const CompressedPart& part) {
         adler = adler32_combine(adler, part.adler, static_cast<z_off_t>(part.length));
     };
     if (height == 0) {
-        here.deflate.endPart(true);
-        written(here.deflate);
+        StripeCoder empty;
+        empty.deflate.endPart(true);
+        written(empty.deflate);
     }
-    std::future<CompressedPart> away;
-    if (stripes > 1) away = compressAway(1);
-    for (int stripe = 0; stripe < stripes && sinkOk; stripe += 2) {
-        const int first = stripe * stripeRows;
-        const int end = std::min(height, first + stripeRows);
-        add(CompressRows(rgb, first, end, end == height, here, written));
-        if (!away.valid()) break;
-        const CompressedPart part = away.get();
-        if (stripe + 3 < stripes) away = compressAway(stripe + 3);
-        add(part);
-        written(there[(stripe / 2) % 2].deflate);
-    }
+    // Stripes 1, 3, 5, ... are compressed ahead, each whole into one of two
+    // coders (a coder has room for a stripe from the start; its pages are
+    // touched only as compressed bytes arrive). The second thread takes
+    // stripes 0, 2, 4, ... and gives them to the sink block by block, each
+    // followed by the odd stripe after it, so the sink sees the stream in
+    // order; one lasting thread instead of one per pair of stripes.
+    StripeCoder ahead[2];
+    for (StripeCoder& coder : ahead)
+        coder.deflate.reserve(rowBytes * static_cast<std::size_t>(stripeRows));
+    CompressedPart aheadPart[2];
+    StripeCoder here;
+    int nextAhead = 1;
+    int nextHere = 0;
+    RunBandPipeline(
+        2,
+        [&](int slot) {
+            if (nextAhead >= stripes || !sinkOk) return false;
+            aheadPart[slot] = compress(nextAhead, ahead[slot], [](RunDeflate&) { return true; });
+            nextAhead += 2;
+            return true;
+        },
+        [&](int slot) {
+            if (!sinkOk) return;
+            add(compress(nextHere, here, written));
+            nextHere += 2;
+            add(aheadPart[slot]);
+            written(ahead[slot].deflate);
+        });
+    // With an odd number of stripes, the last has none after it.
+    if (nextHere < stripes && sinkOk) add(compress(nextHere, here, written));
     std::uint8_t trailer[4];
     PutBigEndian(trailer, static_cast<std::uint32_t>(adler));
     return sinkOk && PutChunk(sink, "IDAT", trailer, 4) && PutChunk(sink, "IEND", nullptr, 0);
