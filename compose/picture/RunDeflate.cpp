@@ -18,7 +18,7 @@ constexpr int LiteralCodes = 286;
 constexpr int EndOfBlock = 256;
 constexpr int MostCodeBits = 15;
 // Literal and length codes are kept to 14 bits (deflate allows 15), so that
-// three tokens always fit one 64-bit store beside the bits left waiting (see
+// four literals always fit one 64-bit store beside the bits left waiting (see
 // the bit writer). Only blocks with symbols rarer than about one in 16384
 // change at all, by a few bytes.
 constexpr int MostLiteralCodeBits = 14;
@@ -225,10 +225,10 @@ void RunDeflate::put(std::uint32_t value, unsigned count)
 
 void RunDeflate::addBlock(const std::uint8_t* data, std::size_t size)
 {
-    // The tokens and their frequencies: a run is a byte repeating the one
-    // before it at least ShortestRun times, found eight bytes at a compare.
-    tokens_.resize(size + 1);
-    std::uint16_t* token = tokens_.data();
+    // The runs and the symbols' frequencies: a run is a byte repeating the
+    // one before it at least ShortestRun times, found eight bytes at a
+    // compare; every other byte is a literal.
+    runs_.clear();
     // Four counts per symbol, taken in turn: filtered rows repeat a few
     // byte values, and one count incremented again and again waits on its
     // own last store.
@@ -240,7 +240,6 @@ void RunDeflate::addBlock(const std::uint8_t* data, std::size_t size)
     std::size_t i = 0;
     unsigned turn = 0;
     if (size > 0) {
-        *token++ = data[0];
         ++counts[data[0]];
         i = 1;
     }
@@ -261,11 +260,9 @@ void RunDeflate::addBlock(const std::uint8_t* data, std::size_t size)
             for (int k = 1; k < ShortestRun; ++k) starts &= repeats >> k;
             starts &= 0xFFFF;
             const int literals = starts == 0 ? 16 : __builtin_ctz(starts);
-            for (int k = 0; k < literals; ++k) {
-                const std::uint8_t literal = data[i + static_cast<std::size_t>(k)];
-                *token++ = literal;
-                ++counts[static_cast<std::size_t>(k & 3) * RunToken + literal];
-            }
+            for (int k = 0; k < literals; ++k)
+                ++counts[static_cast<std::size_t>(k & 3) * RunToken +
+                         data[i + static_cast<std::size_t>(k)]];
             i += static_cast<std::size_t>(literals);
             if (starts != 0) break;
         }
@@ -276,11 +273,10 @@ void RunDeflate::addBlock(const std::uint8_t* data, std::size_t size)
             std::size_t length = ShortestRun;
             const std::size_t most = std::min<std::size_t>(LongestMatch, size - i);
             while (length < most && data[i + length] == repeated) ++length;
-            *token++ = static_cast<std::uint16_t>(RunToken + length);
+            runs_.push_back({static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(length)});
             ++literalFrequency[257 + lengthSymbols[length].code];
             i += length;
         } else {
-            *token++ = data[i];
             turn = (turn + RunToken) & (3 * RunToken);
             ++counts[turn + data[i]];
             ++i;
@@ -341,43 +337,51 @@ void RunDeflate::addBlock(const std::uint8_t* data, std::size_t size)
                                        (bitCount << CountShift);
     }
     constexpr std::uint32_t CodeMask = (1u << CountShift) - 1;
-    // The hot loop keeps the bit buffer in registers; put() is for the rest.
-    reserveBits(std::size_t(token - tokens_.data()) * 21 + 64);
+    // The hot loops keep the bit buffer in registers; put() is for the rest.
+    // The literals are read from the block itself, between the runs.
+    reserveBits(size * MostLiteralCodeBits + runs_.size() * 21 + 64);
     std::uint8_t* out = out_.get() + at_;
     std::uint64_t bits = bits_;
     unsigned bitCount = bitCount_;
-    // Three tokens fit one 64-bit store beside the 7 bits left waiting, with
-    // a bit to spare (the shift after the store must be under 64): a literal
-    // takes at most 14 bits and a run 20 (14, 5 extra, the distance's 1), and
-    // a run shorter than the longest ends where the byte changes, so a
-    // literal follows it: three in a row take at most 20 + 14 + 20 = 54 (or
-    // 15 + 15 + 20 after longest runs). They are joined apart from the bits
+    const auto putOne = [&](std::uint32_t code) {
+        bits |= std::uint64_t{code & CodeMask} << bitCount;
+        bitCount += code >> CountShift;
+        StoreWord(out, bits);
+        out += bitCount / 8;
+        bits >>= bitCount & ~7u;
+        bitCount &= 7;
+    };
+    // Literals four at a time: four codes of at most 14 bits fit one 64-bit
+    // store beside the 7 bits left waiting, with the bit the shift after
+    // the store needs to stay under 64. They are joined apart from the bits
     // waiting, so only the join's one shift waits on the last store.
-    const std::uint16_t* t = tokens_.data();
-    for (; token - t >= 3; t += 3) {
-        const std::uint32_t first = tokenCode[t[0]];
-        const std::uint32_t second = tokenCode[t[1]];
-        const std::uint32_t third = tokenCode[t[2]];
-        const unsigned firstCount = first >> CountShift;
-        const unsigned twoCount = firstCount + (second >> CountShift);
-        const std::uint64_t joined = (first & CodeMask) |
-                                     (std::uint64_t{second & CodeMask} << firstCount) |
-                                     (std::uint64_t{third & CodeMask} << twoCount);
-        bits |= joined << bitCount;
-        bitCount += twoCount + (third >> CountShift);
-        StoreWord(out, bits);
-        out += bitCount / 8;
-        bits >>= bitCount & ~7u;
-        bitCount &= 7;
+    const auto putLiterals = [&](const std::uint8_t* literal, std::size_t count) {
+        for (; count >= 4; count -= 4, literal += 4) {
+            const std::uint32_t a = tokenCode[literal[0]];
+            const std::uint32_t b = tokenCode[literal[1]];
+            const std::uint32_t c = tokenCode[literal[2]];
+            const std::uint32_t d = tokenCode[literal[3]];
+            const unsigned ab = (a >> CountShift) + (b >> CountShift);
+            const unsigned abc = ab + (c >> CountShift);
+            const std::uint64_t joined =
+                (a & CodeMask) | (std::uint64_t{b & CodeMask} << (a >> CountShift)) |
+                (std::uint64_t{c & CodeMask} << ab) | (std::uint64_t{d & CodeMask} << abc);
+            bits |= joined << bitCount;
+            bitCount += abc + (d >> CountShift);
+            StoreWord(out, bits);
+            out += bitCount / 8;
+            bits >>= bitCount & ~7u;
+            bitCount &= 7;
+        }
+        for (; count > 0; --count, ++literal) putOne(tokenCode[*literal]);
+    };
+    std::size_t from = 0;
+    for (const Run& run : runs_) {
+        putLiterals(data + from, run.at - from);
+        putOne(tokenCode[RunToken + run.length]);
+        from = run.at + run.length;
     }
-    for (; t != token; ++t) {
-        bits |= std::uint64_t{tokenCode[*t] & CodeMask} << bitCount;
-        bitCount += tokenCode[*t] >> CountShift;
-        StoreWord(out, bits);
-        out += bitCount / 8;
-        bits >>= bitCount & ~7u;
-        bitCount &= 7;
-    }
+    putLiterals(data + from, size - from);
     at_ = static_cast<std::size_t>(out - out_.get());
     bits_ = bits;
     bitCount_ = bitCount;

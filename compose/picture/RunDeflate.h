@@ -36,7 +36,13 @@ private:
     std::unique_ptr<std::uint8_t[]> out_;
     std::size_t capacity_ = 0;
     std::size_t at_ = 0;
-    std::vector<std::uint16_t> tokens_;
+    // The block's runs, each where it starts and how long; the bytes
+    // between them are literals.
+    struct Run {
+        std::uint32_t at;
+        std::uint32_t length;
+    };
+    std::vector<Run> runs_;
     std::uint64_t bits_ = 0;
     unsigned bitCount_ = 0;
 };

@@ -107,9 +107,9 @@ QImage MonitorLike(int width, int height)
 // one column, rows too wide for one block or one stripe, many stripes
 // joined after both threads' turns (27 and 54 of them today, so the last
 // is either thread's), every byte value after filtering (noise), a single
-// colour (one symbol in a block's codes), and the most bits three tokens in
-// a row can take: two runs with the most extra bits a rare byte apart, all
-// three with the longest codes.
+// colour (one symbol in a block's codes), and the most bits the bit writer
+// takes at once: four literals with the longest codes, and runs with the
+// most extra bits and the longest codes a rare byte apart.
 TEST(FastPng, EveryPixelSurvivesZlibAndQt)
 {
     std::mt19937 random(42);
@@ -129,10 +129,12 @@ TEST(FastPng, EveryPixelSurvivesZlibAndQt)
         for (int x = (y * 7) % 300; x < stripes.width(); x += 301)
             stripes.setPixel(x, y, qRgb(9, 10, 11));
     // Filtered bytes mostly near 0, as a photograph's are, so that rare
-    // symbols get the longest codes; in some rows 84 pixels as the row above
+    // symbols get the longest codes. In some rows 84 pixels as the row above
     // and 84 that add 128 to each byte (which nothing else does): 0 and a run
-    // of 251 zeros, then 128 and a run of 251 of them, the longest three
-    // tokens in a row.
+    // of 251 zeros, then 128 and a run of 251 of them, the runs with the most
+    // bits. In others three pixels that add 128 to 136, nine rare literals in
+    // a row, so that four of them are written together whatever the count
+    // of literals before them.
     const int rareWidth = 1000;
     QImage rareRuns(rareWidth, 400, QImage::Format_RGB32);
     const auto nearZero = [&] {
@@ -143,9 +145,11 @@ TEST(FastPng, EveryPixelSurvivesZlibAndQt)
         for (int x = 0; x < rareWidth; ++x) {
             const QRgb above = y > 0 ? rareRuns.pixel(x, y - 1) : qRgb(128, 128, 128);
             const bool runs = y % 10 == 5 && x >= 300 && x < 300 + 2 * 84;
-            const int red = runs ? (x < 384 ? 0 : 128) : nearZero();
-            const int green = runs ? red : nearZero();
-            const int blue = runs ? red : nearZero();
+            const bool rare = y % 10 == 7 && x >= 600 && x < 603;
+            const int first = 128 + 3 * (x - 600);
+            const int red = runs ? (x < 384 ? 0 : 128) : rare ? first : nearZero();
+            const int green = runs ? red : rare ? first + 1 : nearZero();
+            const int blue = runs ? red : rare ? first + 2 : nearZero();
             rareRuns.setPixel(x, y,
                               qRgb((qRed(above) + red) & 255, (qGreen(above) + green) & 255,
                                    (qBlue(above) + blue) & 255));
@@ -162,7 +166,7 @@ TEST(FastPng, EveryPixelSurvivesZlibAndQt)
         {"black", flat(1920, 64, qRgb(0, 0, 0))},
         {"grey", flat(613, 97, qRgb(128, 128, 128))},
         {"runs broken at odd places", stripes},
-        {"rare runs a byte apart", rareRuns},
+        {"rare literals and runs", rareRuns},
         {"monitor-like", MonitorLike(1280, 720)},
         {"many stripes, 2000 x 1150", MonitorLike(2000, 1150)},
         {"many stripes, 1920 x 2400", MonitorLike(1920, 2400)},
