@@ -343,16 +343,13 @@ void AreaShrink::addOneRow(const std::uint8_t* row)
     const bool lastSourceRow = sourceRow_ == sourceHeight_;
     if (!lastSourceRow && rowOutput_[r + 1] == y) return;
     if (showsRow(y)) finishOutputRow(y);
-    if (showsRow(y + 1))
-        StartRow(accumulated_.data(), read, rowWeightNext_[r],
-                 (sourceColumns_.end - sourceColumns_.first) * channels_);
+    if (showsRow(y + 1)) StartRow(accumulated_.data(), read, rowWeightNext_[r], readValues());
 }
 
 void AreaShrink::accumulate(const std::uint8_t* read, std::uint32_t weight)
 {
     if (keptRow_ != nullptr && weight <= MostPairedWeight && keptWeight_ <= MostPairedWeight) {
-        AccumulateTwoRows(accumulated_.data(), keptRow_, keptWeight_, read, weight,
-                          (sourceColumns_.end - sourceColumns_.first) * channels_);
+        AccumulateTwoRows(accumulated_.data(), keptRow_, keptWeight_, read, weight, readValues());
         keptRow_ = nullptr;
         return;
     }
@@ -364,8 +361,7 @@ void AreaShrink::accumulate(const std::uint8_t* read, std::uint32_t weight)
 void AreaShrink::addKeptRow()
 {
     if (keptRow_ == nullptr) return;
-    AccumulateRow(accumulated_.data(), keptRow_, keptWeight_,
-                  (sourceColumns_.end - sourceColumns_.first) * channels_);
+    AccumulateRow(accumulated_.data(), keptRow_, keptWeight_, readValues());
     keptRow_ = nullptr;
 }
 

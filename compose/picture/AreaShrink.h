@@ -67,6 +67,8 @@ public:
 
 private:
     bool showsRow(int y) const { return y >= outputRows_.first && y < outputRows_.end; }
+    // The values of a row the shrink reads.
+    int readValues() const { return (sourceColumns_.end - sourceColumns_.first) * channels_; }
     void addOneRow(const std::uint8_t* row);
     // Adds a row's share to the current output row's sums, keeping it
     // until a second share comes to add both in one pass.

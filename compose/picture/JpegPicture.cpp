@@ -239,15 +239,12 @@ void DrawPlanes(JpegStream& stream, const std::vector<std::pair<PictureRect, QIm
     int bandsRead = 0;
     const int bandsTotal = (planes[0].height + planes[0].bandRows - 1) / planes[0].bandRows;
     std::vector<int> rowsFed(planeCount, 0);
-    const auto pixelRow = [&](int slot, int row) {
-        return reinterpret_cast<std::uint8_t*>(pixels.data()) +
-               pixelRowBytes * static_cast<std::size_t>(slot * bandPictureRows + row);
-    };
-    // The same rows for the shrinks, a band's in a row.
-    std::vector<const std::uint8_t*> pixelRowsAt;
+    // The ring's rows, slot by slot, a band's in a row for the shrinks.
+    std::vector<std::uint8_t*> pixelRow;
     if (pixelsWanted)
         for (int i = 0; i < bandPictureRows * RingSlots; ++i)
-            pixelRowsAt.push_back(pixelRow(i / bandPictureRows, i % bandPictureRows));
+            pixelRow.push_back(reinterpret_cast<std::uint8_t*>(pixels.data()) +
+                               pixelRowBytes * static_cast<std::size_t>(i));
     RunBandPipeline(
         RingSlots,
         [&](int slot) {
@@ -266,8 +263,9 @@ void DrawPlanes(JpegStream& stream, const std::vector<std::pair<PictureRect, QIm
                         toPixels.setChroma(band[1][shared.first], band[2][shared.second],
                                            pixelColumns);
                     chromaRows = shared;
-                    toPixels.convert(band[0][i / planes[0].pixelHeight], pixelColumns,
-                                     pixelRow(slot, i));
+                    toPixels.convert(
+                        band[0][i / planes[0].pixelHeight], pixelColumns,
+                        pixelRow[static_cast<std::size_t>(slot * bandPictureRows + i)]);
                 }
                 pixelRowsInSlot[slot] = rows;
             }
@@ -283,7 +281,7 @@ void DrawPlanes(JpegStream& stream, const std::vector<std::pair<PictureRect, QIm
             }
             for (const auto& target : targets) target->convertReady();
             if (pixelsWanted)
-                fills.addRows(&pixelRowsAt[static_cast<std::size_t>(slot * bandPictureRows)],
+                fills.addRows(&pixelRow[static_cast<std::size_t>(slot * bandPictureRows)],
                               pixelRowsInSlot[slot]);
         });
     stream.Finish();

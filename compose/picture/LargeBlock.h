@@ -5,10 +5,11 @@
 #include <cstddef>
 
 // A block of memory for a big picture that is written right after it is
-// allocated (the canvas, the output bitmap). It is backed by transparent huge
-// pages where the kernel offers them: touching 3 MB of fresh 4 KB pages costs
-// hundreds of page faults, a large share of a whole composition's time, while
-// huge pages take two. A block of no bytes holds no memory.
+// allocated (a canvas, the whole-pixel band ring). It is backed by
+// transparent huge pages where the kernel offers them: touching 3 MB of fresh
+// 4 KB pages costs hundreds of page faults, a large share of a whole
+// composition's time, while huge pages take two. A block of no bytes holds no
+// memory.
 class LargeBlock {
 public:
     explicit LargeBlock(std::size_t bytes);

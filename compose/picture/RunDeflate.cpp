@@ -343,13 +343,17 @@ void RunDeflate::addBlock(const std::uint8_t* data, std::size_t size)
     std::uint8_t* out = out_.get() + at_;
     std::uint64_t bits = bits_;
     unsigned bitCount = bitCount_;
-    const auto putOne = [&](std::uint32_t code) {
-        bits |= std::uint64_t{code & CodeMask} << bitCount;
-        bitCount += code >> CountShift;
+    // The whole bytes waiting go out; fewer than 8 bits stay.
+    const auto flush = [&] {
         StoreWord(out, bits);
         out += bitCount / 8;
         bits >>= bitCount & ~7u;
         bitCount &= 7;
+    };
+    const auto putOne = [&](std::uint32_t code) {
+        bits |= std::uint64_t{code & CodeMask} << bitCount;
+        bitCount += code >> CountShift;
+        flush();
     };
     // Literals four at a time: four codes of at most 14 bits fit one 64-bit
     // store beside the 7 bits left waiting, with the bit the shift after
@@ -368,10 +372,7 @@ void RunDeflate::addBlock(const std::uint8_t* data, std::size_t size)
                 (std::uint64_t{c & CodeMask} << ab) | (std::uint64_t{d & CodeMask} << abc);
             bits |= joined << bitCount;
             bitCount += abc + (d >> CountShift);
-            StoreWord(out, bits);
-            out += bitCount / 8;
-            bits >>= bitCount & ~7u;
-            bitCount &= 7;
+            flush();
         }
         for (; count > 0; --count, ++literal) putOne(tokenCode[*literal]);
     };
