@@ -17,6 +17,8 @@
 #include <csignal>
 #include <cstring>
 #include <mutex>
+#include <optional>
+#include <utility>
 
 namespace {
 
@@ -236,29 +238,65 @@ bool WriteFileAtomically(const QString& path, const QByteArray& bytes)
         path, [&bytes](const FileSink& sink) { return sink(bytes.constData(), bytes.size()); });
 }
 
+struct AtomicFile::Temporary {
+    QByteArray target;
+    struct stat existing {};
+    Existing before = Existing::Nothing;
+    QByteArray name;
+    std::optional<Descriptor> file;
+    std::unique_ptr<RemovedOnSignal> removedOnSignal;
+    bool piecesWritten = true;
+    bool committed = false;
+};
+
+AtomicFile::AtomicFile(QString path) : path_(std::move(path)) {}
+
+AtomicFile::~AtomicFile()
+{
+    if (temporary_ != nullptr && !temporary_->committed) ::unlink(temporary_->name.constData());
+}
+
+bool AtomicFile::open()
+{
+    auto temporary = std::make_unique<Temporary>();
+    temporary->target = QFile::encodeName(path_);
+    temporary->before = Inspect(temporary->target, temporary->existing);
+    if (temporary->before == Existing::SomethingElse) return false;
+    // A file the user made read-only stays as it is.
+    if (temporary->before == Existing::RegularFile &&
+        ::access(temporary->target.constData(), W_OK) != 0)
+        return false;
+
+    RemoveLeftovers(temporary->target);
+    const int fd = CreateTemporary(temporary->target, temporary->name);
+    if (fd < 0) return false;
+    temporary->file.emplace(fd);
+    temporary->removedOnSignal = std::make_unique<RemovedOnSignal>(temporary->name);
+    temporary_ = std::move(temporary);
+    sink_ = [state = temporary_.get()](const char* data, qsizetype size) {
+        state->piecesWritten = state->piecesWritten && WriteAll(state->file->get(), data, size);
+        return state->piecesWritten;
+    };
+    return true;
+}
+
+bool AtomicFile::commit()
+{
+    if (temporary_ == nullptr) return false;
+    Temporary& t = *temporary_;
+    t.committed = t.piecesWritten &&
+                  (t.before == Existing::Nothing ||
+                   ::fchmod(t.file->get(), t.existing.st_mode & 07777) == 0) &&
+                  // Some file systems cannot sync; they still fail a write that cannot land.
+                  (::fsync(t.file->get()) == 0 || errno == EINVAL) && t.file->close() &&
+                  ::rename(t.name.constData(), t.target.constData()) == 0;
+    t.piecesWritten = false;
+    return t.committed;
+}
+
 bool WriteFileAtomically(const QString& path,
                          const std::function<bool(const FileSink& sink)>& write)
 {
-    const QByteArray target = QFile::encodeName(path);
-    struct stat existing {};
-    const Existing before = Inspect(target, existing);
-    if (before == Existing::SomethingElse) return false;
-    // A file the user made read-only stays as it is.
-    if (before == Existing::RegularFile && ::access(target.constData(), W_OK) != 0) return false;
-
-    RemoveLeftovers(target);
-    QByteArray temporary;
-    Descriptor file(CreateTemporary(target, temporary));
-    if (!file.valid()) return false;
-    const RemovedOnSignal removedOnSignal(temporary);
-    const bool written =
-        write([&file](const char* data, qsizetype size) {
-            return WriteAll(file.get(), data, size);
-        }) &&
-        (before == Existing::Nothing || ::fchmod(file.get(), existing.st_mode & 07777) == 0) &&
-        // Some file systems cannot sync; they still fail a write that cannot land.
-        (::fsync(file.get()) == 0 || errno == EINVAL) && file.close() &&
-        ::rename(temporary.constData(), target.constData()) == 0;
-    if (!written) ::unlink(temporary.constData());
-    return written;
+    AtomicFile file(path);
+    return file.open() && write(file.sink()) && file.commit();
 }

@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QString>
 #include <functional>
+#include <memory>
 
 // Replaces the file at `path` with `bytes` through a temporary file beside it
 // and a rename, so readers never see a half-written file and a failure leaves
@@ -28,3 +29,33 @@ using FileSink = std::function<bool(const char* data, qsizetype size)>;
 // it failed or a piece could not be written.
 [[nodiscard]] bool WriteFileAtomically(const QString& path,
                                        const std::function<bool(const FileSink& sink)>& write);
+
+// The same as an object, for a file written while other work goes on (a
+// picture encoded as it is drawn): open() prepares the temporary file,
+// sink() appends to it, commit() puts it in place. A file not committed,
+// whether the work failed or threw, is removed with the object.
+class AtomicFile {
+public:
+    explicit AtomicFile(QString path);
+    ~AtomicFile();
+    AtomicFile(const AtomicFile&) = delete;
+    AtomicFile& operator=(const AtomicFile&) = delete;
+
+    const QString& path() const { return path_; }
+    // Checks what is at the path and creates the temporary file; false when
+    // the path is refused or nothing can be created beside it.
+    [[nodiscard]] bool open();
+    // Appends to the temporary file; after a failed piece, every later
+    // piece fails too. Only after a successful open().
+    const FileSink& sink() const { return sink_; }
+    // Gives the file the replaced one's permissions, syncs, closes and
+    // renames it over the path; false when any step, or an earlier piece,
+    // failed.
+    [[nodiscard]] bool commit();
+
+private:
+    struct Temporary;
+    QString path_;
+    std::unique_ptr<Temporary> temporary_;
+    FileSink sink_;
+};

@@ -15,6 +15,7 @@
 #include <QList>
 #include <functional>
 #include <ostream>
+#include <stdexcept>
 
 #include "support/FileSizeLimit.h"
 #include "support/OtherUser.h"
@@ -192,12 +193,56 @@ TEST(AtomicFile, PiecesLandWholeOrNotAtAll)
         WriteFileAtomically(target, [](const FileSink& sink) { return sink("half", 4) && false; }));
     EXPECT_EQ(ReadAll(target), QByteArray("first second"));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("picture.png")});
+
+    // Work that throws half way (a picture found damaged while its rows are
+    // written) leaves nothing behind either.
+    EXPECT_THROW(static_cast<void>(WriteFileAtomically(target,
+                                                       [](const FileSink& sink) -> bool {
+                                                           sink("half", 4);
+                                                           throw std::runtime_error("damaged");
+                                                       })),
+                 std::runtime_error);
+    EXPECT_EQ(ReadAll(target), QByteArray("first second"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("picture.png")});
 }
 
 QStringList EntriesOf(const QString& dir)
 {
     return QDir(dir).entryList(
         QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name);
+}
+
+// Files written side by side, each committed or dropped on its own: a
+// dropped one leaves the previous file, and a piece after a failed one
+// is refused, so a commit cannot land a file with a hole in it.
+TEST(AtomicFile, FilesWrittenSideBySideLandOnlyWhenCommitted)
+{
+    const ScratchDir dir;
+    const QString kept = dir.file(QStringLiteral("screen0.png"));
+    const QString dropped = dir.file(QStringLiteral("screen1.png"));
+    WriteAll(dropped, "previous");
+    {
+        AtomicFile first(kept);
+        AtomicFile second(dropped);
+        ASSERT_TRUE(first.open());
+        ASSERT_TRUE(second.open());
+        EXPECT_TRUE(first.sink()("one", 3));
+        EXPECT_TRUE(second.sink()("two", 3));
+        EXPECT_EQ(EntriesOf(dir.path()).size(), 3) << "the previous file and two being written";
+        EXPECT_TRUE(first.commit());
+    }
+    EXPECT_EQ(ReadAll(kept), QByteArray("one"));
+    EXPECT_EQ(ReadAll(dropped), QByteArray("previous"));
+    EXPECT_EQ(EntriesOf(dir.path()),
+              (QStringList{QStringLiteral("screen0.png"), QStringLiteral("screen1.png")}));
+
+    AtomicFile full(dropped);
+    ASSERT_TRUE(full.open());
+    const ScopedFileSizeLimit limit(2);
+    EXPECT_FALSE(full.sink()("three", 5));
+    EXPECT_FALSE(full.sink()("", 0)) << "a piece after a failed one";
+    EXPECT_FALSE(full.commit());
+    EXPECT_EQ(ReadAll(dropped), QByteArray("previous"));
 }
 
 // A write killed half way leaves its temporary file; the next write to the
