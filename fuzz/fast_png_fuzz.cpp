@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The monitor pictures' PNG encoder on any pixels: the file it writes
 // inflates with zlib (checksums included) to exactly the filtered rows of
-// the picture, and Qt's PNG reader gives back every pixel.
+// the picture, and Qt's PNG reader gives back every pixel; given a row at
+// a time, it writes the same rows.
 #include <zlib.h>
 
 #include <QCoreApplication>
@@ -93,5 +94,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     if (QImage::fromData(png, "PNG").convertToFormat(QImage::Format_RGB32) != picture)
         Broken("Qt's PNG reader reads other pixels");
+
+    // Given a row at a time, the encoder's file holds the same rows.
+    QByteArray byRows;
+    FastPngRows rows(picture.width(), picture.height(), [&byRows](const char* at, qsizetype n) {
+        byRows.append(at, n);
+        return true;
+    });
+    for (int y = 0; y < picture.height(); ++y)
+        rows.addRow(reinterpret_cast<const QRgb*>(picture.constScanLine(y)),
+                    y > 0 ? reinterpret_cast<const QRgb*>(picture.constScanLine(y - 1)) : nullptr);
+    if (!rows.finish()) Broken("the rows' encoder reports a failure");
+    if (Inflated(byRows, rowBytes * picture.height()) != raw)
+        Broken("the rows' encoder filtered other bytes");
     return 0;
 }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -53,6 +54,31 @@ bool PutChunks(const FileSink& sink, const std::uint8_t* data, std::size_t size)
     for (std::size_t at = 0; at < size; at += ChunkData)
         if (!PutChunk(sink, "IDAT", data + at, std::min(ChunkData, size - at))) return false;
     return true;
+}
+
+// The signature, the header chunk and the zlib stream's header.
+bool PutHead(const FileSink& sink, int width, int height)
+{
+    std::uint8_t header[13];
+    PutBigEndian(header, static_cast<std::uint32_t>(width));
+    PutBigEndian(header + 4, static_cast<std::uint32_t>(height));
+    header[8] = 8;   // bits per sample
+    header[9] = 2;   // RGB
+    header[10] = 0;  // deflate
+    header[11] = 0;  // a filter byte per row
+    header[12] = 0;  // not interlaced
+    // zlib's header: deflate with a 32 KB window, fastest compression level.
+    const std::uint8_t zlibHeader[2] = {0x78, 0x01};
+    return sink("\x89PNG\r\n\x1a\n", 8) && PutChunk(sink, "IHDR", header, sizeof header) &&
+           PutChunk(sink, "IDAT", zlibHeader, 2);
+}
+
+// The zlib stream's checksum of the filtered rows, and the end chunk.
+bool PutTail(const FileSink& sink, uLong adler)
+{
+    std::uint8_t trailer[4];
+    PutBigEndian(trailer, static_cast<std::uint32_t>(adler));
+    return PutChunk(sink, "IDAT", trailer, 4) && PutChunk(sink, "IEND", nullptr, 0);
 }
 
 // One Format_RGB32 row as a filtered PNG row: the filter byte, then red,
@@ -156,21 +182,8 @@ bool WriteFastPng(const QImage& picture, const FileSink& sink)
             ? picture
             : picture.convertToFormat(QImage::Format_RGB32);
     const int height = rgb.height();
-    std::uint8_t header[13];
-    PutBigEndian(header, static_cast<std::uint32_t>(rgb.width()));
-    PutBigEndian(header + 4, static_cast<std::uint32_t>(height));
-    header[8] = 8;   // bits per sample
-    header[9] = 2;   // RGB
-    header[10] = 0;  // deflate
-    header[11] = 0;  // a filter byte per row
-    header[12] = 0;  // not interlaced
-    if (!sink("\x89PNG\r\n\x1a\n", 8) || !PutChunk(sink, "IHDR", header, sizeof header))
-        return false;
-
-    // zlib's header: deflate with a 32 KB window, fastest compression level.
-    const std::uint8_t zlibHeader[2] = {0x78, 0x01};
     // Read by the thread compressing ahead, to stop once the sink has failed.
-    std::atomic<bool> sinkOk{PutChunk(sink, "IDAT", zlibHeader, 2)};
+    std::atomic<bool> sinkOk{PutHead(sink, rgb.width(), height)};
     const auto written = [&](RunDeflate& deflate) {
         sinkOk = sinkOk && PutChunks(sink, deflate.data(), deflate.size());
         deflate.clearBytes();
@@ -223,9 +236,7 @@ bool WriteFastPng(const QImage& picture, const FileSink& sink)
         });
     // With an odd number of stripes, the last has none after it.
     if (nextHere < stripes && sinkOk) add(compress(nextHere, here, written));
-    std::uint8_t trailer[4];
-    PutBigEndian(trailer, static_cast<std::uint32_t>(adler));
-    return sinkOk && PutChunk(sink, "IDAT", trailer, 4) && PutChunk(sink, "IEND", nullptr, 0);
+    return sinkOk && PutTail(sink, adler);
 }
 
 QByteArray EncodeFastPng(const QImage& picture)
@@ -236,4 +247,42 @@ QByteArray EncodeFastPng(const QImage& picture)
         return true;
     });
     return out;
+}
+
+FastPngRows::FastPngRows(int width, int height, FileSink sink)
+    : sink_(std::move(sink)),
+      width_(width),
+      rowBytes_(static_cast<std::size_t>(width) * 3 + 1),
+      bandRows_(static_cast<int>(std::max<std::size_t>(1, BlockBytes / rowBytes_))),
+      band_(rowBytes_ * static_cast<std::size_t>(bandRows_) + 2),
+      sinkOk_(PutHead(sink_, width, height))
+{
+}
+
+void FastPngRows::addRow(const QRgb* row, const QRgb* above)
+{
+    if (!sinkOk_) return;
+    FilterRow(row, above, width_, band_.data() + rowBytes_ * static_cast<std::size_t>(rowsInBand_));
+    if (++rowsInBand_ == bandRows_) compressBand();
+}
+
+void FastPngRows::compressBand()
+{
+    const std::size_t size = rowBytes_ * static_cast<std::size_t>(rowsInBand_);
+    rowsInBand_ = 0;
+    if (size == 0) return;
+    adler_ = Adler32(static_cast<std::uint32_t>(adler_), band_.data(), size);
+    deflate_.addBlock(band_.data(), size);
+    sinkOk_ = PutChunks(sink_, deflate_.data(), deflate_.size());
+    deflate_.clearBytes();
+}
+
+bool FastPngRows::finish()
+{
+    if (sinkOk_) compressBand();
+    if (!sinkOk_) return false;
+    deflate_.endPart(true);
+    sinkOk_ = PutChunks(sink_, deflate_.data(), deflate_.size()) && PutTail(sink_, adler_);
+    deflate_.clearBytes();
+    return sinkOk_;
 }

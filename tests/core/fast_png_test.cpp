@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <cstdint>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "compose/picture/Adler32.h"
@@ -69,13 +70,37 @@ QImage InflateOnly(const QByteArray& png)
     return image;
 }
 
+// The picture given to FastPngRows a row at a time.
+bool WriteByRows(const QImage& picture, const FileSink& sink)
+{
+    const QImage rgb = picture.convertToFormat(QImage::Format_RGB32);
+    FastPngRows rows(rgb.width(), rgb.height(), sink);
+    for (int y = 0; y < rgb.height(); ++y)
+        rows.addRow(reinterpret_cast<const QRgb*>(rgb.constScanLine(y)),
+                    y > 0 ? reinterpret_cast<const QRgb*>(rgb.constScanLine(y - 1)) : nullptr);
+    return rows.finish();
+}
+
+QByteArray EncodeByRows(const QImage& picture)
+{
+    QByteArray out;
+    EXPECT_TRUE(WriteByRows(picture, [&out](const char* data, qsizetype size) {
+        out.append(data, size);
+        return true;
+    }));
+    return out;
+}
+
+// Whole or a row at a time, the file holds every pixel for zlib and Qt.
 void ExpectRoundTrip(const QImage& picture, const std::string& name)
 {
     const QImage rgb = picture.convertToFormat(QImage::Format_RGB32);
-    const QByteArray png = EncodeFastPng(picture);
-    EXPECT_TRUE(InflateOnly(png) == rgb) << name << " through zlib";
-    EXPECT_TRUE(QImage::fromData(png, "PNG").convertToFormat(QImage::Format_RGB32) == rgb)
-        << name << " through Qt's PNG reader";
+    for (const auto& [way, png] : {std::pair{"whole", EncodeFastPng(picture)},
+                                   std::pair{"by rows", EncodeByRows(picture)}}) {
+        EXPECT_TRUE(InflateOnly(png) == rgb) << name << ", " << way << ", through zlib";
+        EXPECT_TRUE(QImage::fromData(png, "PNG").convertToFormat(QImage::Format_RGB32) == rgb)
+            << name << ", " << way << ", through Qt's PNG reader";
+    }
 }
 
 // Smooth like a shrunk photograph, with grain, plus a flat sheet with
@@ -241,11 +266,20 @@ TEST(FastPng, AFailingSinkIsReported)
     const QImage picture = MonitorLike(1920, 2400);
     int writes = 0;
     ASSERT_TRUE(WriteFastPng(picture, [&](const char*, qsizetype) { return ++writes > 0; }));
+    int writesByRows = 0;
+    ASSERT_TRUE(WriteByRows(picture, [&](const char*, qsizetype) { return ++writesByRows > 0; }));
     for (const int accepted : {0, 1, 5, writes / 2, writes - 4, writes - 1}) {
         int calls = 0;
         EXPECT_FALSE(WriteFastPng(picture, [&](const char*, qsizetype) {
             return calls++ < accepted;
         })) << accepted;
+    }
+    for (const int accepted : {0, 1, 5, writesByRows / 2, writesByRows - 4, writesByRows - 1}) {
+        int calls = 0;
+        EXPECT_FALSE(
+            WriteByRows(picture, [&](const char*, qsizetype) { return calls++ < accepted; }))
+            << "by rows, " << accepted;
+        EXPECT_LE(calls, accepted + 1) << "nothing is written after the sink failed";
     }
 }
 
