@@ -29,17 +29,17 @@ Span United(Span a, Span b)
 
 }  // namespace
 
-Span VisibleColumnsOf(const PictureRect& rect, const QImage& canvas)
+Span VisibleColumnsOf(const PictureRect& rect, const QSize& canvas)
 {
     return OnCanvas(rect.left, rect.width, canvas.width());
 }
 
-Span VisibleRowsOf(const PictureRect& rect, const QImage& canvas)
+Span VisibleRowsOf(const PictureRect& rect, const QSize& canvas)
 {
     return OnCanvas(rect.top, rect.height, canvas.height());
 }
 
-bool IsVisible(const PictureRect& rect, const QImage& canvas)
+bool IsVisible(const PictureRect& rect, const QSize& canvas)
 {
     const Span columns = VisibleColumnsOf(rect, canvas);
     const Span rows = VisibleRowsOf(rect, canvas);
@@ -47,16 +47,17 @@ bool IsVisible(const PictureRect& rect, const QImage& canvas)
 }
 
 std::unique_ptr<AreaShrink> MakeCanvasShrink(int sourceWidth, int sourceHeight,
-                                             const PictureRect& rect, QImage& canvas,
+                                             const PictureRect& rect, const PictureTarget& target,
                                              int bytesPerPixel)
 {
+    const QSize canvas = target.size();
     const Span columns = VisibleColumnsOf(rect, canvas);
     const int count = columns.end - columns.first;
-    QRgb* const firstPixel = reinterpret_cast<QRgb*>(canvas.bits()) + rect.left + columns.first;
-    const qsizetype pixelsPerLine = canvas.bytesPerLine() / 4;
+    const int firstColumn = rect.left + columns.first;
     const int top = rect.top;
     auto sink = [=](int row, const std::uint16_t* values) {
-        QRgb* out = firstPixel + (top + row) * pixelsPerLine;
+        const int y = top + row;
+        QRgb* out = target.rowToDraw(y) + firstColumn;
         int x = 0;
 #if defined(__SSE2__)
         // Four values a pixel are already blue, green, red in memory order.
@@ -72,6 +73,7 @@ std::unique_ptr<AreaShrink> MakeCanvasShrink(int sourceWidth, int sourceHeight,
 #endif
         for (; x < count; ++x, values += bytesPerPixel)
             out[x] = qRgb(values[2], values[1], values[0]);
+        target.rowDrawn(y);
     };
     return std::make_unique<AreaShrink>(ShrinkAxis{sourceWidth, rect.width},
                                         ShrinkAxis{sourceHeight, rect.height}, bytesPerPixel,
@@ -80,9 +82,10 @@ std::unique_ptr<AreaShrink> MakeCanvasShrink(int sourceWidth, int sourceHeight,
 
 PictureRect TargetRect(const PictureTarget& target, int sourceWidth, int sourceHeight)
 {
-    if (target.fit == PictureFit::Cover)
-        return CoverPicture(sourceWidth, sourceHeight, target.canvas->width(),
-                            target.canvas->height());
+    if (target.fit == PictureFit::Cover) {
+        const QSize canvas = target.size();
+        return CoverPicture(sourceWidth, sourceHeight, canvas.width(), canvas.height());
+    }
     return PlacePicture(sourceWidth, sourceHeight);
 }
 
@@ -91,15 +94,16 @@ PictureRect TargetRect(const PictureTarget& target, int sourceWidth, int sourceH
 // pixel centres) once all have arrived. The kept part is at most the visible
 // canvas area at the source's scale, never the whole of a tall picture.
 struct TargetFills::Enlargement {
-    Enlargement(int width, int height, const PictureRect& placed, QImage& target, int pixelBytes)
-        : canvas(target),
+    Enlargement(int width, int height, const PictureRect& placed, const PictureTarget& drawn,
+                int pixelBytes)
+        : target(drawn),
           rect(placed),
           sourceWidth(width),
           sourceHeight(height),
           bytesPerPixel(pixelBytes)
     {
-        const Span columns = VisibleColumnsOf(rect, canvas);
-        const Span rows = VisibleRowsOf(rect, canvas);
+        const Span columns = VisibleColumnsOf(rect, target.size());
+        const Span rows = VisibleRowsOf(rect, target.size());
         canvasColumns = {rect.left + columns.first, rect.left + columns.end};
         canvasRows = {rect.top + rows.first, rect.top + rows.end};
         keptColumns = SourceSpan(columns, rect.width, sourceWidth);
@@ -168,9 +172,8 @@ struct TargetFills::Enlargement {
             const std::uint8_t* upper = kept.data() + static_cast<std::size_t>(v.first) * width * 3;
             const std::uint8_t* lower =
                 kept.data() + static_cast<std::size_t>(v.second) * width * 3;
-            QRgb* out =
-                reinterpret_cast<QRgb*>(canvas.scanLine(canvasRows.first + static_cast<int>(r))) +
-                canvasColumns.first;
+            const int y = canvasRows.first + static_cast<int>(r);
+            QRgb* out = target.rowToDraw(y) + canvasColumns.first;
             for (const Tap& h : across) {
                 int value[3];
                 for (int c = 0; c < 3; ++c) {
@@ -182,10 +185,11 @@ struct TargetFills::Enlargement {
                 }
                 *out++ = qRgb(value[2], value[1], value[0]);
             }
+            target.rowDrawn(y);
         }
     }
 
-    QImage& canvas;
+    const PictureTarget target;
     const PictureRect rect;
     const int sourceWidth;
     const int sourceHeight;
@@ -203,13 +207,13 @@ TargetFills::TargetFills(int sourceWidth, int sourceHeight, const PictureTargets
 {
     for (const PictureTarget& target : targets) {
         const PictureRect rect = TargetRect(target, sourceWidth, sourceHeight);
-        if (!IsVisible(rect, *target.canvas)) continue;
+        if (!IsVisible(rect, target.size())) continue;
         if (rect.width > sourceWidth || rect.height > sourceHeight)
             enlargements_.push_back(std::make_unique<Enlargement>(sourceWidth, sourceHeight, rect,
-                                                                  *target.canvas, bytesPerPixel));
+                                                                  target, bytesPerPixel));
         else
             shrinks_.push_back(
-                MakeCanvasShrink(sourceWidth, sourceHeight, rect, *target.canvas, bytesPerPixel));
+                MakeCanvasShrink(sourceWidth, sourceHeight, rect, target, bytesPerPixel));
     }
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QImage>
+#include <QSize>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -9,22 +10,14 @@
 #include "compose/picture/AreaShrink.h"
 #include "compose/picture/PlacePicture.h"
 
-// The columns and rows of `rect` that lie on the canvas, counted from the
-// rectangle's own corner (as output pixels of the picture drawn there).
-Span VisibleColumnsOf(const PictureRect& rect, const QImage& canvas);
-Span VisibleRowsOf(const PictureRect& rect, const QImage& canvas);
+// The columns and rows of `rect` that lie on a canvas of that size, counted
+// from the rectangle's own corner (as output pixels of the picture drawn
+// there).
+Span VisibleColumnsOf(const PictureRect& rect, const QSize& canvas);
+Span VisibleRowsOf(const PictureRect& rect, const QSize& canvas);
 
 // Whether anything of `rect` lands on the canvas.
-bool IsVisible(const PictureRect& rect, const QImage& canvas);
-
-// A shrink of pixels stored blue, green, red (3 bytes), or blue, green, red,
-// unused (4 bytes: QImage::Format_RGB32's memory order) from a
-// sourceWidth x sourceHeight picture into `rect` on the canvas
-// (Format_RGB32), clipped to it. `rect` must be visible and no larger than the
-// picture.
-std::unique_ptr<AreaShrink> MakeCanvasShrink(int sourceWidth, int sourceHeight,
-                                             const PictureRect& rect, QImage& canvas,
-                                             int bytesPerPixel = 4);
+bool IsVisible(const PictureRect& rect, const QSize& canvas);
 
 // How a picture is placed on a canvas it is drawn on.
 enum class PictureFit {
@@ -32,12 +25,47 @@ enum class PictureFit {
     Cover,      // covering the whole canvas, proportions kept (CoverPicture)
 };
 
-// One canvas (Format_RGB32) a picture is drawn on in a decode.
+// A canvas that is never held whole: each row is handed on as soon as it is
+// drawn (a monitor's picture, encoded as it is drawn).
+class CanvasRows {
+public:
+    virtual ~CanvasRows() = default;
+    virtual QSize size() const = 0;
+    // Memory for row y (size().width() pixels, as Format_RGB32) to draw
+    // into. Rows are drawn top to bottom, each at most once, and only the
+    // columns the picture covers are written; the rest, and a row never
+    // drawn, are black.
+    virtual QRgb* rowToDraw(int y) = 0;
+    // Row y, the last asked for, is drawn.
+    virtual void rowDrawn(int y) = 0;
+};
+
+// One canvas (Format_RGB32) a picture is drawn on in a decode: drawn on in
+// place, or, with `rows`, a canvas only handed its rows.
 struct PictureTarget {
     QImage* canvas = nullptr;
     PictureFit fit = PictureFit::Wallpaper;
+    CanvasRows* rows = nullptr;
+
+    QSize size() const { return rows != nullptr ? rows->size() : canvas->size(); }
+    QRgb* rowToDraw(int y) const
+    {
+        return rows != nullptr ? rows->rowToDraw(y) : reinterpret_cast<QRgb*>(canvas->scanLine(y));
+    }
+    void rowDrawn(int y) const
+    {
+        if (rows != nullptr) rows->rowDrawn(y);
+    }
 };
 using PictureTargets = std::vector<PictureTarget>;
+
+// A shrink of pixels stored blue, green, red (3 bytes), or blue, green, red,
+// unused (4 bytes: QImage::Format_RGB32's memory order) from a
+// sourceWidth x sourceHeight picture into `rect` on the target, clipped to
+// it. `rect` must be visible and no larger than the picture.
+std::unique_ptr<AreaShrink> MakeCanvasShrink(int sourceWidth, int sourceHeight,
+                                             const PictureRect& rect, const PictureTarget& target,
+                                             int bytesPerPixel = 4);
 
 // The rectangle a sourceWidth x sourceHeight picture takes on the target's canvas.
 PictureRect TargetRect(const PictureTarget& target, int sourceWidth, int sourceHeight);

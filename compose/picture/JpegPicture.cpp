@@ -118,9 +118,10 @@ void ConvertRow(const std::uint16_t* luma, const std::uint16_t* blue, const std:
 class PlanesTarget {
 public:
     PlanesTarget(const std::vector<JpegStream::Plane>& planes, const JpegStream& stream,
-                 const PictureRect& rect, QImage& canvas)
-        : rect_(rect), canvas_(canvas)
+                 const PictureRect& rect, const PictureTarget& target)
+        : rect_(rect), target_(target)
     {
+        const QSize canvas = target.size();
         const Span columns = VisibleColumnsOf(rect, canvas);
         visible_ = columns.end - columns.first;
         firstColumn_ = columns.first;
@@ -159,17 +160,18 @@ public:
         const int ready = *std::min_element(shrunkRows_.begin(), shrunkRows_.end());
         for (; rowsConverted_ < ready; ++rowsConverted_) {
             const int y = rect_.top + rowsConverted_;
-            if (y < 0 || y >= canvas_.height()) continue;
+            if (y < 0 || y >= canvasHeight_) continue;
             const std::size_t at = static_cast<std::size_t>(rowsConverted_ % ringRows_) * visible_;
             ConvertRow(shrunk_[0].data() + at, shrunk_[1].data() + at, shrunk_[2].data() + at,
-                       visible_,
-                       reinterpret_cast<QRgb*>(canvas_.scanLine(y)) + rect_.left + firstColumn_);
+                       visible_, target_.rowToDraw(y) + rect_.left + firstColumn_);
+            target_.rowDrawn(y);
         }
     }
 
 private:
     const PictureRect rect_;
-    QImage& canvas_;
+    const PictureTarget target_;
+    const int canvasHeight_ = target_.size().height();
     int visible_ = 0;
     int firstColumn_ = 0;
     int ringRows_ = 0;
@@ -189,14 +191,15 @@ private:
 // it is alone. The decoder fills bands of planes (and converts those pixels)
 // on this thread; the shrinks and the conversions of the shrunk rows run on
 // the second one.
-void DrawPlanes(JpegStream& stream, const std::vector<std::pair<PictureRect, QImage*>>& places,
+void DrawPlanes(JpegStream& stream,
+                const std::vector<std::pair<PictureRect, PictureTarget>>& places,
                 const PictureTargets& pixelTargets)
 {
     const std::vector<JpegStream::Plane> planes = stream.startPlanes();
     const std::size_t planeCount = planes.size();
     std::vector<std::unique_ptr<PlanesTarget>> targets;
-    for (const auto& [rect, canvas] : places)
-        targets.push_back(std::make_unique<PlanesTarget>(planes, stream, rect, *canvas));
+    for (const auto& [rect, target] : places)
+        targets.push_back(std::make_unique<PlanesTarget>(planes, stream, rect, target));
 
     // Band buffers: bands[slot][plane] points to that plane's row pointers.
     std::vector<std::vector<std::uint8_t>> memory;
@@ -311,14 +314,14 @@ void DrawJpegFile(const QString& path, const PictureTargets& targets, JpegRoute 
     // The wallpaper is drawn exactly as it would be alone: by the planes
     // when they fit it, else by whole pixels. Other targets the planes fit
     // share them; the rest get whole pixels converted from the planes.
-    std::vector<std::pair<PictureRect, QImage*>> places;
+    std::vector<std::pair<PictureRect, PictureTarget>> places;
     PictureTargets pixelTargets;
     bool wallpaperFits = true;
     for (const PictureTarget& target : targets) {
         const PictureRect rect = TargetRect(target, stream.width(), stream.height());
-        if (!IsVisible(rect, *target.canvas)) continue;
+        if (!IsVisible(rect, target.size())) continue;
         if (route == JpegRoute::Fastest && PlanesFit(stream, rect)) {
-            places.emplace_back(rect, target.canvas);
+            places.emplace_back(rect, target);
         } else {
             pixelTargets.push_back(target);
             if (target.fit == PictureFit::Wallpaper) wallpaperFits = false;

@@ -25,13 +25,14 @@ PictureCanvases NewPictureCanvases(const CanvasSizes& sizes)
     return canvases;
 }
 
-// The targets that draw onto those canvases.
-PictureTargets TargetsOf(PictureCanvases& canvases)
+// The targets that draw onto those canvases and the ones given by rows.
+PictureTargets TargetsOf(PictureCanvases& canvases, const std::vector<CanvasRows*>& coveredRows)
 {
     PictureTargets targets;
     if (!canvases.wallpaper.isNull())
         targets.push_back({&canvases.wallpaper, PictureFit::Wallpaper});
     for (QImage& canvas : canvases.covers) targets.push_back({&canvas, PictureFit::Cover});
+    for (CanvasRows* rows : coveredRows) targets.push_back({nullptr, PictureFit::Cover, rows});
     return targets;
 }
 
@@ -62,6 +63,6 @@ void DrawPictureFile(const QString& path, QImage& canvas)
 PictureCanvases DrawnPictureCanvases(const QString& path, const CanvasSizes& sizes)
 {
     PictureCanvases canvases = NewPictureCanvases(sizes);
-    DrawPictureFile(path, TargetsOf(canvases));
+    DrawPictureFile(path, TargetsOf(canvases, sizes.coveredRows));
     return canvases;
 }

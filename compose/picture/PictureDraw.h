@@ -31,11 +31,15 @@ void DrawPictureFile(const QString& path, const PictureTargets& targets);
 struct CanvasSizes {
     bool wallpaper = true;      // the 1024 x 768 wallpaper canvas, placement rules
     std::vector<QSize> covers;  // canvases the picture covers (one per monitor)
+    // Canvases the picture covers that are only handed their rows, never
+    // held (monitors' pictures encoded as they are drawn).
+    std::vector<CanvasRows*> coveredRows = {};
 };
 struct PictureCanvases {
     QImage wallpaper;            // null when not asked for
     std::vector<QImage> covers;  // in the order of CanvasSizes::covers
 };
 
-// Draws the picture file onto fresh black canvases of those sizes in one decode.
+// Draws the picture file onto fresh black canvases of those sizes in one
+// decode, and onto the canvases given by rows.
 PictureCanvases DrawnPictureCanvases(const QString& path, const CanvasSizes& sizes);

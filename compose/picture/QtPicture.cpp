@@ -53,15 +53,17 @@ qint64 DecodedBytes(QImageReader& reader, const QSize& size)
 }
 
 // Copies a picture of the rectangle's own size onto the canvas, clipped.
-void CopyInto(const QImage& picture, const PictureRect& rect, QImage& canvas)
+void CopyInto(const QImage& picture, const PictureRect& rect, const PictureTarget& target)
 {
+    const QSize canvas = target.size();
     const Span columns = VisibleColumnsOf(rect, canvas);
     for (int y = 0; y < picture.height(); ++y) {
         const int canvasY = rect.top + y;
         if (canvasY < 0 || canvasY >= canvas.height()) continue;
         const QRgb* from = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
-        QRgb* to = reinterpret_cast<QRgb*>(canvas.scanLine(canvasY)) + rect.left;
+        QRgb* to = target.rowToDraw(canvasY) + rect.left;
         for (int x = columns.first; x < columns.end; ++x) to[x] = from[x] | 0xFF000000u;
+        target.rowDrawn(canvasY);
     }
 }
 
@@ -129,7 +131,7 @@ void DrawQtPicture(const QString& path, const QByteArray& format, const PictureT
         fills.finish();
         return;
     }
-    if (IsVisible(rect, *targets.front().canvas)) CopyInto(picture, rect, *targets.front().canvas);
+    if (IsVisible(rect, targets.front().size())) CopyInto(picture, rect, targets.front());
 }
 
 void DrawQtPicture(const QString& path, const QByteArray& format, QImage& canvas)
