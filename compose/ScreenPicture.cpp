@@ -6,11 +6,12 @@
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
-#include <future>
 #include <utility>
+#include <vector>
 
 #include "compose/note/NoteFontDrawing.h"
 #include "compose/note/NoteLayout.h"
+#include "compose/note/NoteSheet.h"
 #include "compose/note/NoteSheetArt.h"
 #include "compose/picture/FastPng.h"
 #include "compose/picture/PlacePicture.h"
@@ -43,37 +44,83 @@ QFont ScaledNoteFont(const NoteFont& font, int pixelsPerInch, double scale)
     return scaled;
 }
 
+namespace {
+
+// Where the note's parts land on a monitor's picture: the sheet's corner,
+// and the date and each line of the note that shows, with the top of its
+// character cell.
+struct ScreenNoteLayout {
+    QPoint origin;
+    QFont font;
+    int ascent = 0;
+    int cellHeight = 0;
+    int left = 0;
+    std::vector<std::pair<std::int64_t, QString>> texts;
+};
+
+ScreenNoteLayout LayoutOn(const QSize& canvas, const CompositionInputs& inputs, double scale)
+{
+    ScreenNoteLayout layout;
+    layout.origin = NoteOriginOn(canvas, inputs.noteX, inputs.noteY);
+    layout.font = ScaledNoteFont(inputs.font, inputs.pixelsPerInch, scale);
+    // Measured on a picture, as the painter measures on the canvas.
+    const QImage picture(1, 1, QImage::Format_RGB32);
+    const QFontMetrics metrics(layout.font, &picture);
+    layout.ascent = metrics.ascent();
+    layout.cellHeight = metrics.ascent() + metrics.descent();
+    layout.left = layout.origin.x() + Scaled(NoteTextLeft, scale);
+    // Lines wholly off the picture cost nothing to skip and can be many.
+    const auto add = [&](std::int64_t top, const QString& text) {
+        if (text.isEmpty() || layout.left >= canvas.width() || top >= canvas.height() ||
+            top + layout.cellHeight <= 0)
+            return;
+        layout.texts.emplace_back(top, text);
+    };
+    add(layout.origin.y() + Scaled(NoteDateTop, scale), NoteDateText(inputs.today));
+    const std::int64_t advance = NoteLineAdvance(inputs.font, inputs.spacing);
+    std::int64_t lineTop = NoteFirstLineTop;
+    for (const QString& line : inputs.noteLines) {
+        add(layout.origin.y() + Scaled(lineTop, scale), line);
+        lineTop += advance;
+    }
+    return layout;
+}
+
+}  // namespace
+
 void DrawScreenNote(QImage& canvas, const CompositionInputs& inputs, double scale)
 {
-    const QPoint origin = NoteOriginOn(canvas.size(), inputs.noteX, inputs.noteY);
+    const ScreenNoteLayout layout = LayoutOn(canvas.size(), inputs, scale);
     QPainter painter(&canvas);
     painter.save();
-    painter.translate(origin);
+    painter.translate(layout.origin);
     painter.scale(scale, scale);
     PaintNoteSheet(painter);
     painter.restore();
 
-    const QFont font = ScaledNoteFont(inputs.font, inputs.pixelsPerInch, scale);
-    const QFontMetrics metrics(font, &canvas);
-    const int cellHeight = metrics.ascent() + metrics.descent();
-    painter.setFont(font);
+    painter.setFont(layout.font);
     painter.setPen(NoteFontColor(inputs.font));
     painter.setBackgroundMode(Qt::TransparentMode);
-    const int left = origin.x() + Scaled(NoteTextLeft, scale);
-    // Lines wholly off the picture cost nothing to skip and can be many.
-    const auto drawText = [&](std::int64_t top, const QString& text) {
-        if (text.isEmpty() || left >= canvas.width() || top >= canvas.height() ||
-            top + cellHeight <= 0)
-            return;
-        painter.drawText(QPoint(left, static_cast<int>(top) + metrics.ascent()), text);
-    };
-    drawText(origin.y() + Scaled(NoteDateTop, scale), NoteDateText(inputs.today));
-    const std::int64_t advance = NoteLineAdvance(inputs.font, inputs.spacing);
-    std::int64_t lineTop = NoteFirstLineTop;
-    for (const QString& line : inputs.noteLines) {
-        drawText(origin.y() + Scaled(lineTop, scale), line);
-        lineTop += advance;
+    for (const auto& [top, text] : layout.texts)
+        painter.drawText(QPoint(layout.left, static_cast<int>(top) + layout.ascent), text);
+}
+
+Span ScreenNoteRows(const QSize& canvas, const CompositionInputs& inputs, double scale)
+{
+    const ScreenNoteLayout layout = LayoutOn(canvas, inputs, scale);
+    std::int64_t top = layout.origin.y();
+    std::int64_t bottom = top + static_cast<std::int64_t>(std::ceil(NoteSheetHeight * scale));
+    for (const auto& [textTop, text] : layout.texts) {
+        top = std::min(top, textTop);
+        bottom = std::max(bottom, textTop + layout.cellHeight);
     }
+    // A cell's height more each way: smoothed edges, and glyphs that reach
+    // past their cell (accents stacked above a capital, a swash below).
+    const std::int64_t margin = layout.cellHeight + 2;
+    const auto onCanvas = [&](std::int64_t row) {
+        return static_cast<int>(std::clamp<std::int64_t>(row, 0, canvas.height()));
+    };
+    return {onCanvas(top - margin), onCanvas(bottom + margin)};
 }
 
 QString ScreenPicturePath(const QString& outputPath, int index)
@@ -87,25 +134,6 @@ void WriteScreenPicture(const QImage& picture, const QString& path)
     if (!WriteFileAtomically(
             path, [&picture](const FileSink& sink) { return WriteFastPng(picture, sink); }))
         throw QuilletError(CannotCreateFile(path));
-}
-
-MonitorPictures DrawAndWriteScreenPictures(std::vector<QImage> canvases, const Monitors& monitors,
-                                           const CompositionInputs& inputs)
-{
-    MonitorPictures pictures;
-    std::future<void> writing;
-    for (std::size_t i = 0; i < monitors.size() && i < canvases.size(); ++i) {
-        DrawScreenNote(canvases[i], inputs, monitors[i].scale);
-        // One picture encodes at a time: the previous one is waited for (its
-        // error raised) before this one starts, and its canvas then freed.
-        if (writing.valid()) writing.get();
-        const QString path = ScreenPicturePath(inputs.outputPath, static_cast<int>(i));
-        writing = std::async(std::launch::async, [picture = std::exchange(canvases[i], QImage()),
-                                                  path] { WriteScreenPicture(picture, path); });
-        pictures.push_back({monitors[i], path});
-    }
-    if (writing.valid()) writing.get();
-    return pictures;
 }
 
 MonitorPictures DrawScreenPictures(std::vector<QImage> canvases, const Monitors& monitors,

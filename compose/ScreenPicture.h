@@ -10,6 +10,7 @@
 
 #include "compose/ComposeWallpaper.h"
 #include "compose/Monitor.h"
+#include "compose/picture/AreaShrink.h"
 
 // The pictures composed for each monitor at its own size ("Full Screen
 // Display"): the picture covering the monitor, the note at the place it has
@@ -26,8 +27,13 @@ QFont ScaledNoteFont(const NoteFont& font, int pixelsPerInch, double scale);
 // Draws the note sheet, the date and the note's lines on a monitor's picture
 // at the monitor's scale: the sheet by code, the text in the scaled font,
 // each display line as given (wrapped at scale 1) at its scaled place.
-// Needs the application object, on its thread.
+// Needs the application object; it only paints a QImage, so any thread may.
 void DrawScreenNote(QImage& canvas, const CompositionInputs& inputs, double scale);
+
+// The rows of a monitor's picture that DrawScreenNote may paint: those of
+// the sheet and of each line drawn, with room to spare for glyphs that
+// reach past their cells.
+Span ScreenNoteRows(const QSize& canvas, const CompositionInputs& inputs, double scale);
 
 // "OutTest-screen<index>.png" in the output's folder.
 QString ScreenPicturePath(const QString& outputPath, int index);
@@ -37,15 +43,7 @@ QString ScreenPicturePath(const QString& outputPath, int index);
 void WriteScreenPicture(const QImage& picture, const QString& path);
 
 // Draws the note on each monitor's canvas (canvases[i] belongs to
-// monitors[i]) and writes it to ScreenPicturePath(inputs.outputPath, i): each
-// picture is encoded on a second thread while the next one's note is drawn,
-// and its canvas freed once written. Returns the pictures in monitor order.
-// Throws as WriteScreenPicture; an error ends the sequence.
-MonitorPictures DrawAndWriteScreenPictures(std::vector<QImage> canvases, const Monitors& monitors,
-                                           const CompositionInputs& inputs);
-
-// Draws the note on each monitor's canvas as DrawAndWriteScreenPictures does
-// and keeps the canvases as the pictures' pixels, for a desktop that takes
-// them: nothing is encoded or written. Returns the pictures in monitor order.
+// monitors[i]) and keeps the canvases as the pictures' pixels, for a
+// desktop that takes them: nothing is encoded or written. Returns the pictures in monitor order.
 MonitorPictures DrawScreenPictures(std::vector<QImage> canvases, const Monitors& monitors,
                                    const CompositionInputs& inputs);

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "compose/ScreenPicture.h"
+#include "compose/ScreenPictureFile.h"
 #include "desktop/MonitorLimits.h"
 #include "util/FolderLock.h"
 
@@ -28,15 +29,28 @@ QString SaveWallpaper(const CompositionInputs& inputs, int wallStyleIndex, Deskt
     const Monitors monitors = desktop != nullptr && wallStyleIndex == FullScreenDisplay
                                   ? desktop->monitors()
                                   : Monitors{};
-    PictureCanvases canvases = picture(CanvasSizesFor(wallStyleIndex, monitors));
-    const QString output = DrawNoteAndWrite(canvases.wallpaper, inputs);
-    canvases.wallpaper = QImage();
-    // The canvases are moved along, never copied: each one is let go as soon
-    // as it is written, or as soon as the desktop has drawn from it.
-    MonitorPictures pictures =
-        desktop != nullptr && desktop->takesMonitorPixels()
-            ? DrawScreenPictures(std::move(canvases.covers), monitors, inputs)
-            : DrawAndWriteScreenPictures(std::move(canvases.covers), monitors, inputs);
+    const CanvasSizes sizes = CanvasSizesFor(wallStyleIndex, monitors);
+    QString output;
+    MonitorPictures pictures;
+    if (desktop != nullptr && desktop->takesMonitorPixels()) {
+        // The canvases are moved along, never copied: each one is let go as
+        // soon as the desktop has drawn from it.
+        PictureCanvases canvases = picture(sizes);
+        output = DrawNoteAndWrite(canvases.wallpaper, inputs);
+        canvases.wallpaper = QImage();
+        pictures = DrawScreenPictures(std::move(canvases.covers), monitors, inputs);
+    } else {
+        // Monitors' pictures go to their files as they are drawn; the
+        // wallpaper is written first, they are put in place after it.
+        CanvasSizes drawn = sizes;
+        drawn.covers.clear();
+        pictures =
+            WriteScreenPicturesAsDrawn(monitors, inputs, [&](const std::vector<CanvasRows*>& rows) {
+                drawn.coveredRows = rows;
+                PictureCanvases canvases = picture(drawn);
+                output = DrawNoteAndWrite(canvases.wallpaper, inputs);
+            });
+    }
     if (desktop != nullptr) desktop->setWallpaper(output, std::move(pictures));
     return output;
 }

@@ -30,8 +30,7 @@ public:
 };
 
 // The canvases of the given sizes with the picture drawn on them in one
-// decode: drawn there and then (DrawnPictureCanvases), or taken from a
-// drawing that started earlier.
+// decode, the canvases given by rows included (DrawnPictureCanvases).
 using PictureCanvas = std::function<PictureCanvases(const CanvasSizes& sizes)>;
 
 // The canvas sizes a save draws: the wallpaper, and for "Full Screen

@@ -4,12 +4,15 @@
 #include <QDir>
 #include <QFontMetrics>
 #include <QPainter>
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <utility>
 #include <vector>
 
 #include "compose/ScreenPicture.h"
+#include "compose/ScreenPictureFile.h"
 #include "compose/note/NoteFontDrawing.h"
 #include "compose/note/NoteSheet.h"
 #include "compose/note/NoteSheetArt.h"
@@ -360,6 +363,127 @@ TEST_F(SaveFullScreenTest, AnUnwritableMonitorPictureEndsTheSave)
         EXPECT_TRUE(e.text().contains(QStringLiteral("OutTest-screen1.png")));
     }
     EXPECT_EQ(desktop.wallpapersSet, 0);
+}
+
+// Each monitor's picture is written as the decode draws it, never held
+// whole; it must still be, pixel for pixel, the picture drawn whole with
+// the note drawn on it: with the note anywhere on the screen or partly off
+// it, lines running below the sheet or above it, large and scaled fonts,
+// glyphs reaching past their cells, and every kind of picture reader.
+struct StreamedCase {
+    const char* name;
+    const char* picture;  // cells.jpg, small.jpg, cells.bmp, cells.png
+    std::int16_t noteX;
+    std::int16_t noteY;
+    std::int16_t fontHeight;
+    std::int16_t spacing;
+    QStringList lines;
+};
+
+TEST_F(SaveFullScreenTest, PicturesWrittenAsDrawnAreTheWholeCanvasWithItsNote)
+{
+    WriteJpeg(scratch.file(QStringLiteral("cells.jpg")), Cells(2400, 1600), 92);
+    WriteJpeg(scratch.file(QStringLiteral("small.jpg")), Cells(640, 400), 92);
+    WriteBmp(scratch.file(QStringLiteral("cells.bmp")), Cells(1700, 1300));
+    ASSERT_TRUE(Cells(1300, 1700).save(scratch.file(QStringLiteral("cells.png")), "PNG"));
+    const QStringList many = [] {
+        QStringList lines;
+        for (int i = 0; i < 120; ++i) lines << QStringLiteral("Line %1 of a long note").arg(i);
+        return lines;
+    }();
+    // Marks stacked far above and below their letters: glyphs taller than the cell.
+    const QString stacked =
+        QString::fromUtf8("\u00C5\u0301\u0308\u0303\u0301\u0308 g\u0327\u0328\u0325\u0323\u0324y");
+    const StreamedCase cases[] = {
+        {"usual place", "cells.jpg", 700, 400, -12, 0, {QStringLiteral("Buy milk")}},
+        {"top left corner", "cells.jpg", 0, 0, -12, 0, {QStringLiteral("Call Anna")}},
+        {"partly off the bottom right", "cells.jpg", 950, 700, -16, 0, {QStringLiteral("Bank")}},
+        {"off the screen", "cells.jpg", 2000, 2000, -12, 0, {QStringLiteral("Nowhere")}},
+        {"many lines below the sheet", "cells.jpg", 100, 50, -14, 4, many},
+        {"lines climbing above the sheet", "cells.jpg", 300, 500, -12, 40, many.mid(0, 20)},
+        {"large font, stacked accents", "cells.jpg", 200, 300, -72, 0, {stacked, stacked}},
+        {"small picture enlarged", "small.jpg", 400, 200, -12, 0, {QStringLiteral("Dentist")}},
+        {"bitmap", "cells.bmp", 600, 600, -12, 0, {QStringLiteral("Post")}},
+        {"PNG through Qt", "cells.png", 30, 690, -12, 0, {QStringLiteral("Keys")}},
+    };
+    desktop.screens = {{QStringLiteral("A"), QRect(0, 0, 1920, 1080), 1},
+                       {QStringLiteral("B"), QRect(1920, 0, 1280, 1024), 1.25},
+                       {QStringLiteral("C"), QRect(3200, 0, 2560, 1440), 2}};
+    for (const StreamedCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        inputs.picturePath = scratch.file(QString::fromLatin1(c.picture));
+        inputs.noteX = c.noteX;
+        inputs.noteY = c.noteY;
+        inputs.font.height = c.fontHeight;
+        inputs.spacing = c.spacing;
+        inputs.noteLines = c.lines;
+        Save(QStringLiteral("streamed"), FullScreenDisplay);
+        ASSERT_EQ(desktop.pictures.size(), 3u);
+
+        // The same decode: the wallpaper beside the monitors decides the JPEG's route.
+        CanvasSizes sizes;
+        for (const Monitor& screen : desktop.screens)
+            sizes.covers.push_back(screen.geometry.size());
+        PictureCanvases whole = DrawnPictureCanvases(inputs.picturePath, sizes);
+        for (std::size_t i = 0; i < 3; ++i) {
+            DrawScreenNote(whole.covers[i], inputs, desktop.screens[i].scale);
+            const QImage written =
+                QImage(desktop.pictures[i].path, "PNG").convertToFormat(QImage::Format_RGB32);
+            ASSERT_EQ(written.size(), whole.covers[i].size()) << "monitor " << i;
+            int differing = 0;
+            for (int y = 0; y < written.height(); ++y)
+                differing += std::memcmp(written.constScanLine(y), whole.covers[i].constScanLine(y),
+                                         static_cast<std::size_t>(written.width()) * 4) != 0;
+            EXPECT_EQ(differing, 0) << "rows differ on monitor " << i;
+        }
+    }
+}
+
+// Rows a reader never draws are black; the note is drawn all the same.
+TEST_F(SaveFullScreenTest, RowsNeverDrawnAreBlackUnderTheNote)
+{
+    const ScratchDir dir;
+    inputs.outputPath = dir.file(QStringLiteral("OutTest.BMP"));
+    inputs.noteX = 10;
+    inputs.noteY = 10;
+    const Monitors screens = {{QStringLiteral("A"), QRect(0, 0, 800, 600), 1}};
+    const MonitorPictures pictures =
+        WriteScreenPicturesAsDrawn(screens, inputs, [](const std::vector<CanvasRows*>& rows) {
+            ASSERT_EQ(rows.size(), 1u);
+            // Only rows 5 and 300 to 309, and only their middle columns.
+            for (const int y : {5, 300, 301, 302, 303, 304, 305, 306, 307, 308, 309}) {
+                QRgb* row = rows[0]->rowToDraw(y);
+                std::fill(row + 100, row + 700, qRgb(200, 30, 30));
+                rows[0]->rowDrawn(y);
+            }
+        });
+    ASSERT_EQ(pictures.size(), 1u);
+    QImage expected(800, 600, QImage::Format_RGB32);
+    expected.fill(Qt::black);
+    for (const int y : {5, 300, 301, 302, 303, 304, 305, 306, 307, 308, 309})
+        for (int x = 100; x < 700; ++x) expected.setPixel(x, y, qRgb(200, 30, 30));
+    DrawScreenNote(expected, inputs, 1);
+    EXPECT_TRUE(QImage(pictures[0].path, "PNG").convertToFormat(QImage::Format_RGB32) == expected);
+}
+
+// A picture found damaged after the monitors' files were opened leaves the
+// previous pictures as they were and no temporary file beside them.
+TEST_F(SaveFullScreenTest, ADamagedPictureLeavesThePreviousPicturesAlone)
+{
+    Save(QStringLiteral("full"), FullScreenDisplay);
+    const QDir folder(scratch.file(QStringLiteral("full")));
+    const QStringList before = folder.entryList(QDir::Files | QDir::Hidden);
+    const QByteArray screen0 = ReadAll(folder.filePath(QStringLiteral("OutTest-screen0.png")));
+
+    // A JPEG cut off inside its header: its size is known, its data is not.
+    QByteArray jpeg = ReadAll(inputs.picturePath);
+    jpeg.truncate(jpeg.indexOf("\xFF\xDA"));
+    ASSERT_GT(jpeg.size(), 100);
+    inputs.picturePath = scratch.file(QStringLiteral("damaged.jpg"));
+    WriteAll(inputs.picturePath, jpeg);
+    EXPECT_THROW(Save(QStringLiteral("full"), FullScreenDisplay), QuilletError);
+    EXPECT_EQ(folder.entryList(QDir::Files | QDir::Hidden), before);
+    EXPECT_TRUE(ReadAll(folder.filePath(QStringLiteral("OutTest-screen0.png"))) == screen0);
 }
 
 }  // namespace
