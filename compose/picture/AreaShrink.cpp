@@ -27,8 +27,9 @@ std::int64_t CumulativeWeight(std::int64_t t, std::int64_t span, int bits)
 }
 
 // uint8 x uint16 -> uint32 products: kept in their own loop so the compiler
-// turns them into vector multiplies.
-void AccumulateRow(std::uint32_t* sums, const std::uint8_t* row, std::uint32_t weight, int count)
+// turns them into vector multiplies; a weight known to fit 16 bits lets it
+// take eight products from a pair of 16-bit multiplies.
+void AccumulateRow(std::uint32_t* sums, const std::uint8_t* row, std::uint16_t weight, int count)
 {
     for (int i = 0; i < count; ++i) sums[i] += static_cast<std::uint32_t>(row[i]) * weight;
 }
@@ -66,7 +67,7 @@ void AccumulateTwoRows(std::uint32_t* sums, const std::uint8_t* first, std::uint
                    static_cast<std::uint32_t>(second[i]) * secondWeight;
 }
 
-void StartRow(std::uint32_t* sums, const std::uint8_t* row, std::uint32_t weight, int count)
+void StartRow(std::uint32_t* sums, const std::uint8_t* row, std::uint16_t weight, int count)
 {
     for (int i = 0; i < count; ++i) sums[i] = static_cast<std::uint32_t>(row[i]) * weight;
 }
@@ -132,6 +133,40 @@ void CombineFours(const std::uint32_t* sums, const std::int32_t* tapFirst, std::
 }
 #endif
 
+#if defined(__SSE2__)
+// CombineColumns for one value a pixel (a plane). A pixel's taps are
+// neighbouring sums, so four at a time are read with their weights, the
+// lanes past the taps masked off (they read the zeros kept after the sums
+// and the weights), and multiplied in pairs into 64-bit lanes.
+template <int Taps>
+void CombineOnes(const std::uint32_t* sums, const std::int32_t* tapFirst, std::size_t pixels,
+                 const std::uint32_t* weights, int shift, std::uint16_t* out)
+{
+    static_assert(Taps >= 1 && Taps <= 8, "up to two reads of four");
+    constexpr int Reads = (Taps + 3) / 4;
+    const auto lane = [](int i) { return i < Taps ? -1 : 0; };
+    const __m128i kept[2] = {_mm_set_epi32(lane(3), lane(2), lane(1), lane(0)),
+                             _mm_set_epi32(lane(7), lane(6), lane(5), lane(4))};
+    const std::uint64_t half = std::uint64_t{1} << (shift - 1);
+    for (std::size_t x = 0; x < pixels; ++x, weights += Taps) {
+        const std::uint32_t* pixel = sums + tapFirst[x];
+        __m128i total = _mm_setzero_si128();
+        for (int r = 0; r < Reads; ++r) {
+            const __m128i values = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixel + 4 * r));
+            const __m128i weight = _mm_and_si128(
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(weights + 4 * r)), kept[r]);
+            total = _mm_add_epi64(total, _mm_mul_epu32(values, weight));
+            total = _mm_add_epi64(
+                total, _mm_mul_epu32(_mm_srli_epi64(values, 32), _mm_srli_epi64(weight, 32)));
+        }
+        total = _mm_add_epi64(total, _mm_unpackhi_epi64(total, total));
+        std::uint64_t sum;
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(&sum), total);
+        out[x] = static_cast<std::uint16_t>((sum + half) >> shift);
+    }
+}
+#endif
+
 #if defined(QUILLET_AVX2_COMBINE)
 // CombineFours for two output pixels at once, on machines with AVX2: each
 // 256-bit register holds both pixels' sums, so every multiply does the work
@@ -174,6 +209,63 @@ __attribute__((target("avx2"))) void CombineFoursByTwos(const std::uint32_t* sum
     if (x < pixels) CombineFours<Channels, Taps>(sums, tapFirst + x, 1, weights, shift, out);
 }
 
+// The weighted sums of up to four taps in each half of a 256-bit register
+// (the lanes past the taps masked off), each half's total in its low lane.
+__attribute__((target("avx2"))) inline __m256i HalfTotals(__m256i values, __m256i weights,
+                                                          __m256i kept)
+{
+    const __m256i weight = _mm256_and_si256(weights, kept);
+    const __m256i both = _mm256_add_epi64(
+        _mm256_mul_epu32(values, weight),
+        _mm256_mul_epu32(_mm256_srli_epi64(values, 32), _mm256_srli_epi64(weight, 32)));
+    return _mm256_add_epi64(both, _mm256_unpackhi_epi64(both, both));
+}
+
+// CombineOnes with 256-bit registers: up to four taps, two output pixels
+// at once, each in its half; five to eight, a pixel's taps in one read.
+template <int Taps>
+__attribute__((target("avx2"))) void CombineOnesWide(const std::uint32_t* sums,
+                                                     const std::int32_t* tapFirst,
+                                                     std::size_t pixels,
+                                                     const std::uint32_t* weights, int shift,
+                                                     std::uint16_t* out)
+{
+    static_assert(Taps >= 1 && Taps <= 8, "one read of eight");
+    constexpr bool Pairs = Taps <= 4;
+    int lanes[8];
+    for (int i = 0; i < 8; ++i) lanes[i] = (Pairs ? i % 4 : i) < Taps ? -1 : 0;
+    const __m256i kept = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(lanes));
+    const std::uint64_t half = std::uint64_t{1} << (shift - 1);
+    std::size_t x = 0;
+    if constexpr (Pairs) {
+        for (; x + 2 <= pixels; x += 2, weights += 2 * Taps) {
+            const __m256i values = _mm256_inserti128_si256(
+                _mm256_castsi128_si256(
+                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(sums + tapFirst[x]))),
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(sums + tapFirst[x + 1])), 1);
+            const __m256i weight = _mm256_inserti128_si256(
+                _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(weights))),
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(weights + Taps)), 1);
+            const __m256i total = HalfTotals(values, weight, kept);
+            out[x] = static_cast<std::uint16_t>(
+                (static_cast<std::uint64_t>(_mm256_extract_epi64(total, 0)) + half) >> shift);
+            out[x + 1] = static_cast<std::uint16_t>(
+                (static_cast<std::uint64_t>(_mm256_extract_epi64(total, 2)) + half) >> shift);
+        }
+        if (x < pixels) CombineOnes<Taps>(sums, tapFirst + x, pixels - x, weights, shift, out + x);
+    } else {
+        for (; x < pixels; ++x, weights += Taps) {
+            const __m256i total =
+                HalfTotals(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(sums + tapFirst[x])),
+                           _mm256_loadu_si256(reinterpret_cast<const __m256i*>(weights)), kept);
+            out[x] = static_cast<std::uint16_t>(
+                (static_cast<std::uint64_t>(_mm256_extract_epi64(total, 0)) +
+                 static_cast<std::uint64_t>(_mm256_extract_epi64(total, 2)) + half) >>
+                shift);
+        }
+    }
+}
+
 bool HasAvx2()
 {
     static const bool has = __builtin_cpu_supports("avx2");
@@ -204,6 +296,14 @@ void CombineColumnsOf(const std::uint32_t* sums, const std::vector<std::int32_t>
 #endif
             CombineFours<Channels, Taps>(sums, tapFirst.data(), tapFirst.size(), weights, shift,
                                          out);
+        } else if constexpr (Channels == 1) {
+#if defined(QUILLET_AVX2_COMBINE)
+            if (HasAvx2()) {
+                CombineOnesWide<Taps>(sums, tapFirst.data(), tapFirst.size(), weights, shift, out);
+                return;
+            }
+#endif
+            CombineOnes<Taps>(sums, tapFirst.data(), tapFirst.size(), weights, shift, out);
         }
 #endif
         else
@@ -318,7 +418,9 @@ AreaShrink::AreaShrink(ShrinkAxis across, ShrinkAxis down, int channels, Span co
     }
 
     const int readColumns = sourceColumns_.end - sourceColumns_.first;
-    accumulated_.assign(static_cast<std::size_t>(readColumns + tapCount_) * channels, 0);
+    // Zeros past the sums and the weights for the combines' whole reads.
+    accumulated_.assign(static_cast<std::size_t>(readColumns + tapCount_) * channels + 8, 0);
+    tapWeights_.resize(tapWeights_.size() + 8, 0);
     finished_.resize(static_cast<std::size_t>(visibleColumns_) * channels + 1);
 }
 
@@ -346,7 +448,7 @@ void AreaShrink::addOneRow(const std::uint8_t* row)
     if (showsRow(y + 1)) StartRow(accumulated_.data(), read, rowWeightNext_[r], readValues());
 }
 
-void AreaShrink::accumulate(const std::uint8_t* read, std::uint32_t weight)
+void AreaShrink::accumulate(const std::uint8_t* read, std::uint16_t weight)
 {
     if (keptRow_ != nullptr && weight <= MostPairedWeight && keptWeight_ <= MostPairedWeight) {
         AccumulateTwoRows(accumulated_.data(), keptRow_, keptWeight_, read, weight, readValues());

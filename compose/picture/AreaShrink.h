@@ -72,7 +72,7 @@ private:
     void addOneRow(const std::uint8_t* row);
     // Adds a row's share to the current output row's sums, keeping it
     // until a second share comes to add both in one pass.
-    void accumulate(const std::uint8_t* read, std::uint32_t weight);
+    void accumulate(const std::uint8_t* read, std::uint16_t weight);
     void addKeptRow();
     void finishOutputRow(int y);
 
@@ -104,7 +104,7 @@ private:
     int sourceRow_ = 0;
     // A share accumulate() keeps, or none.
     const std::uint8_t* keptRow_ = nullptr;
-    std::uint32_t keptWeight_ = 0;
+    std::uint16_t keptWeight_ = 0;
     // The current output row, per value of the source columns read, and
     // tapCount_ pixels of zeros beyond them for the padded taps.
     std::vector<std::uint32_t> accumulated_;

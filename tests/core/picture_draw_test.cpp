@@ -244,16 +244,18 @@ std::string Differences(const QImage& a, const QImage& b)
 
 TEST(AreaShrink, PixelsShrinkAsEachOfTheirValuesAlone)
 {
-    // Three or four values a pixel are combined several at a time; each
-    // must come out as the same shrink of that value alone. From a picture
-    // kept at its size to one taking more taps than the unrolled combines.
+    // Three or four values a pixel are combined several at a time, and a
+    // value alone (a plane) several taps at a time; five values a pixel go
+    // one value and one tap at a time. Each value must come out as the same
+    // shrink of that value alone. From a picture kept at its size, through
+    // every tap count the combines unroll, to one taking more.
     struct Case {
         int sw, sh, ow, oh;
     };
-    for (const int channels : {3, 4}) {
-        for (const Case c :
-             {Case{9, 4, 9, 4}, Case{61, 7, 40, 5}, Case{101, 9, 43, 4}, Case{97, 8, 31, 3},
-              Case{203, 9, 34, 2}, Case{300, 6, 30, 1}, Case{1000, 3, 7, 1}}) {
+    for (const int channels : {3, 4, 5}) {
+        for (const Case c : {Case{9, 4, 9, 4}, Case{61, 7, 40, 5}, Case{101, 9, 43, 4},
+                             Case{97, 8, 31, 3}, Case{203, 9, 34, 2}, Case{130, 3, 20, 1},
+                             Case{215, 5, 30, 2}, Case{300, 6, 30, 1}, Case{1000, 3, 7, 1}}) {
             SCOPED_TRACE(testing::Message() << channels << " values, " << c.sw << " -> " << c.ow);
             const auto rows = RandomRows(c.sw * channels, c.sh, static_cast<std::uint32_t>(c.sw));
             std::vector<std::vector<int>> pixels(static_cast<std::size_t>(c.oh));
