@@ -259,12 +259,24 @@ void RunDeflate::addBlock(const std::uint8_t* data, std::size_t size)
             std::uint32_t starts = repeats;
             for (int k = 1; k < ShortestRun; ++k) starts &= repeats >> k;
             starts &= 0xFFFF;
-            const int literals = starts == 0 ? 16 : __builtin_ctz(starts);
+            if (starts == 0) {
+                // The usual case, spelled out: sixteen counts, four to a table.
+                const std::uint8_t* literal = data + i;
+                for (int k = 0; k < 16; k += 4, literal += 4) {
+                    ++counts[literal[0]];
+                    ++counts[RunToken + literal[1]];
+                    ++counts[2 * RunToken + literal[2]];
+                    ++counts[3 * RunToken + literal[3]];
+                }
+                i += 16;
+                continue;
+            }
+            const int literals = __builtin_ctz(starts);
             for (int k = 0; k < literals; ++k)
                 ++counts[static_cast<std::size_t>(k & 3) * RunToken +
                          data[i + static_cast<std::size_t>(k)]];
             i += static_cast<std::size_t>(literals);
-            if (starts != 0) break;
+            break;
         }
         if (i >= size) break;
 #endif
