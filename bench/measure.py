@@ -8,7 +8,8 @@ resident memory.
     measure.py RUNS CASE TOOL COMMAND [ARG...] [--also TOOL COMMAND [ARG...]]...
 
 Taking turns puts every command under the same load of the machine, so the
-ratios between them hold even when the absolute figures drift.
+ratios between them hold even when the absolute figures drift; the turns
+rotate, so that no command always runs after the same one.
 """
 import json
 import os
@@ -53,8 +54,13 @@ def main():
     for _, command in tools:
         run_once(command)  # warm-up: file cache, fonts, dynamic linker
     samples = {tool: [] for tool, _ in tools}
-    for _ in range(runs):
-        for tool, command in tools:
+    # Each round starts one tool further on, so that every tool follows
+    # every other equally often: a run right after a heavy one (ImageMagick
+    # freeing 400 MB and leaving its files to be written out) costs more
+    # system time, and a fixed order would lay that on one tool alone.
+    for turn in range(runs):
+        for k in range(len(tools)):
+            tool, command = tools[(turn + k) % len(tools)]
             samples[tool].append(run_once(command))
     for tool, _ in tools:
         taken = samples[tool]
