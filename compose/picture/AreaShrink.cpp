@@ -191,9 +191,17 @@ __attribute__((target("avx2"))) void CombineFoursByTwos(const std::uint32_t* sum
                 _mm256_castsi128_si256(
                     _mm_loadu_si128(reinterpret_cast<const __m128i*>(left + t * Channels))),
                 _mm_loadu_si128(reinterpret_cast<const __m128i*>(right + t * Channels)), 1);
-            const __m256i weight =
-                _mm256_set_m128i(_mm_set1_epi32(static_cast<int>(weights[Taps + t])),
-                                 _mm_set1_epi32(static_cast<int>(weights[t])));
+            __m256i weight;
+            if constexpr (Taps <= 4) {
+                // Both pixels' weights are in one read; each tap's pair is
+                // spread over its pixel's half in one permute.
+                const __m256i both = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(weights));
+                weight = _mm256_permutevar8x32_epi32(
+                    both, _mm256_set_epi32(Taps + t, Taps + t, Taps + t, Taps + t, t, t, t, t));
+            } else {
+                weight = _mm256_set_m128i(_mm_set1_epi32(static_cast<int>(weights[Taps + t])),
+                                          _mm_set1_epi32(static_cast<int>(weights[t])));
+            }
             even = _mm256_add_epi64(even, _mm256_mul_epu32(values, weight));
             odd = _mm256_add_epi64(odd, _mm256_mul_epu32(_mm256_srli_epi64(values, 32), weight));
         }
