@@ -44,7 +44,7 @@ private:
     void encode(const QRgb* row);
 
     QSize size_;
-    const CompositionInputs& inputs_;
+    const CompositionInputs inputs_;
     double scale_;
     AtomicFile file_;
     std::optional<FastPngRows> png_;

@@ -40,14 +40,12 @@ QString SaveWallpaper(const CompositionInputs& inputs, int wallStyleIndex, Deskt
         canvases.wallpaper = QImage();
         pictures = DrawScreenPictures(std::move(canvases.covers), monitors, inputs);
     } else {
-        // Monitors' pictures go to their files as they are drawn; the
-        // wallpaper is written first, they are put in place after it.
-        CanvasSizes drawn = sizes;
-        drawn.covers.clear();
+        // Monitors' pictures go to their files as they are drawn, given by
+        // rows instead of canvases; the wallpaper is written first, they are
+        // put in place after it.
         pictures =
             WriteScreenPicturesAsDrawn(monitors, inputs, [&](const std::vector<CanvasRows*>& rows) {
-                drawn.coveredRows = rows;
-                PictureCanvases canvases = picture(drawn);
+                PictureCanvases canvases = picture(CanvasSizes{sizes.wallpaper, {}, rows});
                 output = DrawNoteAndWrite(canvases.wallpaper, inputs);
             });
     }

@@ -40,8 +40,9 @@ CanvasSizes CanvasSizesFor(int wallStyleIndex, const Monitors& monitors);
 
 // The wallpaper half of "Save & Close", in its order: the desktop values,
 // the composition (picture, note, output file), for "Full Screen Display"
-// with known monitors a picture per monitor (ScreenPicture.h: written as a
-// file each, or kept as pixels for a desktop that takes them), the
+// with known monitors a picture per monitor (written to a file each as the
+// decode draws it, ScreenPictureFile.h, and put in place after the output;
+// or kept as pixels for a desktop that takes them, ScreenPicture.h), the
 // wallpaper. Without `desktop` it only composes the output. Saves to the
 // same output folder, in this process or another, take turns. Returns the
 // output path. An error ends it at the failing step: the steps after it do
