@@ -13,11 +13,7 @@
 #include "compose/note/NoteLayout.h"
 #include "compose/note/NoteSheet.h"
 #include "compose/note/NoteSheetArt.h"
-#include "compose/picture/FastPng.h"
 #include "compose/picture/PlacePicture.h"
-#include "util/AtomicFile.h"
-#include "util/FileErrors.h"
-#include "util/QuilletError.h"
 
 namespace {
 
@@ -127,13 +123,6 @@ QString ScreenPicturePath(const QString& outputPath, int index)
 {
     return QFileInfo(outputPath).absolutePath() +
            QStringLiteral("/OutTest-screen%1.png").arg(index);
-}
-
-void WriteScreenPicture(const QImage& picture, const QString& path)
-{
-    if (!WriteFileAtomically(
-            path, [&picture](const FileSink& sink) { return WriteFastPng(picture, sink); }))
-        throw QuilletError(CannotCreateFile(path));
 }
 
 MonitorPictures DrawScreenPictures(std::vector<QImage> canvases, const Monitors& monitors,

@@ -38,10 +38,6 @@ Span ScreenNoteRows(const QSize& canvas, const CompositionInputs& inputs, double
 // "OutTest-screen<index>.png" in the output's folder.
 QString ScreenPicturePath(const QString& outputPath, int index);
 
-// Writes the picture as a PNG, replacing the file atomically.
-// Throws QuilletError "Cannot create file %s".
-void WriteScreenPicture(const QImage& picture, const QString& path);
-
 // Draws the note on each monitor's canvas (canvases[i] belongs to
 // monitors[i]) and keeps the canvases as the pictures' pixels, for a
 // desktop that takes them: nothing is encoded or written. Returns the pictures in monitor order.

@@ -6,6 +6,7 @@
 
 #include "compose/ScreenPicture.h"
 #include "compose/picture/LargeBlock.h"
+#include "compose/picture/PictureDraw.h"
 #include "util/FileErrors.h"
 #include "util/QuilletError.h"
 
@@ -94,4 +95,12 @@ MonitorPictures WriteScreenPicturesAsDrawn(
         pictures.push_back({monitors[i], files[i]->path()});
     }
     return pictures;
+}
+
+void WriteScreenPictureAsDrawn(const QString& path, const Monitor& monitor,
+                               const CompositionInputs& inputs)
+{
+    ScreenPictureFile file(path, monitor, inputs);
+    DrawnPictureCanvases(inputs.picturePath, CanvasSizes{false, {}, {&file}});
+    if (!file.finish()) throw QuilletError(CannotCreateFile(path));
 }

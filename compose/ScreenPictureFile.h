@@ -66,3 +66,9 @@ private:
 MonitorPictures WriteScreenPicturesAsDrawn(
     const Monitors& monitors, const CompositionInputs& inputs,
     const std::function<void(const std::vector<CanvasRows*>& pictures)>& draw);
+
+// The same for one monitor's picture alone, written to `path` as the
+// picture file (inputs.picturePath) is decoded. Throws as DrawPictureFile,
+// and QuilletError "Cannot create file %s".
+void WriteScreenPictureAsDrawn(const QString& path, const Monitor& monitor,
+                               const CompositionInputs& inputs);

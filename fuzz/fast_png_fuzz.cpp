@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The monitor pictures' PNG encoder on any pixels: the file it writes
 // inflates with zlib (checksums included) to exactly the filtered rows of
-// the picture, and Qt's PNG reader gives back every pixel; given a row at
-// a time, it writes the same rows.
+// the picture, and Qt's PNG reader gives back every pixel.
 #include <zlib.h>
 
 #include <QCoreApplication>
@@ -23,7 +22,7 @@ std::uint32_t BigEndian(const char* at)
 
 // The first two bytes choose the width, the third how often the rows repeat
 // down the picture (once, or for an eighth of its values 1 to 1024 times, up
-// to 768 KB of rows: pictures of several deflate blocks and stripes, with
+// to 768 KB of rows: pictures of several deflate blocks and chunks, with
 // long runs where rows repeat); the rest are the pixels' red, green and
 // blue, row by row.
 QImage PictureOf(const std::uint8_t* data, std::size_t size)
@@ -78,7 +77,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     const QImage picture = PictureOf(data, size);
     if (picture.isNull()) return 0;
-    const QByteArray png = EncodeFastPng(picture);
+    QByteArray png;
+    FastPngRows rows(picture.width(), picture.height(), [&png](const char* at, qsizetype n) {
+        png.append(at, n);
+        return true;
+    });
+    for (int y = 0; y < picture.height(); ++y)
+        rows.addRow(reinterpret_cast<const QRgb*>(picture.constScanLine(y)),
+                    y > 0 ? reinterpret_cast<const QRgb*>(picture.constScanLine(y - 1)) : nullptr);
+    if (!rows.finish()) Broken("the encoder reports a failure");
 
     const std::size_t rowBytes = std::size_t(picture.width()) * 3 + 1;
     const std::vector<unsigned char> raw = Inflated(png, rowBytes * picture.height());
@@ -94,18 +101,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     if (QImage::fromData(png, "PNG").convertToFormat(QImage::Format_RGB32) != picture)
         Broken("Qt's PNG reader reads other pixels");
-
-    // Given a row at a time, the encoder's file holds the same rows.
-    QByteArray byRows;
-    FastPngRows rows(picture.width(), picture.height(), [&byRows](const char* at, qsizetype n) {
-        byRows.append(at, n);
-        return true;
-    });
-    for (int y = 0; y < picture.height(); ++y)
-        rows.addRow(reinterpret_cast<const QRgb*>(picture.constScanLine(y)),
-                    y > 0 ? reinterpret_cast<const QRgb*>(picture.constScanLine(y - 1)) : nullptr);
-    if (!rows.finish()) Broken("the rows' encoder reports a failure");
-    if (Inflated(byRows, rowBytes * picture.height()) != raw)
-        Broken("the rows' encoder filtered other bytes");
     return 0;
 }

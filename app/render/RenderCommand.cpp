@@ -3,7 +3,7 @@
 
 #include <utility>
 
-#include "compose/ScreenPicture.h"
+#include "compose/ScreenPictureFile.h"
 #include "compose/note/DisplayLines.h"
 #include "compose/note/NoteFontDrawing.h"
 #include "compose/picture/PictureDraw.h"
@@ -88,12 +88,7 @@ QString RenderJob::finish()
         !options_.outputPath.isEmpty() ? options_.outputPath : OutputPathFor(appPath()),
         pixelsPerInch);
     if (WritesOneScreenPicture(options_)) {
-        QImage canvas = std::move(
-            DrawnPictureCanvases(settings_.picturePath,
-                                 CanvasSizes{false, {options_.screens.front().geometry.size()}})
-                .covers.front());
-        DrawScreenNote(canvas, inputs, options_.screens.front().scale);
-        WriteScreenPicture(canvas, inputs.outputPath);
+        WriteScreenPictureAsDrawn(inputs.outputPath, options_.screens.front(), inputs);
         return inputs.outputPath;
     }
     SessionDesktop session;

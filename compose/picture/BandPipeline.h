@@ -5,8 +5,8 @@
 
 // Two halves of one job on two threads through a small ring: decoding a
 // large picture fills bands of rows on the calling thread while a second
-// thread shrinks the bands already filled; a PNG's stripes are compressed
-// ahead on the calling thread while the second writes them in order.
+// thread shrinks the bands already filled (and encodes the monitors'
+// pictures drawn from them).
 //
 // `fill(slot)` fills ring slot `slot` (0..slots-1) with the next band and
 // returns false when there is none left; `use(slot)` consumes a filled slot.

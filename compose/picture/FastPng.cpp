@@ -4,7 +4,6 @@
 #include <zlib.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -14,7 +13,6 @@
 #endif
 
 #include "compose/picture/Adler32.h"
-#include "compose/picture/BandPipeline.h"
 #include "compose/picture/RunDeflate.h"
 
 namespace {
@@ -121,133 +119,7 @@ void FilterRow(const QRgb* row, const QRgb* above, int width, std::uint8_t* out)
     }
 }
 
-// About this many filtered bytes (two blocks) make one stripe of rows. The
-// stripes are compressed in turns by two threads, each stripe a part of the
-// deflate stream; a stripe waits in memory only until the one before it is
-// written, so the same few buffers serve the whole picture and a large
-// picture's file never sits whole in freshly touched memory. Small stripes
-// keep those buffers small; a stripe's cost is five bytes of stream and a
-// hand-over between the threads.
-constexpr std::size_t StripeBytes = std::size_t{1} << 18;
-
-// What one thread compresses with, kept from stripe to stripe.
-struct StripeCoder {
-    RunDeflate deflate;
-    std::vector<std::uint8_t> band;
-};
-
-struct CompressedPart {
-    uLong adler = 1;  // Adler-32 of nothing
-    uLong length = 0;
-};
-
-// Rows [first, end) filtered and compressed as one part of the deflate
-// stream; after each block `output` may take the compressor's bytes (and
-// clear them) or leave them there, and returns false to stop.
-template <typename Output>
-CompressedPart CompressRows(const QImage& picture, int first, int end, bool last,
-                            StripeCoder& coder, Output&& output)
-{
-    const int width = picture.width();
-    const std::size_t rowBytes = static_cast<std::size_t>(width) * 3 + 1;
-    const int bandRows = static_cast<int>(std::max<std::size_t>(1, BlockBytes / rowBytes));
-    coder.band.resize(rowBytes * static_cast<std::size_t>(bandRows) + 2);
-    CompressedPart part;
-    for (int y = first; y < end; y += bandRows) {
-        const int rows = std::min(bandRows, end - y);
-        for (int i = 0; i < rows; ++i) {
-            const int row = y + i;
-            FilterRow(
-                reinterpret_cast<const QRgb*>(picture.constScanLine(row)),
-                row > 0 ? reinterpret_cast<const QRgb*>(picture.constScanLine(row - 1)) : nullptr,
-                width, coder.band.data() + rowBytes * static_cast<std::size_t>(i));
-        }
-        const std::size_t size = rowBytes * static_cast<std::size_t>(rows);
-        part.adler = Adler32(static_cast<std::uint32_t>(part.adler), coder.band.data(), size);
-        part.length += size;
-        coder.deflate.addBlock(coder.band.data(), size);
-        if (!output(coder.deflate)) return part;
-    }
-    coder.deflate.endPart(last);
-    output(coder.deflate);
-    return part;
-}
-
 }  // namespace
-
-bool WriteFastPng(const QImage& picture, const FileSink& sink)
-{
-    const QImage rgb =
-        picture.format() == QImage::Format_RGB32 || picture.format() == QImage::Format_ARGB32
-            ? picture
-            : picture.convertToFormat(QImage::Format_RGB32);
-    const int height = rgb.height();
-    // Read by the thread compressing ahead, to stop once the sink has failed.
-    std::atomic<bool> sinkOk{PutHead(sink, rgb.width(), height)};
-    const auto written = [&](RunDeflate& deflate) {
-        sinkOk = sinkOk && PutChunks(sink, deflate.data(), deflate.size());
-        deflate.clearBytes();
-        return sinkOk.load();
-    };
-    const std::size_t rowBytes = static_cast<std::size_t>(rgb.width()) * 3 + 1;
-    const int stripeRows = static_cast<int>(std::max<std::size_t>(1, StripeBytes / rowBytes));
-    const int stripes = (height + stripeRows - 1) / stripeRows;
-    const auto compress = [&](int stripe, StripeCoder& coder, auto&& output) {
-        const int first = stripe * stripeRows;
-        const int end = std::min(height, first + stripeRows);
-        return CompressRows(rgb, first, end, end == height, coder, output);
-    };
-    uLong adler = 1;
-    const auto add = [&adler](const CompressedPart& part) {
-        adler = adler32_combine(adler, part.adler, static_cast<z_off_t>(part.length));
-    };
-    if (height == 0) {
-        StripeCoder empty;
-        empty.deflate.endPart(true);
-        written(empty.deflate);
-    }
-    // Stripes 1, 3, 5, ... are compressed ahead, each whole into one of two
-    // coders (a coder has room for a stripe from the start; its pages are
-    // touched only as compressed bytes arrive). The second thread takes
-    // stripes 0, 2, 4, ... and gives them to the sink block by block, each
-    // followed by the odd stripe after it, so the sink sees the stream in
-    // order; one lasting thread instead of one per pair of stripes.
-    StripeCoder ahead[2];
-    for (StripeCoder& coder : ahead)
-        coder.deflate.reserve(rowBytes * static_cast<std::size_t>(stripeRows));
-    CompressedPart aheadPart[2];
-    StripeCoder here;
-    int nextAhead = 1;
-    int nextHere = 0;
-    RunBandPipeline(
-        2,
-        [&](int slot) {
-            if (nextAhead >= stripes || !sinkOk) return false;
-            aheadPart[slot] = compress(nextAhead, ahead[slot], [](RunDeflate&) { return true; });
-            nextAhead += 2;
-            return true;
-        },
-        [&](int slot) {
-            if (!sinkOk) return;
-            add(compress(nextHere, here, written));
-            nextHere += 2;
-            add(aheadPart[slot]);
-            written(ahead[slot].deflate);
-        });
-    // With an odd number of stripes, the last has none after it.
-    if (nextHere < stripes && sinkOk) add(compress(nextHere, here, written));
-    return sinkOk && PutTail(sink, adler);
-}
-
-QByteArray EncodeFastPng(const QImage& picture)
-{
-    QByteArray out;
-    WriteFastPng(picture, [&out](const char* data, qsizetype size) {
-        out.append(data, size);
-        return true;
-    });
-    return out;
-}
 
 FastPngRows::FastPngRows(int width, int height, FileSink sink)
     : sink_(std::move(sink)),
@@ -281,7 +153,7 @@ bool FastPngRows::finish()
 {
     if (sinkOk_) compressBand();
     if (!sinkOk_) return false;
-    deflate_.endPart(true);
+    deflate_.finish();
     sinkOk_ = PutChunks(sink_, deflate_.data(), deflate_.size()) && PutTail(sink_, adler_);
     deflate_.clearBytes();
     return sinkOk_;

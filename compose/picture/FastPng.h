@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include <QByteArray>
 #include <QImage>
 #include <cstddef>
 #include <cstdint>
@@ -10,22 +9,14 @@
 #include "compose/picture/RunDeflate.h"
 #include "util/AtomicFile.h"
 
-// Encodes an opaque picture (Format_RGB32) as an 8-bit RGB PNG for a
-// monitor: each row filtered by its difference to the row above, compressed
-// by RunDeflate (Huffman codes per block, runs of a repeated byte), stripes
-// of rows taken in turns by two threads and joined into one stream. About as
-// small as zlib's fastest run-length setting and several times faster. Hands
-// the file to `sink` a chunk at a time; touches no Qt object beyond the
-// picture, so it is safe on any thread. Returns false when the sink failed.
-bool WriteFastPng(const QImage& picture, const FileSink& sink);
-
-// The whole file in memory.
-QByteArray EncodeFastPng(const QImage& picture);
-
-// The same PNG encoded as its rows come, top to bottom, on the caller's
-// thread, one block of rows at a time: for a picture that is never held
-// whole (a monitor's, encoded as it is drawn). The header goes to the sink
-// at once.
+// Encodes an opaque picture (rows as Format_RGB32) as an 8-bit RGB PNG for
+// a monitor, as its rows come, top to bottom, one block of rows at a time:
+// each row filtered by its difference to the row above, compressed by
+// RunDeflate (Huffman codes per block, runs of a repeated byte). About as
+// small as zlib's fastest run-length setting and several times faster. The
+// picture is never held whole (a monitor's is encoded as it is drawn); the
+// file goes to `sink` a chunk at a time, the header at once. Touches no Qt
+// object, so it is safe on any thread.
 class FastPngRows {
 public:
     FastPngRows(int width, int height, FileSink sink);

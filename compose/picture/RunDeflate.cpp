@@ -401,19 +401,12 @@ void RunDeflate::addBlock(const std::uint8_t* data, std::size_t size)
     put(literalCodes[EndOfBlock], literalLengths[EndOfBlock]);
 }
 
-void RunDeflate::endPart(bool last)
+void RunDeflate::finish()
 {
     reserveBits(64);
-    if (last) {
-        // A final block with fixed codes holding only its end (seven 0 bits).
-        put(1, 1);
-        put(1, 2);
-        put(0, 7);
-        if (bitCount_ % 8 != 0) put(0, 8 - bitCount_ % 8);
-        return;
-    }
-    // An empty stored block: the part ends on a byte boundary.
-    put(0, 3);
+    // A final block with fixed codes holding only its end (seven 0 bits).
+    put(1, 1);
+    put(1, 2);
+    put(0, 7);
     if (bitCount_ % 8 != 0) put(0, 8 - bitCount_ % 8);
-    for (const std::uint8_t byte : {0x00, 0x00, 0xFF, 0xFF}) out_[at_++] = byte;
 }

@@ -9,24 +9,21 @@
 // A deflate compressor built for filtered picture rows: each block gets its
 // own Huffman codes, and the only matches are runs of one repeated byte
 // (distance 1), which is where filtered photographs and flat areas repeat.
-// Several compressors can each write a part of one stream (on different
-// threads) that are joined end to end: every part but the last ends on a
-// byte boundary with an empty stored block, and the last with a final block.
 class RunDeflate {
 public:
     // Compresses `size` bytes as one block of the stream.
     void addBlock(const std::uint8_t* data, std::size_t size);
-    // Ends this compressor's part: `last` closes the whole stream.
-    void endPart(bool last);
+    // Ends the stream with a final block, on a byte boundary.
+    void finish();
     // The whole bytes written so far, for the caller to take and then
     // clear; a byte still being filled stays inside.
     const std::uint8_t* data() const { return out_.get(); }
     std::size_t size() const { return at_; }
     void clearBytes() { at_ = 0; }
-    // Room for `bytes` of output before it grows (and copies) again.
-    void reserve(std::size_t bytes);
 
 private:
+    // Room for `bytes` of output before it grows (and copies) again.
+    void reserve(std::size_t bytes);
     // Makes room for `bits` more bits, then writes through `at_`.
     void reserveBits(std::size_t bits);
     void put(std::uint32_t value, unsigned count);

@@ -6,7 +6,6 @@
 #include <QPainter>
 #include <cstdint>
 #include <random>
-#include <utility>
 #include <vector>
 
 #include "compose/picture/Adler32.h"
@@ -70,8 +69,8 @@ QImage InflateOnly(const QByteArray& png)
     return image;
 }
 
-// The picture given to FastPngRows a row at a time.
-bool WriteByRows(const QImage& picture, const FileSink& sink)
+// The picture given to the encoder a row at a time.
+bool WriteRows(const QImage& picture, const FileSink& sink)
 {
     const QImage rgb = picture.convertToFormat(QImage::Format_RGB32);
     FastPngRows rows(rgb.width(), rgb.height(), sink);
@@ -81,26 +80,23 @@ bool WriteByRows(const QImage& picture, const FileSink& sink)
     return rows.finish();
 }
 
-QByteArray EncodeByRows(const QImage& picture)
+QByteArray Encode(const QImage& picture)
 {
     QByteArray out;
-    EXPECT_TRUE(WriteByRows(picture, [&out](const char* data, qsizetype size) {
+    EXPECT_TRUE(WriteRows(picture, [&out](const char* data, qsizetype size) {
         out.append(data, size);
         return true;
     }));
     return out;
 }
 
-// Whole or a row at a time, the file holds every pixel for zlib and Qt.
 void ExpectRoundTrip(const QImage& picture, const std::string& name)
 {
     const QImage rgb = picture.convertToFormat(QImage::Format_RGB32);
-    for (const auto& [way, png] : {std::pair{"whole", EncodeFastPng(picture)},
-                                   std::pair{"by rows", EncodeByRows(picture)}}) {
-        EXPECT_TRUE(InflateOnly(png) == rgb) << name << ", " << way << ", through zlib";
-        EXPECT_TRUE(QImage::fromData(png, "PNG").convertToFormat(QImage::Format_RGB32) == rgb)
-            << name << ", " << way << ", through Qt's PNG reader";
-    }
+    const QByteArray png = Encode(picture);
+    EXPECT_TRUE(InflateOnly(png) == rgb) << name << " through zlib";
+    EXPECT_TRUE(QImage::fromData(png, "PNG").convertToFormat(QImage::Format_RGB32) == rgb)
+        << name << " through Qt's PNG reader";
 }
 
 // Smooth like a shrunk photograph, with grain, plus a flat sheet with
@@ -129,9 +125,8 @@ QImage MonitorLike(int width, int height)
 
 // Each picture aims at one way an encoder goes wrong: runs that reach and
 // cross the longest match (258) and a block's end, a picture of one row or
-// one column, rows too wide for one block or one stripe, many stripes
-// joined after both threads' turns (27 and 54 of them today, so the last
-// is either thread's), every byte value after filtering (noise), a single
+// one column, rows too wide for one block or one IDAT chunk, files of many
+// blocks and chunks, every byte value after filtering (noise), a single
 // colour (one symbol in a block's codes), and the most bits the bit writer
 // takes at once: four literals with the longest codes, and runs with the
 // most extra bits and the longest codes a rare byte apart.
@@ -193,9 +188,9 @@ TEST(FastPng, EveryPixelSurvivesZlibAndQt)
         {"runs broken at odd places", stripes},
         {"rare literals and runs", rareRuns},
         {"monitor-like", MonitorLike(1280, 720)},
-        {"many stripes, 2000 x 1150", MonitorLike(2000, 1150)},
-        {"many stripes, 1920 x 2400", MonitorLike(1920, 2400)},
-        {"rows wider than a stripe", noise(800000, 3)},
+        {"many blocks, 2000 x 1150", MonitorLike(2000, 1150)},
+        {"many blocks, 1920 x 2400", MonitorLike(1920, 2400)},
+        {"rows wider than a chunk", noise(800000, 3)},
         {"ARGB32", noise(64, 64).convertToFormat(QImage::Format_ARGB32)},
         {"RGB888", noise(65, 33).convertToFormat(QImage::Format_RGB888)},
     };
@@ -255,31 +250,23 @@ std::size_t ZlibRunLengthSize(const QImage& picture)
 TEST(FastPng, StaysCloseToZlibsSize)
 {
     const QImage picture = MonitorLike(1920, 1080);
-    const double ours = EncodeFastPng(picture).size();
+    const double ours = Encode(picture).size();
     const double zlib = ZlibRunLengthSize(picture);
     EXPECT_LT(ours, zlib * 1.15) << ours << " bytes against zlib's " << zlib;
 }
 
-// A sink that refuses is reported, whichever stripe was being written.
+// A sink that refuses is reported, whichever block was being written, and
+// nothing is written after it.
 TEST(FastPng, AFailingSinkIsReported)
 {
     const QImage picture = MonitorLike(1920, 2400);
     int writes = 0;
-    ASSERT_TRUE(WriteFastPng(picture, [&](const char*, qsizetype) { return ++writes > 0; }));
-    int writesByRows = 0;
-    ASSERT_TRUE(WriteByRows(picture, [&](const char*, qsizetype) { return ++writesByRows > 0; }));
+    ASSERT_TRUE(WriteRows(picture, [&](const char*, qsizetype) { return ++writes > 0; }));
     for (const int accepted : {0, 1, 5, writes / 2, writes - 4, writes - 1}) {
         int calls = 0;
-        EXPECT_FALSE(WriteFastPng(picture, [&](const char*, qsizetype) {
-            return calls++ < accepted;
-        })) << accepted;
-    }
-    for (const int accepted : {0, 1, 5, writesByRows / 2, writesByRows - 4, writesByRows - 1}) {
-        int calls = 0;
-        EXPECT_FALSE(
-            WriteByRows(picture, [&](const char*, qsizetype) { return calls++ < accepted; }))
-            << "by rows, " << accepted;
-        EXPECT_LE(calls, accepted + 1) << "nothing is written after the sink failed";
+        EXPECT_FALSE(WriteRows(picture, [&](const char*, qsizetype) { return calls++ < accepted; }))
+            << accepted;
+        EXPECT_EQ(calls, accepted + 1);
     }
 }
 
