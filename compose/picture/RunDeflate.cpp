@@ -349,6 +349,15 @@ void RunDeflate::addBlock(const std::uint8_t* data, std::size_t size)
                                        (bitCount << CountShift);
     }
     constexpr std::uint32_t CodeMask = (1u << CountShift) - 1;
+    // The literals' codes and lengths apart as well, for the loop that
+    // writes four at a time: two loads each instead of a load, a mask and
+    // a shift.
+    std::array<std::uint32_t, 256> literalCode{};
+    std::array<std::uint32_t, 256> literalBits{};
+    for (int literal = 0; literal < 256; ++literal) {
+        literalCode[literal] = literalCodes[literal];
+        literalBits[literal] = literalLengths[literal];
+    }
     // The hot loops keep the bit buffer in registers; put() is for the rest.
     // The literals are read from the block itself, between the runs.
     reserveBits(size * MostLiteralCodeBits + runs_.size() * 21 + 64);
@@ -373,17 +382,15 @@ void RunDeflate::addBlock(const std::uint8_t* data, std::size_t size)
     // waiting, so only the join's one shift waits on the last store.
     const auto putLiterals = [&](const std::uint8_t* literal, std::size_t count) {
         for (; count >= 4; count -= 4, literal += 4) {
-            const std::uint32_t a = tokenCode[literal[0]];
-            const std::uint32_t b = tokenCode[literal[1]];
-            const std::uint32_t c = tokenCode[literal[2]];
-            const std::uint32_t d = tokenCode[literal[3]];
-            const unsigned ab = (a >> CountShift) + (b >> CountShift);
-            const unsigned abc = ab + (c >> CountShift);
-            const std::uint64_t joined =
-                (a & CodeMask) | (std::uint64_t{b & CodeMask} << (a >> CountShift)) |
-                (std::uint64_t{c & CodeMask} << ab) | (std::uint64_t{d & CodeMask} << abc);
+            const unsigned a = literalBits[literal[0]];
+            const unsigned ab = a + literalBits[literal[1]];
+            const unsigned abc = ab + literalBits[literal[2]];
+            const std::uint64_t joined = literalCode[literal[0]] |
+                                         (std::uint64_t{literalCode[literal[1]]} << a) |
+                                         (std::uint64_t{literalCode[literal[2]]} << ab) |
+                                         (std::uint64_t{literalCode[literal[3]]} << abc);
             bits |= joined << bitCount;
-            bitCount += abc + (d >> CountShift);
+            bitCount += abc + literalBits[literal[3]];
             flush();
         }
         for (; count > 0; --count, ++literal) putOne(tokenCode[*literal]);
