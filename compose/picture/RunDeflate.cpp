@@ -256,9 +256,12 @@ void RunDeflate::addBlock(const std::uint8_t* data, std::size_t size)
                 return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(here, before)));
             };
             const std::uint32_t repeats = same(i) | same(i + 16) << 16;
-            std::uint32_t starts = repeats;
-            for (int k = 1; k < ShortestRun; ++k) starts &= repeats >> k;
-            starts &= 0xFFFF;
+            // Bit j stays where bits j .. j + 7 are all set: two, four,
+            // then eight in a row.
+            static_assert(ShortestRun == 8, "three doublings make eight");
+            const std::uint32_t pairs = repeats & repeats >> 1;
+            const std::uint32_t fours = pairs & pairs >> 2;
+            const std::uint32_t starts = fours & fours >> 4 & 0xFFFF;
             if (starts == 0) {
                 // The usual case, spelled out: sixteen counts, four to a table.
                 const std::uint8_t* literal = data + i;
