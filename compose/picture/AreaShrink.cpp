@@ -28,8 +28,13 @@ std::int64_t CumulativeWeight(std::int64_t t, std::int64_t span, int bits)
 
 // uint8 x uint16 -> uint32 products: kept in their own loop so the compiler
 // turns them into vector multiplies; a weight known to fit 16 bits lets it
-// take eight products from a pair of 16-bit multiplies.
-void AccumulateRow(std::uint32_t* sums, const std::uint8_t* row, std::uint16_t weight, int count)
+// take eight products from a pair of 16-bit multiplies, and sixteen on a
+// machine with AVX2, whose copy of the loop is chosen when the program
+// starts.
+__attribute__((target_clones("avx2", "default"))) void AccumulateRow(std::uint32_t* sums,
+                                                                     const std::uint8_t* row,
+                                                                     std::uint16_t weight,
+                                                                     int count)
 {
     for (int i = 0; i < count; ++i) sums[i] += static_cast<std::uint32_t>(row[i]) * weight;
 }
@@ -67,7 +72,9 @@ void AccumulateTwoRows(std::uint32_t* sums, const std::uint8_t* first, std::uint
                    static_cast<std::uint32_t>(second[i]) * secondWeight;
 }
 
-void StartRow(std::uint32_t* sums, const std::uint8_t* row, std::uint16_t weight, int count)
+__attribute__((target_clones("avx2", "default"))) void StartRow(std::uint32_t* sums,
+                                                                const std::uint8_t* row,
+                                                                std::uint16_t weight, int count)
 {
     for (int i = 0; i < count; ++i) sums[i] = static_cast<std::uint32_t>(row[i]) * weight;
 }
