@@ -11,6 +11,11 @@
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>
 #define QUILLET_AVX2_COMBINE 1
+// A copy for AVX2 and one for any machine of the architecture, chosen when
+// the program starts.
+#define QUILLET_WITH_AVX2_COPY __attribute__((target_clones("avx2", "default")))
+#else
+#define QUILLET_WITH_AVX2_COPY
 #endif
 
 namespace {
@@ -28,13 +33,10 @@ std::int64_t CumulativeWeight(std::int64_t t, std::int64_t span, int bits)
 
 // uint8 x uint16 -> uint32 products: kept in their own loop so the compiler
 // turns them into vector multiplies; a weight known to fit 16 bits lets it
-// take eight products from a pair of 16-bit multiplies, and sixteen on a
-// machine with AVX2, whose copy of the loop is chosen when the program
-// starts.
-__attribute__((target_clones("avx2", "default"))) void AccumulateRow(std::uint32_t* sums,
-                                                                     const std::uint8_t* row,
-                                                                     std::uint16_t weight,
-                                                                     int count)
+// take eight products from a pair of 16-bit multiplies, and sixteen in the
+// copy for AVX2.
+QUILLET_WITH_AVX2_COPY void AccumulateRow(std::uint32_t* sums, const std::uint8_t* row,
+                                          std::uint16_t weight, int count)
 {
     for (int i = 0; i < count; ++i) sums[i] += static_cast<std::uint32_t>(row[i]) * weight;
 }
@@ -72,9 +74,8 @@ void AccumulateTwoRows(std::uint32_t* sums, const std::uint8_t* first, std::uint
                    static_cast<std::uint32_t>(second[i]) * secondWeight;
 }
 
-__attribute__((target_clones("avx2", "default"))) void StartRow(std::uint32_t* sums,
-                                                                const std::uint8_t* row,
-                                                                std::uint16_t weight, int count)
+QUILLET_WITH_AVX2_COPY void StartRow(std::uint32_t* sums, const std::uint8_t* row,
+                                     std::uint16_t weight, int count)
 {
     for (int i = 0; i < count; ++i) sums[i] = static_cast<std::uint32_t>(row[i]) * weight;
 }
