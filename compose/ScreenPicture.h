@@ -40,6 +40,7 @@ QString ScreenPicturePath(const QString& outputPath, int index);
 
 // Draws the note on each monitor's canvas (canvases[i] belongs to
 // monitors[i]) and keeps the canvases as the pictures' pixels, for a
-// desktop that takes them: nothing is encoded or written. Returns the pictures in monitor order.
+// desktop that takes them: nothing is encoded or written. Returns the
+// pictures in monitor order.
 MonitorPictures DrawScreenPictures(std::vector<QImage> canvases, const Monitors& monitors,
                                    const CompositionInputs& inputs);

@@ -25,8 +25,8 @@ constexpr int MostLiteralCodeBits = 14;
 constexpr int MostLengthCodeBits = 7;
 constexpr int ShortestRun = 8;
 constexpr int LongestMatch = 258;
-// Tokens from here up are runs, of the length above it.
-constexpr int RunToken = 256;
+// The literals: one per byte value.
+constexpr int ByteValues = 256;
 
 // Where deflate's length codes 257..285 start and how many extra bits follow.
 constexpr std::array<int, 29> LengthBase = {3,  4,  5,  6,   7,   8,   9,   10,  11, 13,
@@ -232,7 +232,7 @@ void RunDeflate::addBlock(const std::uint8_t* data, std::size_t size)
     // Four counts per symbol, taken in turn: filtered rows repeat a few
     // byte values, and one count incremented again and again waits on its
     // own last store.
-    std::vector<std::uint32_t> counts(4 * RunToken, 0);
+    std::vector<std::uint32_t> counts(4 * ByteValues, 0);
     std::vector<std::uint32_t> literalFrequency(LiteralCodes, 0);
     const auto& lengthSymbols = LengthSymbols();
     // The last place a run of ShortestRun can start; none before the first byte.
@@ -267,16 +267,16 @@ void RunDeflate::addBlock(const std::uint8_t* data, std::size_t size)
                 const std::uint8_t* literal = data + i;
                 for (int k = 0; k < 16; k += 4, literal += 4) {
                     ++counts[literal[0]];
-                    ++counts[RunToken + literal[1]];
-                    ++counts[2 * RunToken + literal[2]];
-                    ++counts[3 * RunToken + literal[3]];
+                    ++counts[ByteValues + literal[1]];
+                    ++counts[2 * ByteValues + literal[2]];
+                    ++counts[3 * ByteValues + literal[3]];
                 }
                 i += 16;
                 continue;
             }
             const int literals = __builtin_ctz(starts);
             for (int k = 0; k < literals; ++k)
-                ++counts[static_cast<std::size_t>(k & 3) * RunToken +
+                ++counts[static_cast<std::size_t>(k & 3) * ByteValues +
                          data[i + static_cast<std::size_t>(k)]];
             i += static_cast<std::size_t>(literals);
             break;
@@ -292,14 +292,15 @@ void RunDeflate::addBlock(const std::uint8_t* data, std::size_t size)
             ++literalFrequency[257 + lengthSymbols[length].code];
             i += length;
         } else {
-            turn = (turn + RunToken) & (3 * RunToken);
+            turn = (turn + ByteValues) & (3 * ByteValues);
             ++counts[turn + data[i]];
             ++i;
         }
     }
-    for (int literal = 0; literal < RunToken; ++literal)
-        literalFrequency[literal] = counts[literal] + counts[RunToken + literal] +
-                                    counts[2 * RunToken + literal] + counts[3 * RunToken + literal];
+    for (int literal = 0; literal < ByteValues; ++literal)
+        literalFrequency[literal] = counts[literal] + counts[ByteValues + literal] +
+                                    counts[2 * ByteValues + literal] +
+                                    counts[3 * ByteValues + literal];
     literalFrequency[EndOfBlock] = 1;
 
     std::vector<std::uint8_t> literalLengths = CodeLengths(literalFrequency, MostLiteralCodeBits);
@@ -334,33 +335,23 @@ void RunDeflate::addBlock(const std::uint8_t* data, std::size_t size)
             put(static_cast<std::uint32_t>(run.second), extra);
     }
 
-    // Each token's bits in one table, its code in the low 24 bits and their
-    // count above: a run's length code, its extra bits and the one-bit
-    // distance code 0 go out together.
+    // A run's bits in one entry per length: its length code, its extra bits
+    // and the one-bit distance code 0 go out together, their count above.
     constexpr unsigned CountShift = 24;
-    std::array<std::uint32_t, RunToken + LongestMatch + 1> tokenCode{};
-    for (int literal = 0; literal < 256; ++literal)
-        tokenCode[literal] =
-            literalCodes[literal] | (std::uint32_t{literalLengths[literal]} << CountShift);
+    constexpr std::uint32_t CodeMask = (1u << CountShift) - 1;
+    std::array<std::uint32_t, LongestMatch + 1> runCode{};
     for (int length = ShortestRun; length <= LongestMatch; ++length) {
         const LengthSymbol symbol = lengthSymbols[length];
         const int code = 257 + symbol.code;
         if (literalLengths.size() <= std::size_t(code) || literalLengths[code] == 0) continue;
         const std::uint32_t bitCount = literalLengths[code] + symbol.extraBits + 1u;
-        tokenCode[RunToken + length] = literalCodes[code] |
-                                       (std::uint32_t{symbol.extra} << literalLengths[code]) |
-                                       (bitCount << CountShift);
+        runCode[length] = literalCodes[code] |
+                          (std::uint32_t{symbol.extra} << literalLengths[code]) |
+                          (bitCount << CountShift);
     }
-    constexpr std::uint32_t CodeMask = (1u << CountShift) - 1;
-    // The literals' codes and lengths apart as well, for the loop that
-    // writes four at a time: two loads each instead of a load, a mask and
-    // a shift.
-    std::array<std::uint32_t, 256> literalCode{};
-    std::array<std::uint32_t, 256> literalBits{};
-    for (int literal = 0; literal < 256; ++literal) {
-        literalCode[literal] = literalCodes[literal];
-        literalBits[literal] = literalLengths[literal];
-    }
+    // A literal's code and length are plain loads from their own tables.
+    const std::uint16_t* const literalCode = literalCodes.data();
+    const std::uint8_t* const literalBits = literalLengths.data();
     // The hot loops keep the bit buffer in registers; put() is for the rest.
     // The literals are read from the block itself, between the runs.
     reserveBits(size * MostLiteralCodeBits + runs_.size() * 21 + 64);
@@ -374,9 +365,9 @@ void RunDeflate::addBlock(const std::uint8_t* data, std::size_t size)
         bits >>= bitCount & ~7u;
         bitCount &= 7;
     };
-    const auto putOne = [&](std::uint32_t code) {
-        bits |= std::uint64_t{code & CodeMask} << bitCount;
-        bitCount += code >> CountShift;
+    const auto putOne = [&](std::uint32_t code, unsigned count) {
+        bits |= std::uint64_t{code} << bitCount;
+        bitCount += count;
         flush();
     };
     // Literals four at a time: four codes of at most 14 bits fit one 64-bit
@@ -396,12 +387,12 @@ void RunDeflate::addBlock(const std::uint8_t* data, std::size_t size)
             bitCount += abc + literalBits[literal[3]];
             flush();
         }
-        for (; count > 0; --count, ++literal) putOne(tokenCode[*literal]);
+        for (; count > 0; --count, ++literal) putOne(literalCode[*literal], literalBits[*literal]);
     };
     std::size_t from = 0;
     for (const Run& run : runs_) {
         putLiterals(data + from, run.at - from);
-        putOne(tokenCode[RunToken + run.length]);
+        putOne(runCode[run.length] & CodeMask, runCode[run.length] >> CountShift);
         from = run.at + run.length;
     }
     putLiterals(data + from, size - from);
