@@ -255,6 +255,24 @@ TEST(FastPng, StaysCloseToZlibsSize)
     EXPECT_LT(ours, zlib * 1.15) << ours << " bytes against zlib's " << zlib;
 }
 
+// Noise, which no code shrinks, costs its filtered rows and a few bytes of
+// framing per 64 KB stored block, not a table of codes per block on top.
+TEST(FastPng, BlocksCodesCannotShrinkAreStored)
+{
+    std::mt19937 random(5);
+    QImage picture(1000, 600, QImage::Format_RGB32);
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x) picture.setPixel(x, y, random() | 0xFF000000u);
+    const QByteArray png = Encode(picture);
+    const qsizetype rows = picture.height() * (1 + 3 * qsizetype{picture.width()});
+    // Signature, header and end; each IDAT chunk's framing; zlib's header
+    // and checksum and the final block; each stored block's five bytes.
+    const qsizetype framing = 8 + 25 + 12 + 12 * (rows / 65536 + 2) + 6 + 2;
+    const qsizetype stored = 5 * (rows / 65535 + 2);
+    EXPECT_LE(png.size(), rows + framing + stored) << png.size() << " bytes for " << rows;
+    ExpectRoundTrip(picture, "noise");
+}
+
 // A sink that refuses is reported, whichever block was being written, and
 // nothing is written after it.
 TEST(FastPng, AFailingSinkIsReported)
