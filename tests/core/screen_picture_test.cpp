@@ -288,6 +288,32 @@ protected:
     RecordingDesktop desktop;
 };
 
+// A monitor of the same size and scale as an earlier one gets that one's
+// picture; the same size at another scale, its own note size.
+TEST_F(SaveFullScreenTest, SameMonitorsGetTheSamePicture)
+{
+    const Monitor plain{QStringLiteral("DP-1"), QRect(0, 0, 1280, 1024), 1};
+    const Monitor scaled{QStringLiteral("DP-2"), QRect(1280, 0, 1280, 1024), 1.25};
+    const Monitor again{QStringLiteral("DP-3"), QRect(2560, 0, 1280, 1024), 1};
+    const auto alone = [&](const Monitor& monitor, const QString& folder) {
+        desktop.screens = {monitor};
+        Save(folder, FullScreenDisplay);
+        return ReadAll(desktop.pictures.at(0).path);
+    };
+    const QByteArray plainAlone = alone(plain, QStringLiteral("plain"));
+    const QByteArray scaledAlone = alone(scaled, QStringLiteral("scaled"));
+    ASSERT_FALSE(plainAlone == scaledAlone);
+
+    desktop.screens = {plain, scaled, again};
+    Save(QStringLiteral("three"), FullScreenDisplay);
+    ASSERT_EQ(desktop.pictures.size(), 3u);
+    EXPECT_TRUE(ReadAll(desktop.pictures[0].path) == plainAlone);
+    EXPECT_TRUE(ReadAll(desktop.pictures[1].path) == scaledAlone);
+    EXPECT_TRUE(ReadAll(desktop.pictures[2].path) == plainAlone);
+    EXPECT_EQ(desktop.pictures[2].path, scratch.file(QStringLiteral("three/OutTest-screen2.png")));
+    EXPECT_EQ(desktop.pictures[2].monitor.name, again.name);
+}
+
 // "Full Screen Display" writes the same OutTest.BMP as "Center Display",
 // byte for byte, then a PNG per monitor at its size, handed to the desktop
 // in monitor order.
