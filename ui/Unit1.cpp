@@ -33,6 +33,7 @@
 #include "persist/SettingsFile.h"
 #include "ui/Accessibility.h"
 #include "ui/FramePosition.h"
+#include "ui/KeepDateCurrent.h"
 #include "ui/Looks.h"
 #include "ui/MailLinks.h"
 #include "ui/NoteBox.h"
@@ -364,11 +365,8 @@ void TForm1::CreatePopupMenu()
     RandomWallPaper1 = item("RandomWallPaper1", QStringLiteral("Random WallPaper"), false);
     SelectWallPaper1 = item("SelectWallPaper1", QStringLiteral("Select WallPaper..."), true);
     KeepDateCurrent1 = item("KeepDateCurrent1", QStringLiteral("Keep Date Current"), true);
-    KeepDateCurrent1->setCheckable(true);
-    // The entry may come or go outside the window (the desktop's own
-    // autostart settings); the menu shows it as it is when it opens.
-    connect(suiPopupMenu1, &QMenu::aboutToShow, this,
-            [this] { KeepDateCurrent1->setChecked(services_->followerAutostart().on()); });
+    keepDateCurrent_ =
+        new KeepDateCurrent(this, suiPopupMenu1, KeepDateCurrent1, *services_, FollowerProgram());
     N1 = suiPopupMenu1->addSeparator();
     N1->setObjectName(QStringLiteral("N1"));
     Minimize1 = item("Minimize1", QStringLiteral("&Minimize"), true);
@@ -649,24 +647,11 @@ void TForm1::ChangeWallClick()
     // Once the user has a note wallpaper, it keeps its date unless they
     // said no; the folder automation is a script's act, not a yes. The
     // wallpaper is set: a failure here is shown, and the window closes.
-    if (!unattended_ && !services_->followerAutostart().refused())
-        RunShowingErrors([this] { KeepDateCurrentOn(); });
+    if (!unattended_) RunShowingErrors([this] { keepDateCurrent_->saved(); });
     close();
 }
 
-void TForm1::KeepDateCurrent1Click()
-{
-    if (KeepDateCurrent1->isChecked())
-        KeepDateCurrentOn();
-    else
-        services_->followerAutostart().turnOff();
-}
-
-void TForm1::KeepDateCurrentOn()
-{
-    services_->followerAutostart().turnOn(FollowerProgram());
-    services_->startProgram(FollowerProgram(), {QStringLiteral("--follow")}, QString());
-}
+void TForm1::KeepDateCurrent1Click() { keepDateCurrent_->clicked(); }
 
 // quillet-render, installed and built beside the window's program.
 QString TForm1::FollowerProgram() const
