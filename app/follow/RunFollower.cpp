@@ -96,12 +96,12 @@ void ComposeWithRender(const QString& program, const QProcessEnvironment& sessio
             QStringLiteral("Cannot run %1: %2").arg(render.program(), render.errorString()));
     render.waitForFinished(-1);
     const QString said = QString::fromLocal8Bit(render.readAllStandardError()).trimmed();
-    if (!said.isEmpty()) PrintLine(stderr, said);
     if (render.exitStatus() != QProcess::NormalExit || render.exitCode() != 0)
         throw QuilletError(
             !said.isEmpty()
-                ? said.section(QLatin1Char('\n'), -1)
+                ? said
                 : QStringLiteral("%1 --apply ended with %2").arg(program).arg(render.exitCode()));
+    if (!said.isEmpty()) PrintLine(stderr, said);
 }
 
 // The waits a test sets, as "monitor settle,file settle,window poll,retry,…"

@@ -162,18 +162,24 @@ protected:
         return elapsed.elapsed();
     }
 
-    // Waits until the output holds what quillet-render composes from the
-    // files now (for today); how long since `since` that took, -1 when it
-    // never did.
+    // Waits until a redraw of the follower's has put what quillet-render
+    // composes from the files now (for today) on the screen, and the
+    // follower has seen what that redraw wrote; how long since `since` that
+    // took, -1 when it never did.
     qint64 WaitForOutputOfTheFiles(QProcess& follower, const QElapsedTimer& since,
                                    int timeoutMs = 20000)
     {
         const QByteArray expected = RenderedFor(QDate::currentDate());
         const QDeadlineTimer deadline(timeoutMs);
         while (!deadline.hasExpired() && follower.state() == QProcess::Running) {
-            if (ReadAll(output()) == expected) return since.elapsed();
             follower.waitForReadyRead(50);
-            follower.readAllStandardOutput();
+            while (follower.canReadLine()) {
+                const QString line = QString::fromLocal8Bit(follower.readLine()).trimmed();
+                if (line != output() || ReadAll(output()) != expected) continue;
+                const qint64 took = since.elapsed();
+                QThread::msleep(500);
+                return took;
+            }
         }
         ADD_FAILURE() << "the wallpaper never showed the files; the follower said: "
                       << follower.readAllStandardError().toStdString();
@@ -183,12 +189,19 @@ protected:
     QString followerLog() const { return dir.file(QStringLiteral("cache/quillet/follower.log")); }
 
     // What quillet-render composes from the same files for `date`, without
-    // setting it.
+    // setting it; from copies, away from the files, so that nothing it
+    // does there tells the follower of a change.
     QByteArray RenderedFor(const QDate& date)
     {
-        const QString path = dir.file(QStringLiteral("expected.bmp"));
+        const ScratchDir reference;
+        const QString path = reference.file(QStringLiteral("expected.bmp"));
         QStringList arguments = FileArguments();
         arguments.replace(arguments.indexOf(output()), path);
+        for (const QString& file : {settings(), note()}) {
+            const QString copy = reference.file(QFileInfo(file).fileName());
+            EXPECT_TRUE(QFile::copy(file, copy));
+            arguments.replace(arguments.indexOf(file), copy);
+        }
         arguments << QStringLiteral("--date") << date.toString(Qt::ISODate);
         const ProgramRun render = RunProgram(RenderProgram, arguments, Environment(), 30000);
         EXPECT_EQ(render.exitCode, 0) << render.err.toStdString();
@@ -321,8 +334,10 @@ TEST_F(FollowerEndToEnd, EveryKindOfEditShowsOnTheWallpaper)
     const auto follower = StartFollower();
     WaitForCompositions(*follower, 1);
     int n = 0;
-    for (const bool settingsToo : {false, true}) {
-        for (const Edit& edit : edits) {
+    // Each kind for both files before the next: a pipe, last, cannot keep
+    // the other kinds from being seen.
+    for (const Edit& edit : edits) {
+        for (const bool settingsToo : {false, true}) {
             ++n;
             const QString path = settingsToo ? settings() : note();
             SCOPED_TRACE((settingsToo ? "settings " : "note ") + std::string(edit.kind));
