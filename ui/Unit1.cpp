@@ -233,7 +233,7 @@ void TForm1::CreateControls()
         p.setColor(QPalette::Window, yellow);
         Memo1->setPalette(p);
         Memo1->setNoteFont(DesignNoteFont());
-        Memo1->setPlainText(DesignNoteText);
+        Memo1->showDesignText();
         Memo1->setLineSpacing(LineUpDown->position());
         connect(LineUpDown, &UpDown::positionChanged, Memo1, &NoteBox::setLineSpacing);
     }
