@@ -37,6 +37,7 @@
 #include "ui/MailLinks.h"
 #include "ui/NoteBox.h"
 #include "ui/NoteKeeper.h"
+#include "ui/PictureAdvice.h"
 #include "ui/SaveWait.h"
 #include "ui/Skin.h"
 #include "ui/StartArguments.h"
@@ -602,7 +603,8 @@ void TForm1::ApplySettings(const WallSettings& s)
 
 void TForm1::LoadPreview(const QString& path)
 {
-    Image1->setPixmap(QPixmap::fromImage(LoadPreviewPicture(path, Image1->size())));
+    Image1->setPixmap(QPixmap::fromImage(
+        WithPictureAdvice([&] { return LoadPreviewPicture(path, Image1->size()); })));
 }
 
 // ---- Commands --------------------------------------------------------------
@@ -634,18 +636,13 @@ void TForm1::ChangeWallClick()
     const CompositionInputs inputs =
         CompositionInputsFrom(settings, Memo1->displayLines(), QDate::currentDate(),
                               OutputPathFor(AppPath), PixelsPerInch());
-    try {
+    WithPictureAdvice([&] {
         const SaveWait paintedWhileWaiting;
         SaveWallpaper(inputs, settings.styleIndex, &services_->desktop(),
                       [&inputs](const CanvasSizes& sizes) {
                           return DrawnPictureCanvases(inputs.picturePath, sizes);
                       });
-    } catch (const QuilletError& error) {
-        // A picture that went away or cannot be read: the way on is another.
-        if (!error.text().startsWith(QStringLiteral("Cannot open file %1").arg(inputs.picturePath)))
-            throw;
-        throw QuilletError(error.text() + QStringLiteral("\nChoose another picture with Option."));
-    }
+    });
     // Once the user has a note wallpaper, it keeps its date unless they
     // said no; the folder automation is a script's act, not a yes. The
     // wallpaper is set: a failure here is shown, and the window closes.
@@ -706,9 +703,15 @@ void TForm1::Minimize1Click() { services_->showDesktop(this); }
 
 void TForm1::About1Click() { services_->showMessage(this, QStringLiteral("Quillet 2.0")); }
 
-void TForm1::SuggestionButtonClick() { services_->openMailLink(FeedbackLink()); }
+void TForm1::SuggestionButtonClick()
+{
+    SendMail(*services_, this, FeedbackLink(), FeedbackFailure());
+}
 
-void TForm1::RecommendsButtonClick() { services_->openMailLink(RecommendationLink()); }
+void TForm1::RecommendsButtonClick()
+{
+    SendMail(*services_, this, RecommendationLink(), RecommendationFailure());
+}
 
 // ---- Folder automation -----------------------------------------------------
 
