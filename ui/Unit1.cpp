@@ -207,7 +207,11 @@ void TForm1::CreateControls()
 
     const QImage sheet = NoteSheet();
     Image2 = MakeLabel(this, "Image2", {280, 168, 151, 179}, QString());
-    Image2->setPixmap(QPixmap::fromImage(sheet));
+    Image2->setPixmap(skin_->noteSheet());
+    connect(skin_, &Skin::redrawn, this, [this] {
+        suiSkinForm1->setPixmap(skin_->picture());
+        Image2->setPixmap(skin_->noteSheet());
+    });
 
     // Windowed controls, bottom to top.
     Edit1 = MakeField(this, "Edit1", {225, 171, 33, 19});
