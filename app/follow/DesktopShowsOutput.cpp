@@ -1,10 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "app/follow/DesktopShowsOutput.h"
 
-#include <unistd.h>
-
-#include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 #include "desktop/DesktopDetect.h"
@@ -28,22 +24,14 @@ bool RootHasBackground(const QString& display)
     }
 }
 
-// A swaybg of this user's showing a picture from the output's folder.
-bool SwaybgShows(const QString& outputPath)
+// sway keeps the wallpaper it was given for as long as it runs: it shows
+// ours when that was written after it started, which its socket, made at
+// its start, tells.
+bool SwayShows(const QString& socket, const QString& outputPath)
 {
-    const QByteArray folder = QFile::encodeName(QFileInfo(outputPath).absolutePath()) + '/';
-    for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-        if (pid.isEmpty() || !pid.front().isDigit()) continue;
-        const QString process = QStringLiteral("/proc/") + pid;
-        if (QFileInfo(process).ownerId() != ::geteuid()) continue;
-        QFile comm(process + QStringLiteral("/comm"));
-        if (!comm.open(QIODevice::ReadOnly) || comm.readAll().trimmed() != "swaybg") continue;
-        QFile cmdline(process + QStringLiteral("/cmdline"));
-        if (!cmdline.open(QIODevice::ReadOnly)) continue;
-        for (const QByteArray& argument : cmdline.readAll().split('\0'))
-            if (argument.startsWith(folder)) return true;
-    }
-    return false;
+    const QFileInfo started(socket);
+    const QFileInfo written(outputPath);
+    return started.exists() && written.exists() && written.lastModified() >= started.lastModified();
 }
 
 }  // namespace
@@ -54,7 +42,7 @@ bool DesktopShowsOutput(const QProcessEnvironment& environment, const QString& o
         case DesktopKind::X11:
             return RootHasBackground(environment.value(QStringLiteral("DISPLAY")));
         case DesktopKind::Sway:
-            return SwaybgShows(outputPath);
+            return SwayShows(environment.value(QStringLiteral("SWAYSOCK")), outputPath);
         default:
             return true;
     }
