@@ -59,14 +59,6 @@ struct PictureTarget {
 };
 using PictureTargets = std::vector<PictureTarget>;
 
-// A shrink of pixels stored blue, green, red (3 bytes), or blue, green, red,
-// unused (4 bytes: QImage::Format_RGB32's memory order) from a
-// sourceWidth x sourceHeight picture into `rect` on the target, clipped to
-// it. `rect` must be visible and no larger than the picture.
-std::unique_ptr<AreaShrink> MakeCanvasShrink(int sourceWidth, int sourceHeight,
-                                             const PictureRect& rect, const PictureTarget& target,
-                                             int bytesPerPixel = 4);
-
 // The rectangle a sourceWidth x sourceHeight picture takes on the target's canvas.
 PictureRect TargetRect(const PictureTarget& target, int sourceWidth, int sourceHeight);
 
