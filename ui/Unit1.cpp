@@ -37,6 +37,7 @@
 #include "ui/MailLinks.h"
 #include "ui/NoteBox.h"
 #include "ui/NoteKeeper.h"
+#include "ui/PictureAdvice.h"
 #include "ui/SaveWait.h"
 #include "ui/Skin.h"
 #include "ui/StartArguments.h"
@@ -206,7 +207,11 @@ void TForm1::CreateControls()
 
     const QImage sheet = NoteSheet();
     Image2 = MakeLabel(this, "Image2", {280, 168, 151, 179}, QString());
-    Image2->setPixmap(QPixmap::fromImage(sheet));
+    Image2->setPixmap(skin_->noteSheet());
+    connect(skin_, &Skin::redrawn, this, [this] {
+        suiSkinForm1->setPixmap(skin_->picture());
+        Image2->setPixmap(skin_->noteSheet());
+    });
 
     // Windowed controls, bottom to top.
     Edit1 = MakeField(this, "Edit1", {225, 171, 33, 19});
@@ -233,7 +238,7 @@ void TForm1::CreateControls()
         p.setColor(QPalette::Window, yellow);
         Memo1->setPalette(p);
         Memo1->setNoteFont(DesignNoteFont());
-        Memo1->setPlainText(DesignNoteText);
+        Memo1->showDesignText();
         Memo1->setLineSpacing(LineUpDown->position());
         connect(LineUpDown, &UpDown::positionChanged, Memo1, &NoteBox::setLineSpacing);
     }
@@ -602,7 +607,8 @@ void TForm1::ApplySettings(const WallSettings& s)
 
 void TForm1::LoadPreview(const QString& path)
 {
-    Image1->setPixmap(QPixmap::fromImage(LoadPreviewPicture(path, Image1->size())));
+    Image1->setPixmap(QPixmap::fromImage(
+        WithPictureAdvice([&] { return LoadPreviewPicture(path, Image1->size()); })));
 }
 
 // ---- Commands --------------------------------------------------------------
@@ -634,18 +640,13 @@ void TForm1::ChangeWallClick()
     const CompositionInputs inputs =
         CompositionInputsFrom(settings, Memo1->displayLines(), QDate::currentDate(),
                               OutputPathFor(AppPath), PixelsPerInch());
-    try {
+    WithPictureAdvice([&] {
         const SaveWait paintedWhileWaiting;
         SaveWallpaper(inputs, settings.styleIndex, &services_->desktop(),
                       [&inputs](const CanvasSizes& sizes) {
                           return DrawnPictureCanvases(inputs.picturePath, sizes);
                       });
-    } catch (const QuilletError& error) {
-        // A picture that went away or cannot be read: the way on is another.
-        if (!error.text().startsWith(QStringLiteral("Cannot open file %1").arg(inputs.picturePath)))
-            throw;
-        throw QuilletError(error.text() + QStringLiteral("\nChoose another picture with Option."));
-    }
+    });
     // Once the user has a note wallpaper, it keeps its date unless they
     // said no; the folder automation is a script's act, not a yes. The
     // wallpaper is set: a failure here is shown, and the window closes.
@@ -706,9 +707,15 @@ void TForm1::Minimize1Click() { services_->showDesktop(this); }
 
 void TForm1::About1Click() { services_->showMessage(this, QStringLiteral("Quillet 2.0")); }
 
-void TForm1::SuggestionButtonClick() { services_->openMailLink(FeedbackLink()); }
+void TForm1::SuggestionButtonClick()
+{
+    SendMail(*services_, this, FeedbackLink(), FeedbackFailure());
+}
 
-void TForm1::RecommendsButtonClick() { services_->openMailLink(RecommendationLink()); }
+void TForm1::RecommendsButtonClick()
+{
+    SendMail(*services_, this, RecommendationLink(), RecommendationFailure());
+}
 
 // ---- Folder automation -----------------------------------------------------
 
