@@ -65,7 +65,9 @@ PictureRect TargetRect(const PictureTarget& target, int sourceWidth, int sourceH
 // Draws the rows of one picture into every target in one pass: each visible
 // target gets its own area shrink, or, where the target is larger than the
 // picture (a small picture covering a monitor), keeps the source rows that
-// show and enlarges them smoothly in finish(). Rows as for MakeCanvasShrink.
+// show and enlarges them smoothly in finish(). Rows hold pixels stored blue,
+// green, red (3 bytes a pixel) or blue, green, red, unused (4 bytes:
+// QImage::Format_RGB32's memory order).
 class TargetFills {
 public:
     TargetFills(int sourceWidth, int sourceHeight, const PictureTargets& targets,
