@@ -219,7 +219,9 @@ void RunDeflate::reserve(std::size_t bytes)
 
 void RunDeflate::reserveBits(std::size_t bits)
 {
-    // Eight bytes of slack: put always stores a whole 64-bit word.
+    // Sixteen bytes of slack: every store is a whole 64-bit word at the
+    // first byte not yet complete, and the bits counted here leave out the
+    // up to 7 already waiting and round down.
     const std::size_t needed = at_ + bits / 8 + 16;
     if (capacity_ < needed) reserve(std::max(needed, capacity_ * 2));
 }

@@ -123,6 +123,12 @@ TEST(CoverFill, ExactRectangles)
     EXPECT_EQ(CoverPicture(4000, 1000, 1920, 1080), (PictureRect{-1200, 0, 4320, 1080}));
     EXPECT_EQ(CoverPicture(1000, 1000, 2560, 1440), (PictureRect{0, -560, 2560, 2560}));
     EXPECT_EQ(CoverPicture(1920, 1080, 1920, 1080), (PictureRect{0, 0, 1920, 1080}));
+    // The overflowing side is rounded to the nearest pixel, then the overflow
+    // split with the odd pixel on the right or below: 2005.7 and 3565.7
+    // make 2006 and 3566, 2931.4 makes 2931.
+    EXPECT_EQ(CoverPicture(13, 7, 1920, 1080), (PictureRect{-43, 0, 2006, 1080}));
+    EXPECT_EQ(CoverPicture(7, 13, 1920, 1080), (PictureRect{0, -1243, 1920, 3566}));
+    EXPECT_EQ(CoverPicture(19, 7, 1920, 1080), (PictureRect{-505, 0, 2931, 1080}));
     // A picture of one row covering a tall screen: the side stays in range.
     const PictureRect thin = CoverPicture(268435456, 1, 16384, 16384);
     EXPECT_GT(thin.width, 16384);
