@@ -4,7 +4,7 @@
 #include <QFileInfo>
 
 #include "desktop/DesktopDetect.h"
-#include "desktop/WallpaperTarget.h"
+#include "desktop/DesktopFailure.h"
 #include "desktop/XcbConnection.h"
 
 namespace {
