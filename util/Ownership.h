@@ -12,3 +12,8 @@ bool OnlyUserCanChange(const QString& path);
 // belong to this user or to root, and neither group nor others may write to
 // them. Anything less, and someone else could have put it there.
 bool IsTrustedProgram(const QString& path);
+
+// Creates the folder at `path` and any missing folder above it, each for the
+// user alone (mode 0700): the user's note and settings go there. Folders
+// that exist keep their permissions. Whether the folder exists afterwards.
+bool MakeUserFolder(const QString& path);
