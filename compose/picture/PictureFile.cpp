@@ -9,7 +9,9 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <cerrno>
+#include <mutex>
 
+#include "compose/picture/JpegStream.h"
 #include "compose/picture/QtPicture.h"
 #include "util/FileErrors.h"
 #include "util/QuilletError.h"
@@ -36,6 +38,37 @@ bool StartsAsJpeg(int fd)
 }
 
 }  // namespace
+
+static_assert(JpegStream::MaxPixels == MostPicturePixels, "every format has the same limit");
+
+void CheckPictureSize(const QString& path, const QSize& size, int bitsPerPixel)
+{
+    const std::int64_t pixels = std::int64_t{size.width()} * size.height();
+    if (pixels > MostPicturePixels)
+        throw QuilletError(
+            QStringLiteral("Picture too large: %1 x %2 pixels; at most %3 pixels (as many as "
+                           "%4 x %4) can be read (%5)")
+                .arg(size.width())
+                .arg(size.height())
+                .arg(MostPicturePixels)
+                .arg(MostPictureSide)
+                .arg(path));
+    const std::int64_t megabytes = (pixels * bitsPerPixel / 8 + (1 << 20) - 1) >> 20;
+    if (megabytes > MostPictureMegabytes)
+        throw QuilletError(QStringLiteral("Picture too large: %1 x %2 pixels need %3 MB; at most "
+                                          "%4 MB can be used for a picture (%5)")
+                               .arg(size.width())
+                               .arg(size.height())
+                               .arg(megabytes)
+                               .arg(MostPictureMegabytes)
+                               .arg(path));
+}
+
+void AllowPictureMemory()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { QImageReader::setAllocationLimit(MostPictureMegabytes); });
+}
 
 int OpenPictureFile(const QString& path)
 {
