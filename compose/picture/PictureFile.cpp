@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <mutex>
 
@@ -41,6 +43,18 @@ bool StartsAsJpeg(int fd)
 
 static_assert(JpegStream::MaxPixels == MostPicturePixels, "every format has the same limit");
 
+namespace {
+
+std::atomic<int> pictureMegabytes{MostPictureMegabytes};
+
+}  // namespace
+
+void LimitPictureMemory(int megabytes)
+{
+    pictureMegabytes = std::min(megabytes, MostPictureMegabytes);
+    QImageReader::setAllocationLimit(pictureMegabytes);
+}
+
 void CheckPictureSize(const QString& path, const QSize& size, int bitsPerPixel)
 {
     const std::int64_t pixels = std::int64_t{size.width()} * size.height();
@@ -54,20 +68,21 @@ void CheckPictureSize(const QString& path, const QSize& size, int bitsPerPixel)
                 .arg(MostPictureSide)
                 .arg(path));
     const std::int64_t megabytes = (pixels * bitsPerPixel / 8 + (1 << 20) - 1) >> 20;
-    if (megabytes > MostPictureMegabytes)
+    const int limit = pictureMegabytes;
+    if (megabytes > limit)
         throw QuilletError(QStringLiteral("Picture too large: %1 x %2 pixels need %3 MB; at most "
                                           "%4 MB can be used for a picture (%5)")
                                .arg(size.width())
                                .arg(size.height())
                                .arg(megabytes)
-                               .arg(MostPictureMegabytes)
+                               .arg(limit)
                                .arg(path));
 }
 
 void AllowPictureMemory()
 {
     static std::once_flag once;
-    std::call_once(once, [] { QImageReader::setAllocationLimit(MostPictureMegabytes); });
+    std::call_once(once, [] { QImageReader::setAllocationLimit(pictureMegabytes); });
 }
 
 int OpenPictureFile(const QString& path)

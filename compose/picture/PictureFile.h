@@ -15,10 +15,14 @@ constexpr std::int64_t MostPicturePixels = std::int64_t{MostPictureSide} * MostP
 // memory for it. Qt's readers are allowed as much (see AllowPictureMemory).
 constexpr int MostPictureMegabytes = 512;
 
+// Lowers the memory limit, for Qt's readers too, for a program that wants
+// each decode kept short (a fuzz harness).
+void LimitPictureMemory(int megabytes);
+
 // Throws QuilletError "Picture too large: ..." naming the limit when a
 // picture of `size` is beyond MostPicturePixels, or when `bitsPerPixel` (0:
-// the reader holds no whole picture) make it need more than
-// MostPictureMegabytes.
+// the reader holds no whole picture) make it need more than the memory
+// limit (MostPictureMegabytes, unless lowered).
 void CheckPictureSize(const QString& path, const QSize& size, int bitsPerPixel);
 
 // Gives Qt's image readers the memory CheckPictureSize allows: their own
