@@ -14,9 +14,9 @@
 #include <mutex>
 
 #include "compose/picture/JpegStream.h"
+#include "compose/picture/PictureError.h"
 #include "compose/picture/QtPicture.h"
 #include "util/FileErrors.h"
-#include "util/QuilletError.h"
 
 namespace {
 
@@ -59,7 +59,7 @@ void CheckPictureSize(const QString& path, const QSize& size, int bitsPerPixel)
 {
     const std::int64_t pixels = std::int64_t{size.width()} * size.height();
     if (pixels > MostPicturePixels)
-        throw QuilletError(
+        throw PictureError(
             QStringLiteral("Picture too large: %1 x %2 pixels; at most %3 pixels (as many as "
                            "%4 x %4) can be read (%5)")
                 .arg(size.width())
@@ -70,7 +70,7 @@ void CheckPictureSize(const QString& path, const QSize& size, int bitsPerPixel)
     const std::int64_t megabytes = (pixels * bitsPerPixel / 8 + (1 << 20) - 1) >> 20;
     const int limit = pictureMegabytes;
     if (megabytes > limit)
-        throw QuilletError(QStringLiteral("Picture too large: %1 x %2 pixels need %3 MB; at most "
+        throw PictureError(QStringLiteral("Picture too large: %1 x %2 pixels need %3 MB; at most "
                                           "%4 MB can be used for a picture (%5)")
                                .arg(size.width())
                                .arg(size.height())
@@ -93,7 +93,7 @@ int OpenPictureFile(const QString& path)
     struct stat info {};
     if (fd < 0 || ::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         if (fd >= 0) ::close(fd);
-        throw QuilletError(CannotOpenFile(path));
+        throw PictureError(CannotOpenFile(path));
     }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     return fd;
