@@ -117,14 +117,24 @@ uninstall)
     # line is taken as written, its ".." resolved by name (a link on the way
     # is not followed there), and the folder it names must really lie in the
     # prefix, so neither "..", a linked folder nor the note and settings
-    # folder lets a damaged manifest reach the user's files.
+    # folder lets a damaged manifest reach the user's files. The note and
+    # settings folder is compared as spelled and as resolved, so a linked
+    # ~/.config (dotfiles kept inside ~/.local) does not expose it.
     home_prefix=$(realpath -m -s -- "$prefix")
     real_prefix=$(realpath -m -- "$prefix")
     config=$(realpath -m -s -- "$(config_dir)")
+    real_config=$(realpath -m -- "$(config_dir)")
     while IFS= read -r file || [ -n "$file" ]; do
         [ -n "$file" ] || continue
         named=$(realpath -m -s -- "$file")
         folder=$(realpath -m -- "$(dirname -- "$named")")
+        resolved="$folder/$(basename -- "$named")"
+        case "$resolved" in
+        "$real_config" | "$real_config"/*)
+            echo "Left alone (your note and settings): $file" >&2
+            continue
+            ;;
+        esac
         case "$named" in
         "$config" | "$config"/*)
             echo "Left alone (your note and settings): $file" >&2

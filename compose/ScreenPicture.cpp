@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QPainter>
+#include <QPainterPath>
 #include <algorithm>
 #include <cmath>
 #include <utility>
@@ -132,19 +133,32 @@ void DrawScreenNote(QImage& canvas, const CompositionInputs& inputs, double scal
 Span ScreenNoteRows(const QSize& canvas, const CompositionInputs& inputs, double scale)
 {
     const ScreenNoteLayout layout = LayoutOn(canvas, inputs, scale);
-    std::int64_t top = layout.origin.y();
-    std::int64_t bottom = top + static_cast<std::int64_t>(std::ceil(NoteSheetHeight * scale));
-    for (const auto& [textTop, text] : layout.texts) {
-        top = std::min(top, textTop);
-        bottom = std::max(bottom, textTop + layout.cellHeight);
-    }
-    // A cell's height more each way: smoothed edges, and glyphs that reach
-    // past their cell (accents stacked above a capital, a swash below).
+    // A cell's height more each way around the sheet and the cells: glyphs
+    // that reach a little past their cell (a swash below).
     const std::int64_t margin = layout.cellHeight + 2;
+    std::int64_t top = layout.origin.y() - margin;
+    std::int64_t bottom =
+        layout.origin.y() + static_cast<std::int64_t>(std::ceil(NoteSheetHeight * scale)) + margin;
+    // Where the glyphs really reach, which marks stacked above or below a
+    // letter take far past its cell: the outlines as the painter lays them
+    // out, each mark at the place the font gives it (the font's metrics
+    // leave those places out); smoothed edges reach a pixel or two past.
+    constexpr std::int64_t smoothed = 2;
+    for (const auto& [textTop, text] : layout.texts) {
+        const std::int64_t baseline = textTop + layout.ascent;
+        QPainterPath outlines;
+        outlines.addText(0, 0, layout.font, text);
+        const QRectF inked = outlines.boundingRect();
+        top = std::min({top, textTop - margin,
+                        baseline + static_cast<std::int64_t>(std::floor(inked.top())) - smoothed});
+        bottom =
+            std::max({bottom, textTop + layout.cellHeight + margin,
+                      baseline + static_cast<std::int64_t>(std::ceil(inked.bottom())) + smoothed});
+    }
     const auto onCanvas = [&](std::int64_t row) {
         return static_cast<int>(std::clamp<std::int64_t>(row, 0, canvas.height()));
     };
-    return {onCanvas(top - margin), onCanvas(bottom + margin)};
+    return {onCanvas(top), onCanvas(bottom)};
 }
 
 QString ScreenPicturePath(const QString& outputPath, int index)

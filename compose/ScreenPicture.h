@@ -29,8 +29,8 @@ QPoint NoteOriginOn(const QSize& picture, int noteX, int noteY);
 void DrawScreenNote(QImage& canvas, const CompositionInputs& inputs, double scale);
 
 // The rows of a monitor's picture that DrawScreenNote may paint: those of
-// the sheet and of each line drawn, with room to spare for glyphs that
-// reach past their cells.
+// the sheet and of each line drawn, as far as the drawn text's glyphs reach
+// (marks stacked above or below letters included), with room to spare.
 Span ScreenNoteRows(const QSize& canvas, const CompositionInputs& inputs, double scale);
 
 // "OutTest-screen<index>.png" in the output's folder.

@@ -69,5 +69,6 @@ void SaveNote(const QString& path, const QString& note, const LoadedNote& loaded
         text.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
         bytes = Encoded(text, loaded.encoding);
     }
-    if (!WriteFileAtomically(path, bytes)) throw QuilletError(CannotCreateFile(path));
+    if (!WriteFileAtomically(path, bytes, FileUse::Private))
+        throw QuilletError(CannotCreateFile(path));
 }

@@ -487,7 +487,7 @@ bool WriteProfileString(const QString& path, const QString& section, const QStri
     return WriteProfileStrings(path, {ProfileEntry{section, key, value}});
 }
 
-bool WriteProfileStrings(const QString& path, const std::vector<ProfileEntry>& entries)
+bool WriteProfileStrings(const QString& path, const std::vector<ProfileEntry>& entries, FileUse use)
 {
     for (const ProfileEntry& e : entries)
         if (!ReadsBack(e)) return false;
@@ -505,7 +505,7 @@ bool WriteProfileStrings(const QString& path, const std::vector<ProfileEntry>& e
         for (const ProfileEntry& e : entries) edit.Write(e);
         out = edit.Result();
     }
-    return WriteFileAtomically(path, out);
+    return WriteFileAtomically(path, out, use);
 }
 
 int ParseProfileInteger(const QString& text, int fallback)

@@ -6,6 +6,8 @@
 #include <memory>
 #include <vector>
 
+#include "util/AtomicFile.h"
+
 // The profile-string ("ini") file layer.
 // Sections and keys match without regard to letter case; a read value is
 // trimmed of blanks and of one pair of enclosing quotes and cut to 2047
@@ -51,9 +53,11 @@ struct ProfileEntry {
 
 // The same as one WriteProfileString per entry, in order, giving the same
 // bytes, but with one atomic replacement of the file: either every entry is
-// written or the file is left as it was. Returns false when it could not be.
+// written or the file is left as it was, written as `use` says. Returns
+// false when it could not be.
 [[nodiscard]] bool WriteProfileStrings(const QString& path,
-                                       const std::vector<ProfileEntry>& entries);
+                                       const std::vector<ProfileEntry>& entries,
+                                       FileUse use = FileUse::Shared);
 
 // Integer text as the settings file holds it: "$", "x", "X", "0x", "0X" hex,
 // otherwise signed decimal; empty, stray characters or beyond 32 bits give

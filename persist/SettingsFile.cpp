@@ -117,6 +117,6 @@ void SaveIni(const QString& iniPath, const WallSettings& settings)
     for (const SettingsKey& k : SettingsKeys) entries.push_back(Saved(k, settings));
     // One atomic replacement instead of one per key: the same bytes, a
     // fraction of the disk syncs, and a failed save leaves the file whole.
-    if (!WriteProfileStrings(iniPath, entries))
+    if (!WriteProfileStrings(iniPath, entries, FileUse::Private))
         throw QuilletError(QStringLiteral("Unable to write to %1").arg(iniPath));
 }

@@ -10,11 +10,18 @@
 
 NoteKeeper::NoteKeeper(NoteBox* box, std::function<void(const QString&)> reportFailure,
                        QObject* parent)
-    : QObject(parent), box_(box), reportFailure_(std::move(reportFailure)), timer_(new QTimer(this))
+    : QObject(parent),
+      box_(box),
+      reportFailure_(std::move(reportFailure)),
+      timer_(new QTimer(this)),
+      longestWait_(new QTimer(this))
 {
     timer_->setSingleShot(true);
     timer_->setInterval(SaveDelayMs);
-    connect(timer_, &QTimer::timeout, this, &NoteKeeper::saveWhileTyping);
+    longestWait_->setSingleShot(true);
+    longestWait_->setInterval(LongestWaitMs);
+    for (QTimer* timer : {timer_, longestWait_})
+        connect(timer, &QTimer::timeout, this, &NoteKeeper::saveWhileTyping);
     connect(box_->document(), &QTextDocument::contentsChanged, this, &NoteKeeper::changed);
 }
 
@@ -32,23 +39,40 @@ void NoteKeeper::load(const QString& notePath)
 
 void NoteKeeper::changed()
 {
-    // Restarted by every change: the save comes a moment after the last one.
-    if (!notePath_.isEmpty()) timer_->start();
+    if (notePath_.isEmpty()) return;
+    // Restarted by every change: the save comes a moment after the last one,
+    // unless the changes keep coming past the longest wait.
+    timer_->start();
+    if (!longestWait_->isActive()) longestWait_->start();
 }
 
 void NoteKeeper::save()
 {
     timer_->stop();
+    longestWait_->stop();
     if (notePath_.isEmpty()) return;
     const QString text = box_->noteText();
     if (!loadFailed_) {
-        SaveNote(notePath_, text, loaded_);
+        if (const std::optional<QString> failure =
+                CaughtError([&] { SaveNote(notePath_, text, loaded_); })) {
+            // What the user typed is never lost with the note file: a link
+            // that is not theirs to follow, a folder gone read-only.
+            keepInRecoveryFile(text);
+            saved_ = text;
+            throw QuilletError(
+                QStringLiteral("%1\nWhat you typed is kept in %2.").arg(*failure, recoveryPath_));
+        }
     } else {
         if (recoveryPath_.isEmpty() && text == saved_) return;
-        if (recoveryPath_.isEmpty()) recoveryPath_ = recoveryPathFor();
-        SaveNote(recoveryPath_, text);
+        keepInRecoveryFile(text);
     }
     saved_ = text;
+}
+
+void NoteKeeper::keepInRecoveryFile(const QString& text)
+{
+    if (recoveryPath_.isEmpty()) recoveryPath_ = recoveryPathFor();
+    SaveNote(recoveryPath_, text);
 }
 
 void NoteKeeper::saveWhileTyping()
@@ -74,7 +98,7 @@ QString NoteKeeper::recoveryPathFor() const
 
 QString NoteKeeper::recoveryNotice() const
 {
-    if (recoveryPath_.isEmpty()) return {};
+    if (recoveryPath_.isEmpty() || !loadFailed_) return {};
     return QStringLiteral(
                "The note in %1 could not be loaded, so it was left as it is. What you "
                "typed is kept in %2.")

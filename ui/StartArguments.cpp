@@ -48,12 +48,33 @@ struct StartParser {
 
 }  // namespace
 
-std::optional<StartRequest> ParseStartRequest(const QStringList& arguments, QString& error)
+namespace {
+
+// The arguments that spelled the options the parser did not know.
+QStringList SpellingsOf(const QStringList& names, const QStringList& arguments)
+{
+    QStringList spellings;
+    for (const QString& argument : arguments) {
+        if (!argument.startsWith(QLatin1Char('-'))) break;
+        QString name = argument.section(QLatin1Char('='), 0, 0);
+        while (name.startsWith(QLatin1Char('-'))) name.remove(0, 1);
+        if (names.contains(name)) spellings.append(argument);
+    }
+    return spellings;
+}
+
+}  // namespace
+
+std::optional<StartRequest> ParseStartRequest(const QStringList& arguments, QString& error,
+                                              QStringList& ignored)
 {
     StartParser start;
     if (!start.parser.parse(QStringList{QStringLiteral("quillet")} + arguments)) {
-        error = start.parser.errorText();
-        return std::nullopt;
+        ignored = SpellingsOf(start.parser.unknownOptionNames(), arguments);
+        if (ignored.isEmpty()) {
+            error = start.parser.errorText();
+            return std::nullopt;
+        }
     }
     if (start.parser.isSet(start.help)) return StartRequest::Help;
     if (start.parser.isSet(start.version)) return StartRequest::Version;

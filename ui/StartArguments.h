@@ -17,9 +17,13 @@ enum class StartRequest {
 // so --help and --version answer where no display is. Options may only come
 // before the first other argument: whatever follows "/quit" or "change" is
 // never taken for one. Qt's own options (-platform, -session, ...) are left
-// for the application object. nullopt for an option it does not know or a
-// missing value; `error` then says what was wrong.
-std::optional<StartRequest> ParseStartRequest(const QStringList& arguments, QString& error);
+// for the application object. An option it does not know is left out of
+// the request and its spelling added to `ignored`: a launcher's or a
+// script's extra argument still opens the window. nullopt for a missing
+// value or one given to an option that takes none; `error` then says what
+// was wrong.
+std::optional<StartRequest> ParseStartRequest(const QStringList& arguments, QString& error,
+                                              QStringList& ignored);
 
 // The usage, for --help and after an error.
 QString StartUsage();

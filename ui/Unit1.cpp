@@ -547,6 +547,14 @@ QStringList TForm1::SaveWhatCanBeSaved()
     return failures;
 }
 
+QStringList TForm1::SaveNoteNow()
+{
+    if (AppPath.isEmpty()) return {};
+    if (const std::optional<QString> failure = CaughtError([this] { SaveNoteText(); }))
+        return {*failure};
+    return {};
+}
+
 QStringList TForm1::CloseAnyway()
 {
     // A window already closed saved its files on the way.

@@ -61,6 +61,9 @@ public:
     // The same saves without the close, for the session manager's request
     // to save before the session ends.
     QStringList SaveWhatCanBeSaved();
+    // The note alone, for an end that leaves no time for more (the display
+    // connection broke); returns the failure's text, if any.
+    QStringList SaveNoteNow();
 
     // Commands.
     void ChangeWallClick();

@@ -16,7 +16,6 @@
 #include <climits>
 #include <csignal>
 #include <cstring>
-#include <mutex>
 #include <optional>
 #include <utility>
 
@@ -140,21 +139,20 @@ void OnTerminationSignal(int signal)
 }
 
 // Only signals nobody else handles: a program with handlers of its own ends
-// in its own way, after the write.
+// in its own way, after the write. Looked at for every write, so a signal
+// given back its default action since (a child process resetting what it
+// inherited, a handler that ran once) is taken again.
 void TakeDefaultSignals()
 {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        struct sigaction action = {};
-        action.sa_handler = OnTerminationSignal;
-        sigemptyset(&action.sa_mask);
-        action.sa_flags = SA_RESETHAND;
-        for (const int signal : CleanedSignals) {
-            struct sigaction before = {};
-            if (::sigaction(signal, nullptr, &before) == 0 && before.sa_handler == SIG_DFL)
-                ::sigaction(signal, &action, nullptr);
-        }
-    });
+    struct sigaction action = {};
+    action.sa_handler = OnTerminationSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESETHAND;
+    for (const int signal : CleanedSignals) {
+        struct sigaction before = {};
+        if (::sigaction(signal, nullptr, &before) == 0 && before.sa_handler == SIG_DFL)
+            ::sigaction(signal, &action, nullptr);
+    }
 }
 
 // Publishes `path` for the signal handler for as long as it lives.
@@ -190,13 +188,13 @@ private:
 // as long as it is being written. A leftover-removal of another write that
 // took it for a leftover in the moment between its creation and the lock
 // has unlinked it by the time the lock is had: another name is tried.
-int CreateTemporary(const QByteArray& target, QByteArray& name)
+int CreateTemporary(const QByteArray& target, mode_t mode, QByteArray& name)
 {
     for (int attempt = 0; attempt < 100; ++attempt) {
         name = target + TemporaryMark +
                QByteArray::number(QRandomGenerator::global()->generate64(), 36);
         const int fd =
-            ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+            ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
         if (fd < 0) {
             if (errno == EEXIST) continue;
             return fd;
@@ -216,6 +214,41 @@ int CreateTemporary(const QByteArray& target, QByteArray& name)
     return -1;
 }
 
+bool SyncToDisk(int fd)
+{
+    // Some file systems cannot sync; they still fail a write that cannot land.
+    return ::fsync(fd) == 0 || errno == EINVAL;
+}
+
+std::function<bool(int fd)> syncStep = SyncToDisk;
+
+// Others lose every permission on a private file they could read.
+mode_t PrivateMode(mode_t mode)
+{
+    return (mode & (S_IRGRP | S_IROTH)) != 0 ? mode & ~mode_t{S_IRWXG | S_IRWXO} : mode;
+}
+
+bool OnlyUserWrites(const QByteArray& folder)
+{
+    struct stat info {};
+    return ::stat(folder.constData(), &info) == 0 && S_ISDIR(info.st_mode) &&
+           info.st_uid == ::geteuid() && (info.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
+QByteArray LinkTarget(const QByteArray& link)
+{
+    struct stat info {};
+    if (::lstat(link.constData(), &info) != 0 || !S_ISLNK(info.st_mode) ||
+        info.st_uid != ::geteuid() || !OnlyUserWrites(SplitPath(link).first))
+        return {};
+    char resolved[PATH_MAX];
+    if (::realpath(link.constData(), resolved) == nullptr) return {};
+    struct stat target {};
+    if (::lstat(resolved, &target) != 0 || !S_ISREG(target.st_mode) || target.st_uid != ::geteuid())
+        return {};
+    return QByteArray(resolved);
+}
+
 bool WriteAll(int fd, const char* data, qsizetype left)
 {
     while (left > 0) {
@@ -232,10 +265,23 @@ bool WriteAll(int fd, const char* data, qsizetype left)
 
 }  // namespace
 
-bool WriteFileAtomically(const QString& path, const QByteArray& bytes)
+QString OwnLinkTarget(const QString& path)
+{
+    return QFile::decodeName(LinkTarget(QFile::encodeName(path)));
+}
+
+SyncStepForTesting::SyncStepForTesting(std::function<bool(int fd)> sync)
+{
+    syncStep = std::move(sync);
+}
+
+SyncStepForTesting::~SyncStepForTesting() { syncStep = SyncToDisk; }
+
+bool WriteFileAtomically(const QString& path, const QByteArray& bytes, FileUse use)
 {
     return WriteFileAtomically(
-        path, [&bytes](const FileSink& sink) { return sink(bytes.constData(), bytes.size()); });
+        path, [&bytes](const FileSink& sink) { return sink(bytes.constData(), bytes.size()); },
+        use);
 }
 
 struct AtomicFile::Temporary {
@@ -249,7 +295,7 @@ struct AtomicFile::Temporary {
     bool committed = false;
 };
 
-AtomicFile::AtomicFile(QString path) : path_(std::move(path)) {}
+AtomicFile::AtomicFile(QString path, FileUse use) : path_(std::move(path)), use_(use) {}
 
 AtomicFile::~AtomicFile()
 {
@@ -261,6 +307,14 @@ bool AtomicFile::open()
     auto temporary = std::make_unique<Temporary>();
     temporary->target = QFile::encodeName(path_);
     temporary->before = Inspect(temporary->target, temporary->existing);
+    // The link stays; the file it leads to is replaced, beside itself.
+    if (temporary->before == Existing::SomethingElse && use_ == FileUse::Private) {
+        const QByteArray target = LinkTarget(temporary->target);
+        if (!target.isEmpty()) {
+            temporary->target = target;
+            temporary->before = Inspect(target, temporary->existing);
+        }
+    }
     if (temporary->before == Existing::SomethingElse) return false;
     // A file the user made read-only stays as it is.
     if (temporary->before == Existing::RegularFile &&
@@ -268,7 +322,8 @@ bool AtomicFile::open()
         return false;
 
     RemoveLeftovers(temporary->target);
-    const int fd = CreateTemporary(temporary->target, temporary->name);
+    const int fd =
+        CreateTemporary(temporary->target, use_ == FileUse::Private ? 0600 : 0666, temporary->name);
     if (fd < 0) return false;
     temporary->file.emplace(fd);
     temporary->removedOnSignal = std::make_unique<RemovedOnSignal>(temporary->name);
@@ -284,19 +339,19 @@ bool AtomicFile::commit()
 {
     if (temporary_ == nullptr) return false;
     Temporary& t = *temporary_;
+    const mode_t kept = use_ == FileUse::Private ? PrivateMode(t.existing.st_mode & 07777)
+                                                 : t.existing.st_mode & 07777;
     t.committed = t.piecesWritten &&
-                  (t.before == Existing::Nothing ||
-                   ::fchmod(t.file->get(), t.existing.st_mode & 07777) == 0) &&
-                  // Some file systems cannot sync; they still fail a write that cannot land.
-                  (::fsync(t.file->get()) == 0 || errno == EINVAL) && t.file->close() &&
+                  (t.before == Existing::Nothing || ::fchmod(t.file->get(), kept) == 0) &&
+                  syncStep(t.file->get()) && t.file->close() &&
                   ::rename(t.name.constData(), t.target.constData()) == 0;
     t.piecesWritten = false;
     return t.committed;
 }
 
 bool WriteFileAtomically(const QString& path,
-                         const std::function<bool(const FileSink& sink)>& write)
+                         const std::function<bool(const FileSink& sink)>& write, FileUse use)
 {
-    AtomicFile file(path);
+    AtomicFile file(path, use);
     return file.open() && write(file.sink()) && file.commit();
 }

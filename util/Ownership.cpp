@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <cerrno>
 
 namespace {
 
@@ -47,4 +48,17 @@ bool IsTrustedProgram(const QString& path)
     return !real.isEmpty() && ClosedToOthersAndOwnedBy(found.absolutePath(), true) &&
            AncestorsClosedToOthers(found.absolutePath()) && ClosedToOthersAndOwnedBy(real, true) &&
            ClosedToOthersAndOwnedBy(realFolder, true) && AncestorsClosedToOthers(realFolder);
+}
+
+bool MakeUserFolder(const QString& path)
+{
+    const QString absolute = QDir::cleanPath(QDir(path).absolutePath());
+    for (qsizetype slash = absolute.indexOf(QLatin1Char('/'), 1);;
+         slash = absolute.indexOf(QLatin1Char('/'), slash + 1)) {
+        const QString folder = slash < 0 ? absolute : absolute.left(slash);
+        if (::mkdir(QFile::encodeName(folder).constData(), 0700) != 0 && errno != EEXIST)
+            return false;
+        if (slash < 0) break;
+    }
+    return QFileInfo(absolute).isDir();
 }

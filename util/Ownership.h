@@ -14,3 +14,8 @@ bool OnlyUserCanChange(const QString& path);
 // others only where it is sticky (as /tmp). Anything less, and someone else
 // could have put it there.
 bool IsTrustedProgram(const QString& path);
+
+// Creates the folder at `path` and any missing folder above it, each for the
+// user alone (mode 0700): the user's note and settings go there. Folders
+// that exist keep their permissions. Whether the folder exists afterwards.
+bool MakeUserFolder(const QString& path);

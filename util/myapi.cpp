@@ -45,7 +45,7 @@ QString AppPathFor(const QString& programDirectory)
         ::access(QFile::encodeName(dir).constData(), W_OK | X_OK) == 0)
         return dir;
     const QString perUser = UserFolder();
-    QDir().mkpath(perUser);
+    MakeUserFolder(perUser);
     return perUser;
 }
 

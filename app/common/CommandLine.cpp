@@ -18,3 +18,13 @@ int RefuseCommandLine(const QString& program, const QString& error, const QStrin
     std::fputs(usage.toLocal8Bit().constData(), stderr);
     return 2;
 }
+
+void SayIgnored(const QString& program, const QStringList& ignored)
+{
+    if (ignored.isEmpty()) return;
+    PrintLine(stderr,
+              QStringLiteral("%1: ignoring unknown %2 %3")
+                  .arg(program,
+                       ignored.size() == 1 ? QStringLiteral("option") : QStringLiteral("options"),
+                       ignored.join(QLatin1Char(' '))));
+}

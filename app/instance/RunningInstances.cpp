@@ -17,6 +17,7 @@ namespace {
 
 const QByteArray QuitRequest = QByteArrayLiteral("quit");
 const QByteArray ClosedAnswer = QByteArrayLiteral("closed\n");
+const QByteArray RefusedAnswer = QByteArrayLiteral("refused\n");
 const QByteArray ShowRequest = QByteArrayLiteral("show");
 const QByteArray ShownAnswer = QByteArrayLiteral("shown\n");
 
@@ -72,14 +73,16 @@ void InstanceListener::readRequest(QLocalSocket* client)
         return;
     }
     const QByteArray line = client->readLine(MaxRequestBytes + 1).trimmed();
-    const bool done = line == QuitRequest   ? handleQuit()
-                      : line == ShowRequest ? handleShow()
-                                            : false;
-    if (!done) {
+    QByteArray answer;
+    if (line == QuitRequest && !closing_)
+        answer = handleQuit() ? ClosedAnswer : RefusedAnswer;
+    else if (line == ShowRequest && handleShow())
+        answer = ShownAnswer;
+    if (answer.isEmpty()) {
         client->abort();
         return;
     }
-    client->write(line == QuitRequest ? ClosedAnswer : ShownAnswer);
+    client->write(answer);
     client->flush();
     client->waitForBytesWritten(1000);
     client->disconnectFromServer();
@@ -87,7 +90,6 @@ void InstanceListener::readRequest(QLocalSocket* client)
 
 bool InstanceListener::handleQuit()
 {
-    if (closing_) return false;
     closing_ = true;
     // A failed close was shown to the user; this instance lives on.
     closing_ = closeWindow_();
@@ -147,8 +149,9 @@ QuitResult QuitRunningInstance(const QString& directory, int timeoutMs)
     const QDeadlineTimer deadline(timeoutMs);
     for (const QString& path : InstanceSocketsNewestFirst(directory)) {
         const std::optional<QByteArray> answer = Ask(path, QuitRequest, deadline);
-        if (answer)
-            return answer->startsWith(ClosedAnswer) ? QuitResult::Closed : QuitResult::NoAnswer;
+        if (!answer) continue;
+        if (answer->startsWith(ClosedAnswer)) return QuitResult::Closed;
+        return answer->startsWith(RefusedAnswer) ? QuitResult::Refused : QuitResult::NoAnswer;
     }
     return QuitResult::NoInstance;
 }

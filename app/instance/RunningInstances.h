@@ -16,9 +16,11 @@ class QLocalSocket;
 //
 // Each exchange is one line each way. "quit\n": the instance closes its window
 // (which saves the note and the settings) and only then answers "closed\n".
-// "show\n": an instance the user works in brings its window to the front and
-// answers "shown\n". An instance that cannot do what is asked drops the
-// connection without an answer; anything else on the socket is ignored.
+// A window that stays open answers "refused\n" instead. "show\n": an instance
+// the user works in brings its window to the front and answers "shown\n". An
+// instance that cannot do what is asked (a second "quit" while it closes, a
+// "show" while it works unattended) drops the connection without an answer;
+// anything else on the socket is ignored.
 class InstanceListener : public QObject {
     Q_OBJECT
 public:
@@ -52,6 +54,7 @@ private:
 enum class QuitResult {
     NoInstance,  // nothing listening: nothing to do
     Closed,      // an instance closed and confirmed it
+    Refused,     // an instance took the request, and its window stayed open
     NoAnswer,    // an instance took the request but did not confirm in time
 };
 

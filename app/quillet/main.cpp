@@ -15,6 +15,7 @@
 #include "app/instance/InstanceLock.h"
 #include "app/instance/RunningInstances.h"
 #include "app/instance/SingleWindow.h"
+#include "app/quillet/DisplayLoss.h"
 #include "app/quillet/TerminationSignals.h"
 #include "ui/BringToFront.h"
 #include "ui/StartArguments.h"
@@ -31,8 +32,12 @@ int QuitRunningQuillet(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     // No window to show an error in; the exit code stays 0 as for any "/quit".
-    if (const auto error = CaughtError([] { QuitRunningInstance(InstanceDirectory()); }))
+    QuitResult result = QuitResult::NoInstance;
+    if (const auto error =
+            CaughtError([&result] { result = QuitRunningInstance(InstanceDirectory()); }))
         PrintLine(stderr, *error);
+    if (result == QuitResult::Refused)
+        PrintLine(stderr, QStringLiteral("quillet: the running Quillet did not close"));
     return 0;
 }
 
@@ -93,6 +98,7 @@ int RunWindow(int argc, char** argv)
         QObject::connect(&app, &QGuiApplication::commitDataRequest, &form,
                          [&form](QSessionManager&) { ReportFailures(form.SaveWhatCanBeSaved()); });
         const TerminationSignals terminationSignals;
+        const DisplayLoss displayLoss([&form] { ReportFailures(form.SaveNoteNow()); });
         bool interactive = false;
         std::unique_ptr<InstanceListener> listener;
         if (!instances.isEmpty()) {
@@ -128,9 +134,11 @@ int main(int argc, char** argv)
 {
     ReportFileSizeLimitAsFailedWrite();
     QString error;
+    QStringList ignored;
     const std::optional<StartRequest> request =
-        ParseStartRequest(CommandLineArguments(argc, argv), error);
+        ParseStartRequest(CommandLineArguments(argc, argv), error, ignored);
     if (!request) return RefuseCommandLine(QStringLiteral("quillet"), error, StartUsage());
+    SayIgnored(QStringLiteral("quillet"), ignored);
     switch (*request) {
         case StartRequest::Quit:
             return QuitRunningQuillet(argc, argv);

@@ -85,7 +85,7 @@ bool ReadPlainLayout(int fd, PlainLayout& layout)
         (bitCount != 24 && bitCount != 32))
         return false;
     if (width <= 0 || height == 0 || height == INT32_MIN ||
-        std::uint64_t(width) * std::uint64_t(std::abs(height)) > 16384u * 16384u)
+        std::int64_t{width} * std::abs(std::int64_t{height}) > MostPicturePixels)
         return false;
     layout.width = width;
     layout.height = std::abs(height);
@@ -168,14 +168,23 @@ QImage DecodeOver(const QString& path, int fd, Filling filling)
     // The reader reports a top-down file's height as the header has it, negative.
     const QSize size(reader.size().width(), std::abs(reader.size().height()));
     const QImage::Format format = reader.imageFormat();
-    if (!size.isValid() || size.isEmpty() || format == QImage::Format_Invalid)
+    if (!size.isValid() || size.isEmpty() || format == QImage::Format_Invalid) {
+        // Qt's reader gives no size beyond limits of its own; one beyond
+        // every picture's is named all the same.
+        uchar header[26];
+        if (ReadAt(fd, header, sizeof header, 0) && header[0] == 'B' && header[1] == 'M' &&
+            Le32(header + 14) >= 40)
+            CheckPictureSize(
+                path,
+                QSize(static_cast<std::int32_t>(Le32(header + 18)),
+                      static_cast<int>(std::min<std::int64_t>(
+                          std::abs(std::int64_t{static_cast<std::int32_t>(Le32(header + 22))}),
+                          INT32_MAX))),
+                0);
         throw PictureError(NotValid(path));
-    // Qt's own limit, which it checks only when it allocates the picture.
-    const int limitMegabytes = QImageReader::allocationLimit();
-    const qint64 bytes =
-        qint64{size.width()} * size.height() * QImage::toPixelFormat(format).bitsPerPixel() / 8;
-    if (limitMegabytes > 0 && bytes > qint64{limitMegabytes} << 20)
-        throw PictureError(NotValid(path));
+    }
+    CheckPictureSize(path, size, QImage::toPixelFormat(format).bitsPerPixel());
+    AllowPictureMemory();
 
     QImage picture(size, format);
     if (picture.isNull()) throw PictureError(NotValid(path));

@@ -8,8 +8,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <mutex>
 
+#include "compose/picture/JpegStream.h"
 #include "compose/picture/PictureError.h"
 #include "compose/picture/QtPicture.h"
 #include "util/FileErrors.h"
@@ -36,6 +40,50 @@ bool StartsAsJpeg(int fd)
 }
 
 }  // namespace
+
+static_assert(JpegStream::MaxPixels == MostPicturePixels, "every format has the same limit");
+
+namespace {
+
+std::atomic<int> pictureMegabytes{MostPictureMegabytes};
+
+}  // namespace
+
+void LimitPictureMemory(int megabytes)
+{
+    pictureMegabytes = std::min(megabytes, MostPictureMegabytes);
+    QImageReader::setAllocationLimit(pictureMegabytes);
+}
+
+void CheckPictureSize(const QString& path, const QSize& size, int bitsPerPixel)
+{
+    const std::int64_t pixels = std::int64_t{size.width()} * size.height();
+    if (pixels > MostPicturePixels)
+        throw PictureError(
+            QStringLiteral("Picture too large: %1 x %2 pixels; at most %3 pixels (as many as "
+                           "%4 x %4) can be read (%5)")
+                .arg(size.width())
+                .arg(size.height())
+                .arg(MostPicturePixels)
+                .arg(MostPictureSide)
+                .arg(path));
+    const std::int64_t megabytes = (pixels * bitsPerPixel / 8 + (1 << 20) - 1) >> 20;
+    const int limit = pictureMegabytes;
+    if (megabytes > limit)
+        throw PictureError(QStringLiteral("Picture too large: %1 x %2 pixels need %3 MB; at most "
+                                          "%4 MB can be used for a picture (%5)")
+                               .arg(size.width())
+                               .arg(size.height())
+                               .arg(megabytes)
+                               .arg(limit)
+                               .arg(path));
+}
+
+void AllowPictureMemory()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { QImageReader::setAllocationLimit(pictureMegabytes); });
+}
 
 int OpenPictureFile(const QString& path)
 {

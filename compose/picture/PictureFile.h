@@ -2,8 +2,33 @@
 #pragma once
 
 #include <QByteArray>
+#include <QSize>
 #include <QString>
 #include <QStringList>
+#include <cstdint>
+
+// What any picture may take, whatever its format: this many pixels, as
+// many as a square of this side...
+constexpr int MostPictureSide = 32768;
+constexpr std::int64_t MostPicturePixels = std::int64_t{MostPictureSide} * MostPictureSide;
+// ...and, for a reader that holds the whole decoded picture, this much
+// memory for it. Qt's readers are allowed as much (see AllowPictureMemory).
+constexpr int MostPictureMegabytes = 512;
+
+// Lowers the memory limit, for Qt's readers too, for a program that wants
+// each decode kept short (a fuzz harness).
+void LimitPictureMemory(int megabytes);
+
+// Throws QuilletError "Picture too large: ..." naming the limit when a
+// picture of `size` is beyond MostPicturePixels, or when `bitsPerPixel` (0:
+// the reader holds no whole picture) make it need more than the memory
+// limit (MostPictureMegabytes, unless lowered).
+void CheckPictureSize(const QString& path, const QSize& size, int bitsPerPixel);
+
+// Gives Qt's image readers the memory CheckPictureSize allows: their own
+// limit is lower, and would refuse a picture in one format that another
+// format of the same pixels passes.
+void AllowPictureMemory();
 
 // Opens a picture file for reading. Only a regular file is read: a named pipe
 // or a device could block the composition for ever or feed it without end.

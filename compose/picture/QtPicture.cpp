@@ -44,12 +44,11 @@ QString NotValid(const QByteArray& format, const QString& reason, const QString&
     return text + QStringLiteral(" (%1)").arg(path);
 }
 
-// The bytes Qt's reader would allocate for the whole decoded picture.
-qint64 DecodedBytes(QImageReader& reader, const QSize& size)
+// The bits of each pixel of the picture Qt's reader decodes.
+int DecodedBits(QImageReader& reader)
 {
     const QImage::Format decoded = reader.imageFormat();
-    if (decoded == QImage::Format_Invalid) return 0;
-    return qint64{size.width()} * size.height() * QImage::toPixelFormat(decoded).bitsPerPixel() / 8;
+    return decoded == QImage::Format_Invalid ? 0 : QImage::toPixelFormat(decoded).bitsPerPixel();
 }
 
 // Copies a picture of the rectangle's own size onto the canvas, clipped.
@@ -99,21 +98,17 @@ void DrawQtPicture(const QString& path, const QByteArray& format, const PictureT
     bool scaled = false;
     PictureRect rect;
     if (size.isValid() && !size.isEmpty()) {
-        // Qt refuses pictures beyond its allocation limit (even those it
-        // would shrink while decoding); said here, the user learns why.
-        const int limitMegabytes = QImageReader::allocationLimit();
-        if (limitMegabytes > 0 && DecodedBytes(reader, size) > qint64{limitMegabytes} << 20) {
-            const QString reason = QStringLiteral("%1 x %2 pixels need more than %3 MB")
-                                       .arg(size.width())
-                                       .arg(size.height())
-                                       .arg(limitMegabytes);
-            throw PictureError(NotValid(format, reason, path));
-        }
+        // Every reader holds the whole decoded picture, a scaled read too.
+        CheckPictureSize(path, size, DecodedBits(reader));
+        AllowPictureMemory();
         // A scaled read suits one canvas only, and only shrinks; several
         // canvases share the whole picture.
         if (targets.size() == 1) {
             rect = TargetRect(targets.front(), size.width(), size.height());
-            scaled = rect.width <= size.width() && rect.height <= size.height() &&
+            // A picture far thinner than the canvas is drawn less than a
+            // pixel thin; Qt cannot scale to that, the placement can.
+            scaled = rect.width > 0 && rect.height > 0 && rect.width <= size.width() &&
+                     rect.height <= size.height() &&
                      reader.supportsOption(QImageIOHandler::ScaledSize) &&
                      qint64{rect.width} * rect.height <= ScaledReadMostPixels;
         }

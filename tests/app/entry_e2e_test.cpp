@@ -15,6 +15,7 @@
 #include <QImage>
 #include <QLocalSocket>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QThread>
 #include <algorithm>
 #include <functional>
@@ -446,40 +447,54 @@ TEST_F(EntryTest, HelpAndVersionAnswerWithoutAWindow)
     EXPECT_EQ(QDir(scratch_.file("terminal")).entryList(QDir::Files), QStringList{"quillet"});
 }
 
-// An option quillet does not know ends it at once with the usage, before a
-// window or "/quit" is tried. The positional words keep their rule: only the
-// first argument counts, so what follows it is never taken for an option.
-TEST_F(EntryTest, UnknownOptionsEndWithTheUsageBeforeAnythingElse)
+// An option quillet does not know opens the window all the same (a
+// launcher or a script passing an extra argument still gets it), with one
+// line on standard error naming what was ignored. A value given to --help
+// or --version is refused with the usage. The positional words keep their
+// rule: only the first argument counts, so what follows it is never taken
+// for an option.
+TEST_F(EntryTest, UnknownOptionsAreNamedAndTheWindowOpens)
 {
-    auto window = StartInstance(InstallCopy("window"));
     const QString program = InstallCopy("typo");
     const struct {
         QStringList arguments;
-        int exitCode;
-    } cases[] = {
-        {{"--bogus"}, 2},          {{"-x"}, 2},
-        {{"--help=yes"}, 2},       {{"--version=2"}, 2},
-        {{"--bogus", "/quit"}, 2}, {{"--bogus", "change"}, 2},
-        {{"/QUIT", "--bogus"}, 0},
+        QString said;
+    } opening[] = {
+        {{"--bogus"}, "quillet: ignoring unknown option --bogus\n"},
+        {{"-x"}, "quillet: ignoring unknown option -x\n"},
+        {{"--bogus", "-x=1", "/quit"}, "quillet: ignoring unknown options --bogus -x=1\n"},
+        {{"/QUIT", "--bogus"}, ""},
     };
     captureErrors_ = true;
-    for (const auto& c : cases) {
+    for (const auto& c : opening) {
         SCOPED_TRACE(c.arguments.join(' ').toStdString());
-        auto run = Start(program, c.arguments);
+        auto window = StartInstance(program, c.arguments);
+        ASSERT_EQ(window->state(), QProcess::Running) << "no window";
+        EXPECT_EQ(Quit(), 0);
+        ASSERT_TRUE(Ended(*window));
+        EXPECT_EQ(window->exitCode(), 0);
+        EXPECT_EQ(window->readAllStandardOutput(), QByteArray());
+        // Qt may have its own say on the platform; quillet says one line.
+        const QStringList lines = QString::fromLocal8Bit(window->readAllStandardError())
+                                      .split(QLatin1Char('\n'), Qt::SkipEmptyParts)
+                                      .filter(QRegularExpression(QStringLiteral("^quillet")));
+        EXPECT_EQ(lines, c.said.isEmpty() ? QStringList() : QStringList{c.said.trimmed()});
+    }
+    EXPECT_TRUE(QFile::exists(scratch_.file("typo/project.txt"))) << "the window saved its note";
+
+    for (const QStringList& arguments : {QStringList{"--help=yes"}, QStringList{"--version=2"}}) {
+        SCOPED_TRACE(arguments.join(' ').toStdString());
+        auto run = Start(program, arguments);
         ASSERT_TRUE(run->waitForFinished(15000)) << "it waited for something";
-        EXPECT_EQ(run->exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(run->exitCode(), c.exitCode);
+        EXPECT_EQ(run->exitCode(), 2);
         EXPECT_EQ(run->readAllStandardOutput(), QByteArray());
         const QString said = QString::fromLocal8Bit(run->readAllStandardError());
-        if (c.exitCode == 2) {
-            EXPECT_TRUE(said.startsWith(QStringLiteral("quillet: "))) << said.toStdString();
-            EXPECT_TRUE(said.contains(QStringLiteral("\nusage: quillet ["))) << said.toStdString();
-        }
+        EXPECT_TRUE(said.startsWith(QStringLiteral("quillet: "))) << said.toStdString();
+        EXPECT_TRUE(said.contains(QStringLiteral("\nusage: quillet ["))) << said.toStdString();
     }
-    EXPECT_EQ(QDir(scratch_.file("typo")).entryList(QDir::Files), QStringList{"quillet"});
-    ASSERT_EQ(window->state(), QProcess::Running) << "an option was taken for \"/quit\"";
 
     // "/quit" first: whatever follows is not looked at.
+    auto window = StartInstance(program);
     auto quit = Start(program, {QStringLiteral("/quit"), QStringLiteral("--bogus")});
     ASSERT_TRUE(quit->waitForFinished(15000));
     EXPECT_EQ(quit->exitCode(), 0);

@@ -28,6 +28,9 @@ namespace {
 
 constexpr QPoint WindowPlace(100, 100);
 
+// The pause after the last keystroke at which the window writes the note.
+constexpr int NoteKeeperPauseMs = 1000;
+
 bool Available(const char* program)
 {
     return !QStandardPaths::findExecutable(QLatin1String(program)).isEmpty();
@@ -376,6 +379,43 @@ TEST_F(WindowEndToEnd, TypedNoteIsOnDiskWhenTheDisplayGoesAway)
     EXPECT_EQ(ReadAll(notePath), typed);
     EXPECT_FALSE(QFileInfo::exists(dir.file(QStringLiteral("quillet.INI"))))
         << "the settings wait for a close";
+}
+
+// Typing that never pauses is on disk while it goes on, and the display
+// going away the moment it ends takes none of it: the note is written before
+// the program ends.
+TEST_F(WindowEndToEnd, ABurstOfTypingSurvivesTheDisplayGoingAway)
+{
+    QProcess quillet;
+    Start(quillet);
+    const QPoint note = WindowOrigin() + QPoint(288 + 60, 197 + 50);
+    Run(QStringLiteral("xdotool"),
+        {QStringLiteral("mousemove"), QString::number(note.x()), QString::number(note.y()),
+         QStringLiteral("click"), QStringLiteral("1")});
+    Run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+a")});
+
+    // Keys far closer together than the pause after which the note is
+    // written, for several times the longest wait.
+    const QString burst = QStringLiteral("a burst of typing that never stops long enough");
+    QProcess typing;
+    typing.setProcessEnvironment(Environment());
+    typing.start(QStringLiteral("xdotool"),
+                 {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("150"), burst});
+    ASSERT_TRUE(typing.waitForStarted(5000));
+    const QString notePath = dir.file(QStringLiteral("project.txt"));
+    bool savedWhileTyping = false;
+    while (!typing.waitForFinished(100)) {
+        const QByteArray saved = ReadAll(notePath);
+        if (!saved.isEmpty() && saved != "Edit here...") savedWhileTyping = true;
+    }
+    EXPECT_TRUE(savedWhileTyping) << "nothing was written while the typing went on";
+
+    // Time for the last keys to reach the box, not for the pause after
+    // which the note is written anyway.
+    QThread::msleep(NoteKeeperPauseMs / 2);
+    server.reset();
+    ASSERT_TRUE(quillet.waitForFinished(20000)) << "the program outlived its display";
+    EXPECT_EQ(QString::fromUtf8(ReadAll(notePath)), burst);
 }
 
 // Openbox without a compositor, the way a bare X11 session runs it.

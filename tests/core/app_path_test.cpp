@@ -44,6 +44,13 @@ TEST(AppPath, UnwritableProgramDirectoryFallsBackToPerUserDirectory)
         const QString perUser = dir.file(QStringLiteral(".config/quillet/"));
         EXPECT_EQ(AppPathFor(unwritable), perUser);
         EXPECT_TRUE(QFileInfo(perUser).isDir());
+        // Made for the user alone: the note and the settings go there.
+        for (const char* made : {".config", ".config/quillet"}) {
+            struct stat info {};
+            ASSERT_EQ(::stat(QFile::encodeName(dir.file(QLatin1String(made))).constData(), &info),
+                      0);
+            EXPECT_EQ(info.st_mode & 07777, 0700u) << made;
+        }
     }
 }
 

@@ -33,6 +33,12 @@ mode_t TypeOf(const QString& path)
     return info.st_mode & S_IFMT;
 }
 
+QStringList EntriesOf(const QString& dir)
+{
+    return QDir(dir).entryList(
+        QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name);
+}
+
 mode_t PermissionsOf(const QString& path)
 {
     struct stat info {};
@@ -130,6 +136,154 @@ TEST(AtomicFile, NewFileGetsTheUsualPermissions)
     EXPECT_EQ(PermissionsOf(target), 0644u);
 }
 
+// The user's own words: readable by the user alone when new, tightened when
+// others may read them, otherwise kept as the user set them.
+TEST(AtomicFile, PrivateFilesAreTheUsersAlone)
+{
+    const struct {
+        const char* what;
+        mode_t before;  // 0: no file yet
+        mode_t after;
+    } cases[] = {
+        {"new file", 0, 0600},
+        {"readable by everyone", 0644, 0600},
+        {"readable by the group", 0640, 0600},
+        {"executable by everyone", 0755, 0700},
+        {"the user's alone", 0600, 0600},
+        {"writable by the group only", 0620, 0620},
+    };
+    const mode_t mask = ::umask(022);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ScratchDir dir;
+        const QString target = dir.file(QStringLiteral("project.txt"));
+        if (c.before != 0) {
+            WriteAll(target, "old");
+            ASSERT_EQ(::chmod(Native(target).constData(), c.before), 0);
+        }
+        EXPECT_TRUE(WriteFileAtomically(target, "new", FileUse::Private));
+        EXPECT_EQ(ReadAll(target), QByteArray("new"));
+        EXPECT_EQ(PermissionsOf(target), c.after);
+    }
+    ::umask(mask);
+}
+
+// A note or settings file kept elsewhere (a dotfiles repository) through a
+// link the user made is written through it: the file it leads to is
+// replaced, beside itself, and the link stays. Links anyone else could have
+// made or redirected are refused, the file behind them left alone.
+struct LinkCase {
+    const char* what;
+    // Makes the link at `link` to `target`, in `dir`; false when this
+    // machine cannot make it (another user's files need root).
+    std::function<bool(const QString& link, const QString& target, const QString& dir)> make;
+    bool followed;
+};
+
+void PrintTo(const LinkCase& c, std::ostream* out) { *out << c.what; }
+
+class PrivateLink : public ::testing::TestWithParam<LinkCase> {};
+
+bool GiveToNobody(const QString& path)
+{
+    const passwd* nobody = ::getpwnam("nobody");
+    return CanActAsOtherUser() && nobody != nullptr &&
+           ::lchown(Native(path).constData(), nobody->pw_uid, nobody->pw_gid) == 0;
+}
+
+TEST_P(PrivateLink, IsFollowedOnlyWhenTheUserMadeIt)
+{
+    const LinkCase& c = GetParam();
+    const ScratchDir dir;
+    ASSERT_TRUE(QDir().mkpath(dir.file("dotfiles")));
+    ASSERT_TRUE(QDir().mkpath(dir.file("config")));
+    const QString target = dir.file("dotfiles/project.txt");
+    WriteAll(target, "old");
+    ASSERT_EQ(::chmod(Native(target).constData(), 0600), 0);
+    const QString link = dir.file("config/project.txt");
+    if (!c.make(link, target, dir.path())) GTEST_SKIP() << "cannot make one here";
+
+    EXPECT_EQ(WriteFileAtomically(link, "new", FileUse::Private), c.followed);
+
+    EXPECT_EQ(TypeOf(link), static_cast<mode_t>(S_IFLNK)) << "the link stays";
+    EXPECT_EQ(ReadAll(target), c.followed ? QByteArray("new") : QByteArray("old"));
+    EXPECT_EQ(EntriesOf(dir.file("config")), QStringList{"project.txt"});
+    EXPECT_EQ(EntriesOf(dir.file("dotfiles")), QStringList{"project.txt"});
+    // A file for others to read is never written through a link.
+    EXPECT_FALSE(WriteFileAtomically(link, "shared"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AtomicFile, PrivateLink,
+    ::testing::Values(
+        LinkCase{"relative link of the user's",
+                 [](const QString& link, const QString&, const QString&) {
+                     return QFile::link(QStringLiteral("../dotfiles/project.txt"), link);
+                 },
+                 true},
+        LinkCase{"link to a link of the user's",
+                 [](const QString& link, const QString& target, const QString& dir) {
+                     return QFile::link(target, dir + QStringLiteral("/hop")) &&
+                            QFile::link(dir + QStringLiteral("/hop"), link);
+                 },
+                 true},
+        LinkCase{"link in a folder others can write to",
+                 [](const QString& link, const QString& target, const QString& dir) {
+                     return ::chmod(Native(dir + QStringLiteral("/config")).constData(), 0777) ==
+                                0 &&
+                            QFile::link(target, link);
+                 },
+                 false},
+        LinkCase{"link to nothing",
+                 [](const QString& link, const QString&, const QString& dir) {
+                     return QFile::link(dir + QStringLiteral("/dotfiles/missing"), link);
+                 },
+                 false},
+        LinkCase{"link to a folder",
+                 [](const QString& link, const QString&, const QString& dir) {
+                     return QFile::link(dir + QStringLiteral("/dotfiles"), link);
+                 },
+                 false},
+        LinkCase{"link another user made",
+                 [](const QString& link, const QString& target, const QString&) {
+                     return QFile::link(target, link) && GiveToNobody(link);
+                 },
+                 false},
+        LinkCase{"link to another user's file",
+                 [](const QString& link, const QString& target, const QString&) {
+                     return QFile::link(target, link) && GiveToNobody(target);
+                 },
+                 false}));
+
+// The bytes are on the disk before the rename puts them in place: a crash
+// right after the rename never leaves an empty or half file.
+TEST(AtomicFile, SyncsTheWrittenFileBeforeTheRename)
+{
+    const ScratchDir dir;
+    const QString target = dir.file(QStringLiteral("project.txt"));
+    WriteAll(target, "old");
+    QByteArrayList seen;
+    {
+        const SyncStepForTesting recorded([&](int fd) {
+            struct stat info {};
+            ::fstat(fd, &info);
+            seen << QByteArray::number(static_cast<qint64>(info.st_size)) +
+                        " bytes, the file holding " + ReadAll(target);
+            return true;
+        });
+        ASSERT_TRUE(WriteFileAtomically(target, "new"));
+        ASSERT_TRUE(WriteFileAtomically(dir.file("quillet.INI"), "[Form]", FileUse::Private));
+    }
+    EXPECT_EQ(seen,
+              (QByteArrayList{"3 bytes, the file holding old", "6 bytes, the file holding new"}));
+
+    // A sync that fails fails the write: the bytes may never land.
+    const SyncStepForTesting failing([](int) { return false; });
+    EXPECT_FALSE(WriteFileAtomically(target, "newer"));
+    EXPECT_EQ(ReadAll(target), QByteArray("new"));
+    EXPECT_EQ(EntriesOf(dir.path()), (QStringList{"project.txt", "quillet.INI"}));
+}
+
 // A write the file system refuses, here because the file would grow past the
 // process's size limit (as on a full disk or an exceeded quota).
 struct RefusedWriteCase {
@@ -204,12 +358,6 @@ TEST(AtomicFile, PiecesLandWholeOrNotAtAll)
                  std::runtime_error);
     EXPECT_EQ(ReadAll(target), QByteArray("first second"));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("picture.png")});
-}
-
-QStringList EntriesOf(const QString& dir)
-{
-    return QDir(dir).entryList(
-        QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name);
 }
 
 // Files written side by side, each committed or dropped on its own: a
@@ -307,6 +455,9 @@ TEST(AtomicFile, TerminationSignalDuringAWriteRemovesTheTemporaryFile)
         ASSERT_GE(child, 0);
         if (child == 0) {
             ::close(ready[0]);
+            // Started from a shell that ignores the signal (a background job,
+            // nohup), the child would inherit that and never end.
+            ::signal(signal, SIG_DFL);
             const bool written = WriteFileAtomically(target, [&ready](const FileSink& sink) {
                 const bool half = sink("half", 4);
                 const char byte = 1;

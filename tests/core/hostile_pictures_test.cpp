@@ -18,8 +18,8 @@ struct Outcome {
     int refused = 0;
 };
 
-// Every file must either be drawn or refused with its format's own error;
-// a crash, a hang or any other error fails.
+// Every file must either be drawn or refused with its format's own error
+// (or the limit every picture has); a crash, a hang or any other error fails.
 Outcome DrawEach(const QStringList& paths, const QString& formatError)
 {
     Outcome outcome;
@@ -31,7 +31,9 @@ Outcome DrawEach(const QStringList& paths, const QString& formatError)
             DrawPictureFile(path, canvas);
             ++outcome.drawn;
         } catch (const QuilletError& e) {
-            EXPECT_TRUE(e.text().startsWith(formatError)) << e.text().toStdString();
+            EXPECT_TRUE(e.text().startsWith(formatError) ||
+                        e.text().startsWith(QLatin1String("Picture too large: ")))
+                << e.text().toStdString();
             ++outcome.refused;
         }
     }

@@ -33,8 +33,13 @@ class ListenerThread : public QThread {
 public:
     // `interactive`: whether it stands for a window the user works in, which
     // comes to the front when asked.
-    ListenerThread(QString directory, QString marker, bool interactive = true)
-        : directory_(std::move(directory)), marker_(std::move(marker)), interactive_(interactive)
+    // `refusals`: how many requests to close it answers with a window that
+    // stays open (a close the user was asked about and turned down).
+    ListenerThread(QString directory, QString marker, bool interactive = true, int refusals = 0)
+        : directory_(std::move(directory)),
+          marker_(std::move(marker)),
+          interactive_(interactive),
+          refusals_(refusals)
     {
     }
 
@@ -44,6 +49,10 @@ public:
         InstanceListener listener(
             directory_,
             [this, &loop] {
+                if (refusals_ > 0) {
+                    --refusals_;
+                    return false;
+                }
                 // Stands for the window's close: it writes its files before answering.
                 WriteAll(marker_, "saved");
                 loop.quit();
@@ -70,6 +79,7 @@ private:
     QString directory_;
     QString marker_;
     bool interactive_;
+    int refusals_;
     QSemaphore ready_;
     bool listening_ = false;
 };
@@ -97,6 +107,25 @@ TEST(InstanceChannel, QuitClosesTheNewestInstanceAfterItSaved)
     EXPECT_TRUE(QFile::exists(scratch.file("older-saved")));
 
     EXPECT_EQ(QuitRunningInstance(dir, 5000), QuitResult::NoInstance);
+}
+
+// A window that stays open says so: "/quit" is not told it closed, and a
+// later request finds the instance still there.
+TEST(InstanceChannel, AQuitTheWindowRefusesIsAnsweredSo)
+{
+    ScratchDir scratch;
+    const QString dir = PrivateDirectory(scratch.file("run"));
+    ListenerThread instance(dir, scratch.file("saved"), true, 1);
+    instance.start();
+    ASSERT_TRUE(instance.waitListening());
+
+    EXPECT_EQ(QuitRunningInstance(dir, 5000), QuitResult::Refused);
+    EXPECT_FALSE(instance.wait(100)) << "it ended";
+    EXPECT_FALSE(QFile::exists(scratch.file("saved")));
+
+    EXPECT_EQ(QuitRunningInstance(dir, 5000), QuitResult::Closed);
+    EXPECT_TRUE(instance.wait(5000));
+    EXPECT_TRUE(QFile::exists(scratch.file("saved")));
 }
 
 // The socket node an instance leaves behind when it is killed: bound, never

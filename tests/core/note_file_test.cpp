@@ -7,6 +7,7 @@
 #include <ostream>
 
 #include "persist/NoteFile.h"
+#include "persist/SettingsFile.h"
 #include "support/TestFiles.h"
 #include "util/QuilletError.h"
 
@@ -185,6 +186,28 @@ TEST(NoteFile, LfFileLoadsAndSavesWithCrLf)
     WriteAll(path, "first\nsecond\n\nlast");
     SaveNote(path, LoadNote(path));
     EXPECT_EQ(ReadAll(path), QByteArray("first\r\nsecond\r\n\r\nlast"));
+}
+
+// A reminder is private: the note, a recovery file and the settings are
+// made for the user alone, and a note others could read no longer is.
+TEST(NoteSave, FilesAreTheUsersAlone)
+{
+    const ScratchDir dir;
+    const mode_t mask = ::umask(022);
+    const QString note = dir.file(NoteFileName);
+    SaveNote(note, QStringLiteral("Water the plants"));
+    const QString shared = dir.file(QStringLiteral("shared.txt"));
+    WriteAll(shared, "old");
+    ::chmod(QFile::encodeName(shared).constData(), 0644);
+    SaveNote(shared, QStringLiteral("Buy milk"));
+    const QString ini = dir.file(QStringLiteral("quillet.INI"));
+    SaveIni(ini, WallSettings{});
+    ::umask(mask);
+    for (const QString& path : {note, shared, ini}) {
+        struct stat info {};
+        ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, 0600u) << path.toStdString();
+    }
 }
 
 TEST(NoteSave, UncreatableFileRaisesAndKeepsWhatWasThere)

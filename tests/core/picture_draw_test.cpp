@@ -732,6 +732,141 @@ TEST(PictureDraw, DrawsOtherFormatsShrunkAndLaidOnBlack)
         << error.toStdString();
 }
 
+// The bounding box of the canvas's pixels that are not black.
+QRect InkedPart(const QImage& canvas)
+{
+    QRect inked;
+    for (int y = 0; y < canvas.height(); ++y)
+        for (int x = 0; x < canvas.width(); ++x)
+            if ((canvas.pixel(x, y) & 0xFFFFFF) != 0) inked |= QRect(x, y, 1, 1);
+    return inked;
+}
+
+// Pictures far thinner, wider or taller than the canvas, and large ones,
+// draw in PNG as the same pixels do in a bitmap: on the wallpaper and on a
+// monitor they cover, where the drawn part may be under a pixel thin.
+TEST(PictureDraw, ThinAndLargePngsDrawAsTheirBitmapsDo)
+{
+    const QRgb colour = qRgb(200, 120, 40);
+    const QSize sizes[] = {{2047, 1}, {1, 1600}, {4000, 2}, {3, 3000}, {8192, 4608}};
+    const ScratchDir dir;
+    for (const QSize& size : sizes) {
+        SCOPED_TRACE(QStringLiteral("%1 x %2").arg(size.width()).arg(size.height()).toStdString());
+        const QImage picture = Filled(size.width(), size.height(), colour);
+        WriteAll(dir.file("picture.png"), PngBytes(picture));
+        WriteBmp(dir.file("picture.bmp"), picture);
+        for (const QSize& canvasSize :
+             {QSize(WallCanvasWidth, WallCanvasHeight), QSize(192, 108)}) {
+            const bool wallpaper = canvasSize.width() == WallCanvasWidth;
+            std::map<QString, QImage> drawn;
+            for (const QString name : {"picture.png", "picture.bmp"}) {
+                QImage canvas(canvasSize, QImage::Format_RGB32);
+                canvas.fill(Qt::black);
+                EXPECT_EQ(::ErrorOf([&] {
+                              DrawPictureFile(dir.file(name),
+                                              {{&canvas, wallpaper ? PictureFit::Wallpaper
+                                                                   : PictureFit::Cover}});
+                          }),
+                          QString())
+                    << name.toStdString();
+                drawn[name] = canvas;
+            }
+            const QRect inked = InkedPart(drawn["picture.bmp"]);
+            EXPECT_EQ(InkedPart(drawn["picture.png"]), inked) << wallpaper;
+            if (!inked.isEmpty()) {
+                EXPECT_LE(ChannelDistance(drawn["picture.png"].pixel(inked.center()),
+                                          drawn["picture.bmp"].pixel(inked.center())),
+                          1);
+            }
+        }
+    }
+}
+
+// Bytes of a PNG chunk with its check sum.
+QByteArray PngChunk(const char* type, const QByteArray& data)
+{
+    QByteArray chunk;
+    const auto put32 = [&chunk](quint32 v) {
+        for (int shift = 24; shift >= 0; shift -= 8) chunk.append(static_cast<char>(v >> shift));
+    };
+    put32(static_cast<quint32>(data.size()));
+    const QByteArray typed = QByteArray(type) + data;
+    quint32 crc = 0xFFFFFFFFu;
+    for (const char byte : typed) {
+        crc ^= static_cast<unsigned char>(byte);
+        for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    chunk += typed;
+    put32(~crc);
+    return chunk;
+}
+
+// A PNG that says it is `width` x `height` pixels of 8-bit RGB, and has
+// nothing more.
+QByteArray PngHeaderOnly(quint32 width, quint32 height)
+{
+    QByteArray header;
+    for (const quint32 v : {width, height})
+        for (int shift = 24; shift >= 0; shift -= 8) header.append(static_cast<char>(v >> shift));
+    header.append("\x08\x02\x00\x00\x00", 5);
+    // The reader looks no further than the first data chunk for the size.
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + PngChunk("IHDR", header) +
+           PngChunk("IDAT", QByteArray("\x78\x9c\x03\x00\x00\x00\x00\x01", 8)) +
+           PngChunk("IEND", {});
+}
+
+// A bitmap that says it is `width` x `height` pixels of 32 bits with colour
+// masks (a layout only Qt's reader reads), and has 1000 bytes of them.
+QByteArray BmpHeaderOnly(quint32 width, quint32 height)
+{
+    QByteArray bmp(14 + 40 + 12 + 1000, '\0');
+    const auto put32 = [&](int at, quint32 v) {
+        for (int i = 0; i < 4; ++i) bmp[at + i] = static_cast<char>(v >> (8 * i));
+    };
+    bmp[0] = 'B';
+    bmp[1] = 'M';
+    put32(2, static_cast<quint32>(bmp.size()));
+    put32(10, 14 + 40 + 12);
+    put32(14, 40);
+    put32(18, width);
+    put32(22, height);
+    put32(26, 1 | 32 << 16);  // one plane, 32 bits
+    put32(30, 3);             // colour masks follow
+    put32(54, 0xFF0000);
+    put32(58, 0xFF00);
+    put32(62, 0xFF);
+    return bmp;
+}
+
+// Every format is held to the same limits, and the refusal names them
+// before any pixel memory is taken.
+TEST(PictureDraw, TooLargePicturesAreRefusedAlikeNamingTheLimit)
+{
+    const ScratchDir dir;
+    const QString tooManyPixels = QStringLiteral(
+        "Picture too large: 40000 x 40000 pixels; at most 1073741824 pixels (as "
+        "many as 32768 x 32768) can be read (%1)");
+    const QString tooMuchMemory = QStringLiteral(
+        "Picture too large: %1 pixels need %2 MB; at most 512 MB can be used for a picture (%3)");
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        QString error;
+    } cases[] = {
+        {"many.png", PngHeaderOnly(40000, 40000), tooManyPixels},
+        {"many.bmp", BmpHeaderOnly(40000, 40000), tooManyPixels},
+        {"heavy.png", PngHeaderOnly(20000, 20000),
+         tooMuchMemory.arg(QStringLiteral("20000 x 20000"), QStringLiteral("1526"))},
+        {"heavy.bmp", BmpHeaderOnly(16000, 12000),
+         tooMuchMemory.arg(QStringLiteral("16000 x 12000"), QStringLiteral("733"))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteAll(dir.file(c.name), c.bytes);
+        EXPECT_EQ(ErrorOf(dir.file(c.name)), c.error.arg(dir.file(c.name)));
+    }
+}
+
 TEST(PictureDraw, ReadsGreyscaleAndCmykJpegs)
 {
     ScratchDir dir;
@@ -764,27 +899,11 @@ TEST(PictureDraw, QtReadersPrintNothingBeforeTheError)
     printed.clear();
     const QtMessageHandler before = qInstallMessageHandler(
         [](QtMsgType, const QMessageLogContext&, const QString& text) { printed << text; });
-    // A 32-bit bitmap with colour masks, which Qt's reader reads, said to
-    // be 9000 x 9000: beyond Qt's allocation limit, which it reports.
-    QByteArray huge(14 + 40 + 12 + 1000, '\0');
-    const auto put32 = [&](int at, quint32 v) {
-        for (int i = 0; i < 4; ++i) huge[at + i] = static_cast<char>(v >> (8 * i));
-    };
-    huge[0] = 'B';
-    huge[1] = 'M';
-    put32(2, static_cast<quint32>(huge.size()));
-    put32(10, 14 + 40 + 12);
-    put32(14, 40);
-    put32(18, 9000);
-    put32(22, 9000);
-    put32(26, 1 | 32 << 16);  // one plane, 32 bits
-    put32(30, 3);             // colour masks follow
-    put32(54, 0xFF0000);
-    put32(58, 0xFF00);
-    put32(62, 0xFF);
+    // Said to be beyond the memory a picture may take, where Qt's own
+    // limit would report it too.
     ScratchDir dir;
-    WriteAll(dir.file("huge.bmp"), huge);
-    EXPECT_EQ(ErrorOf(dir.file("huge.bmp")), NotBitmap(dir.file("huge.bmp")));
+    WriteAll(dir.file("huge.bmp"), BmpHeaderOnly(16000, 12000));
+    EXPECT_TRUE(ErrorOf(dir.file("huge.bmp")).startsWith(QLatin1String("Picture too large")));
     qInstallMessageHandler(before);
     EXPECT_EQ(printed, QStringList());
 }

@@ -489,6 +489,11 @@ TEST_F(SaveFullScreenTest, PicturesWrittenAsDrawnAreTheWholeCanvasWithItsNote)
     // Marks stacked far above and below their letters: glyphs taller than the cell.
     const QString stacked =
         QString::fromUtf8("\u00C5\u0301\u0308\u0303\u0301\u0308 g\u0327\u0328\u0325\u0323\u0324y");
+    // Many more on a small letter: reaching several cells above and below.
+    const QString towering = QStringLiteral("A") + QString(40, QChar(0x0301)) +
+                             QStringLiteral(" y") + QString(40, QChar(0x0323)) +
+                             QStringLiteral(" o") + QString(20, QChar(0x0308)) +
+                             QString(20, QChar(0x0327));
     const StreamedCase cases[] = {
         {"usual place", "cells.jpg", 700, 400, -12, 0, {QStringLiteral("Buy milk")}},
         {"top left corner", "cells.jpg", 0, 0, -12, 0, {QStringLiteral("Call Anna")}},
@@ -497,6 +502,8 @@ TEST_F(SaveFullScreenTest, PicturesWrittenAsDrawnAreTheWholeCanvasWithItsNote)
         {"many lines below the sheet", "cells.jpg", 100, 50, -14, 4, many},
         {"lines climbing above the sheet", "cells.jpg", 300, 500, -12, 40, many.mid(0, 20)},
         {"large font, stacked accents", "cells.jpg", 200, 300, -72, 0, {stacked, stacked}},
+        {"towers of marks", "cells.jpg", 420, 330, -12, 0, {towering, towering, towering}},
+        {"towers of marks, lines wide apart", "cells.jpg", 90, 120, -10, 30, {towering, towering}},
         {"small picture enlarged", "small.jpg", 400, 200, -12, 0, {QStringLiteral("Dentist")}},
         {"bitmap", "cells.bmp", 600, 600, -12, 0, {QStringLiteral("Post")}},
         {"PNG through Qt", "cells.png", 30, 690, -12, 0, {QStringLiteral("Keys")}},

@@ -3,6 +3,7 @@
 // during Save & Close, or several quillet-render --apply at once, never
 // remove the wallpaper copy another save handed to the desktop.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QFileInfo>
 #include <QUrl>
@@ -10,6 +11,8 @@
 #include <vector>
 
 #include "DesktopPeers.h"
+#include "support/OtherUser.h"
+#include "support/ScopedEnv.h"
 #include "util/FolderLock.h"
 
 namespace {
@@ -28,6 +31,46 @@ TEST(FolderLock, OneHolderAtATimeAndAWaitThatEnds)
     EXPECT_EQ(ErrorOf([&] { FolderLock second(dir.path(), 100); }), QString());
     // Nothing to take turns on where nothing can be written.
     EXPECT_EQ(ErrorOf([&] { FolderLock missing(dir.file("missing"), 100); }), QString());
+}
+
+// Another user who may read the output folder (a home folder of mode 0755)
+// can neither hold up a save nor touch the lock: it is a file of the user's
+// alone, in a folder of theirs no one else may enter.
+TEST(FolderLock, AnotherUserCannotHoldItUp)
+{
+    if (!CanActAsOtherUser() || !HaveProgram("flock"))
+        GTEST_SKIP() << "needs root, setpriv and flock to act as another user";
+    const ScratchDir run;
+    const ScopedEnv runtime("XDG_RUNTIME_DIR", QFile::encodeName(run.path()));
+    const ScratchDir output;
+    ASSERT_EQ(::chmod(QFile::encodeName(output.path()).constData(), 0755), 0);
+
+    QProcess holder;
+    holder.start(QStringLiteral("setpriv"),
+                 {"--reuid=nobody", "--regid=nogroup", "--clear-groups", "flock", "--exclusive",
+                  output.path(), "sh", "-c", "echo held; exec sleep 60"});
+    ASSERT_TRUE(holder.waitForReadyRead(10000)) << "the other user never took the folder";
+    ASSERT_EQ(holder.readAll(), QByteArray("held\n"));
+
+    EXPECT_EQ(ErrorOf([&] { FolderLock save(output.path(), 1000); }), QString());
+    holder.kill();
+    holder.waitForFinished(5000);
+
+    const QStringList locks =
+        QDir(run.file("quillet")).entryList({"save-*.lock"}, QDir::Files | QDir::Hidden);
+    ASSERT_EQ(locks.size(), 1);
+    const QString lock = run.file("quillet/") + locks.front();
+    struct stat info {};
+    ASSERT_EQ(::stat(QFile::encodeName(lock).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0600u);
+    ASSERT_EQ(::stat(QFile::encodeName(run.file("quillet")).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0700u);
+    EXPECT_FALSE(RunAsOtherUser({"flock", "--nonblock", lock, "true"}))
+        << "the other user could open the lock";
+
+    // Every spelling of the folder shares the one lock.
+    const FolderLock first(output.path());
+    EXPECT_NE(ErrorOf([&] { FolderLock second(output.path() + "/./", 100); }), QString());
 }
 
 TEST(ConcurrentSaves, ApplyRunsAtOnceLeaveTheDesktopsCopyInPlace)

@@ -74,5 +74,23 @@ HOME="$home" XDG_CONFIG_HOME="$config" "$source/setup.sh" uninstall >"$scratch/o
 [ -f "$config/quillet/project.txt" ] || fail "removed the note kept inside the prefix"
 [ ! -d "$prefix/share/quillet" ] || fail "share/quillet is left after the second install"
 
+# The note and settings folder reached through a linked ~/.config (dotfiles
+# kept inside ~/.local): a manifest line spelling the folder's real place
+# names the note all the same.
+linked="$scratch/linked-home"
+mkdir -p "$linked/.local/dotfiles/quillet"
+ln -s .local/dotfiles "$linked/.config"
+echo "Water the plants" >"$linked/.local/dotfiles/quillet/project.txt"
+cmake --install "$build" --prefix "$linked/.local" >/dev/null
+{
+    echo "$linked/.local/dotfiles/quillet/project.txt"
+    echo "$linked/.local/share/../dotfiles/quillet"
+    cat "$build/install_manifest.txt"
+} >"$linked/.local/share/quillet/install_manifest.txt"
+HOME="$linked" XDG_CONFIG_HOME="" "$source/setup.sh" uninstall >"$scratch/out.txt" 2>&1 ||
+    { fail "uninstall with a linked ~/.config failed"; cat "$scratch/out.txt"; }
+[ -f "$linked/.local/dotfiles/quillet/project.txt" ] ||
+    fail "removed the note behind a linked ~/.config"
+
 [ "$failures" -eq 0 ] || exit 1
 echo "setup.sh uninstall removed $installed installed files and nothing else"

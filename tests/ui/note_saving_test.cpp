@@ -52,18 +52,85 @@ TEST_F(WindowTest, TypedNoteIsSavedAMomentAfterTheLastKeystroke)
     EXPECT_EQ(files, QStringList{"project.txt"}) << "nothing else, no temporary file";
 }
 
+// Typing that never pauses long enough for the short wait is written all
+// the same, once the longest wait has passed since the first change: a
+// crash takes at most that much.
+TEST_F(WindowTest, TypingThatGoesOnIsSavedWhileItGoesOn)
+{
+    WriteAll(notePath(), "old");
+    TForm1& form = MakeWindow();
+    form.Memo1->selectAll();
+    QString typed;
+    QByteArray saved = "old";
+    const int keystrokes = 4 * NoteKeeper::LongestWaitMs / (NoteKeeper::SaveDelayMs / 4);
+    for (int i = 0; i < keystrokes && saved == "old"; ++i) {
+        const QChar key = QLatin1Char(static_cast<char>('a' + i % 26));
+        QTest::keyClicks(form.Memo1, QString(key));
+        typed += key;
+        QTest::qWait(NoteKeeper::SaveDelayMs / 4);
+        saved = ReadAll(notePath());
+    }
+    EXPECT_NE(saved, QByteArray("old")) << "nothing written while the typing went on";
+    EXPECT_TRUE(typed.toUtf8().startsWith(saved)) << saved.constData();
+    EXPECT_TRUE(log.errors.isEmpty());
+}
+
+// A note kept elsewhere through a link the user made is written through the
+// link, which stays. A link that is not safe to follow is refused as any
+// other file that cannot be written, and what was typed goes to the
+// recovery file, on every way the window closes.
+TEST_F(WindowTest, ALinkedNoteIsWrittenThroughOrItsTextKept)
+{
+    const QString elsewhere = dir.file(QStringLiteral("dotfiles/project.txt"));
+    ASSERT_TRUE(QDir().mkpath(dir.file(QStringLiteral("dotfiles"))));
+    WriteAll(elsewhere, "Water the plants");
+    ASSERT_TRUE(QFile::link(QStringLiteral("dotfiles/project.txt"), notePath()));
+    TForm1& form = MakeWindow();
+    EXPECT_EQ(form.Memo1->toPlainText(), QStringLiteral("Water the plants"));
+    TypeOver(form.Memo1, QStringLiteral("Buy milk"));
+    QTRY_COMPARE_WITH_TIMEOUT(ReadAll(elsewhere), QByteArray("Buy milk"), Patience);
+    QTest::keyClicks(form.Memo1, QStringLiteral(" and bread"));
+    form.suiButton1->click();
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_EQ(ReadAll(elsewhere), QByteArray("Buy milk and bread"));
+    EXPECT_TRUE(QFileInfo(notePath()).isSymLink());
+    EXPECT_TRUE(log.errors.isEmpty()) << log.errors.join('\n').toStdString();
+
+    // Pointing nowhere: nothing to replace.
+    ASSERT_TRUE(QFile::remove(notePath()));
+    ASSERT_TRUE(QFile::link(dir.file(QStringLiteral("dotfiles/gone.txt")), notePath()));
+    const QString recovered = dir.file(QStringLiteral("project-recovered.txt"));
+    const QString failure = CannotCreateFile(notePath()) +
+                            QStringLiteral("\nWhat you typed is kept in %1.").arg(recovered);
+    log = {};
+    TForm1& refused = MakeWindow();
+    TypeOver(refused.Memo1, QStringLiteral("Call Anna"));
+    QTRY_COMPARE_WITH_TIMEOUT(ReadAll(recovered), QByteArray("Call Anna"), Patience);
+    EXPECT_EQ(log.errors, QStringList{failure});
+    QTest::keyClicks(refused.Memo1, QStringLiteral(" at six"));
+    // The end that cannot ask ("/quit", a signal) says it on its way out.
+    EXPECT_EQ(refused.CloseAnyway(), QStringList{failure});
+    EXPECT_EQ(ReadAll(recovered), QByteArray("Call Anna at six"));
+    EXPECT_TRUE(QFileInfo(notePath()).isSymLink());
+    EXPECT_FALSE(QFileInfo::exists(dir.file(QStringLiteral("dotfiles/gone.txt"))));
+}
+
 // A note that cannot be written while typing is reported once, not at
 // every pause; typing goes on, and the next save that can be made is.
 TEST_F(WindowTest, ASaveWhileTypingThatFailsIsReportedOnce)
 {
     TForm1& form = MakeWindow();
     ASSERT_TRUE(QDir().mkdir(notePath()));
-    const QString failure = CannotCreateFile(notePath());
+    // What was typed is kept all the same, and the report says where.
+    const QString failure =
+        CannotCreateFile(notePath()) + QStringLiteral("\nWhat you typed is kept in %1.")
+                                           .arg(dir.file(QStringLiteral("project-recovered.txt")));
     for (const char* typed : {"first", "second", "third"}) {
         TypeOver(form.Memo1, QString::fromLatin1(typed));
         QTest::qWait(2 * NoteKeeper::SaveDelayMs);
     }
     EXPECT_EQ(log.errors, QStringList{failure});
+    EXPECT_EQ(ReadAll(dir.file(QStringLiteral("project-recovered.txt"))), QByteArray("third"));
 
     ASSERT_TRUE(QDir().rmdir(notePath()));
     TypeOver(form.Memo1, QStringLiteral("fourth"));

@@ -290,7 +290,8 @@ TEST_F(WindowTest, CloseAnywaySavesWhatItCanAndCloses)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         log = {};
-        for (const QString& path : {notePath(), iniPath()}) {
+        const QString recovered = dir.file(QStringLiteral("project-recovered.txt"));
+        for (const QString& path : {notePath(), iniPath(), recovered}) {
             QFile::remove(path);
             QDir().rmdir(path);
         }
@@ -300,7 +301,11 @@ TEST_F(WindowTest, CloseAnywaySavesWhatItCanAndCloses)
         QStringList expected;
         if (c.noteBlocked) {
             ASSERT_TRUE(QDir().mkdir(notePath()));
-            expected << QStringLiteral("Cannot create file %1\nIs a directory").arg(notePath());
+            // What was typed goes beside it, and the failure says where.
+            expected << QStringLiteral(
+                            "Cannot create file %1\nIs a directory\nWhat you typed is "
+                            "kept in %2.")
+                            .arg(notePath(), recovered);
         }
         if (c.settingsBlocked) {
             ASSERT_TRUE(QDir().mkdir(iniPath()));
@@ -310,9 +315,7 @@ TEST_F(WindowTest, CloseAnywaySavesWhatItCanAndCloses)
         EXPECT_FALSE(form.isVisible());
         EXPECT_TRUE(log.closeOffers.isEmpty());
         EXPECT_TRUE(log.errors.isEmpty());
-        if (!c.noteBlocked) {
-            EXPECT_EQ(ReadAll(notePath()), QByteArray("typed just now"));
-        }
+        EXPECT_EQ(ReadAll(c.noteBlocked ? recovered : notePath()), QByteArray("typed just now"));
         if (!c.settingsBlocked) {
             EXPECT_TRUE(ReadAll(iniPath()).contains("UpDownY=222\r\n"));
         }
