@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "desktop/DesktopFamily.h"
 
+#include <initializer_list>
+
 #include "desktop/DesktopMonitors.h"
 #include "desktop/GSettingsWallpaper.h"
 #include "desktop/PcmanfmWallpaper.h"
