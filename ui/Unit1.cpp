@@ -33,10 +33,12 @@
 #include "persist/SettingsFile.h"
 #include "ui/Accessibility.h"
 #include "ui/FramePosition.h"
+#include "ui/KeepDateCurrent.h"
 #include "ui/Looks.h"
 #include "ui/MailLinks.h"
 #include "ui/NoteBox.h"
 #include "ui/NoteKeeper.h"
+#include "ui/PictureAdvice.h"
 #include "ui/SaveWait.h"
 #include "ui/Skin.h"
 #include "ui/StartArguments.h"
@@ -206,7 +208,11 @@ void TForm1::CreateControls()
 
     const QImage sheet = NoteSheet();
     Image2 = MakeLabel(this, "Image2", {280, 168, 151, 179}, QString());
-    Image2->setPixmap(QPixmap::fromImage(sheet));
+    Image2->setPixmap(skin_->noteSheet());
+    connect(skin_, &Skin::redrawn, this, [this] {
+        suiSkinForm1->setPixmap(skin_->picture());
+        Image2->setPixmap(skin_->noteSheet());
+    });
 
     // Windowed controls, bottom to top.
     Edit1 = MakeField(this, "Edit1", {225, 171, 33, 19});
@@ -233,7 +239,7 @@ void TForm1::CreateControls()
         p.setColor(QPalette::Window, yellow);
         Memo1->setPalette(p);
         Memo1->setNoteFont(DesignNoteFont());
-        Memo1->setPlainText(DesignNoteText);
+        Memo1->showDesignText();
         Memo1->setLineSpacing(LineUpDown->position());
         connect(LineUpDown, &UpDown::positionChanged, Memo1, &NoteBox::setLineSpacing);
     }
@@ -364,11 +370,8 @@ void TForm1::CreatePopupMenu()
     RandomWallPaper1 = item("RandomWallPaper1", QStringLiteral("Random WallPaper"), false);
     SelectWallPaper1 = item("SelectWallPaper1", QStringLiteral("Select WallPaper..."), true);
     KeepDateCurrent1 = item("KeepDateCurrent1", QStringLiteral("Keep Date Current"), true);
-    KeepDateCurrent1->setCheckable(true);
-    // The entry may come or go outside the window (the desktop's own
-    // autostart settings); the menu shows it as it is when it opens.
-    connect(suiPopupMenu1, &QMenu::aboutToShow, this,
-            [this] { KeepDateCurrent1->setChecked(services_->followerAutostart().on()); });
+    keepDateCurrent_ =
+        new KeepDateCurrent(this, suiPopupMenu1, KeepDateCurrent1, *services_, FollowerProgram());
     N1 = suiPopupMenu1->addSeparator();
     N1->setObjectName(QStringLiteral("N1"));
     Minimize1 = item("Minimize1", QStringLiteral("&Minimize"), true);
@@ -602,7 +605,8 @@ void TForm1::ApplySettings(const WallSettings& s)
 
 void TForm1::LoadPreview(const QString& path)
 {
-    Image1->setPixmap(QPixmap::fromImage(LoadPreviewPicture(path, Image1->size())));
+    Image1->setPixmap(QPixmap::fromImage(
+        WithPictureAdvice([&] { return LoadPreviewPicture(path, Image1->size()); })));
 }
 
 // ---- Commands --------------------------------------------------------------
@@ -634,39 +638,21 @@ void TForm1::ChangeWallClick()
     const CompositionInputs inputs =
         CompositionInputsFrom(settings, Memo1->displayLines(), QDate::currentDate(),
                               OutputPathFor(AppPath), PixelsPerInch());
-    try {
+    WithPictureAdvice([&] {
         const SaveWait paintedWhileWaiting;
         SaveWallpaper(inputs, settings.styleIndex, &services_->desktop(),
                       [&inputs](const CanvasSizes& sizes) {
                           return DrawnPictureCanvases(inputs.picturePath, sizes);
                       });
-    } catch (const QuilletError& error) {
-        // A picture that went away or cannot be read: the way on is another.
-        if (!error.text().startsWith(QStringLiteral("Cannot open file %1").arg(inputs.picturePath)))
-            throw;
-        throw QuilletError(error.text() + QStringLiteral("\nChoose another picture with Option."));
-    }
+    });
     // Once the user has a note wallpaper, it keeps its date unless they
     // said no; the folder automation is a script's act, not a yes. The
     // wallpaper is set: a failure here is shown, and the window closes.
-    if (!unattended_ && !services_->followerAutostart().refused())
-        RunShowingErrors([this] { KeepDateCurrentOn(); });
+    if (!unattended_) RunShowingErrors([this] { keepDateCurrent_->saved(); });
     close();
 }
 
-void TForm1::KeepDateCurrent1Click()
-{
-    if (KeepDateCurrent1->isChecked())
-        KeepDateCurrentOn();
-    else
-        services_->followerAutostart().turnOff();
-}
-
-void TForm1::KeepDateCurrentOn()
-{
-    services_->followerAutostart().turnOn(FollowerProgram());
-    services_->startProgram(FollowerProgram(), {QStringLiteral("--follow")}, QString());
-}
+void TForm1::KeepDateCurrent1Click() { keepDateCurrent_->clicked(); }
 
 // quillet-render, installed and built beside the window's program.
 QString TForm1::FollowerProgram() const
@@ -706,9 +692,15 @@ void TForm1::Minimize1Click() { services_->showDesktop(this); }
 
 void TForm1::About1Click() { services_->showMessage(this, QStringLiteral("Quillet 2.0")); }
 
-void TForm1::SuggestionButtonClick() { services_->openMailLink(FeedbackLink()); }
+void TForm1::SuggestionButtonClick()
+{
+    SendMail(*services_, this, FeedbackLink(), FeedbackFailure());
+}
 
-void TForm1::RecommendsButtonClick() { services_->openMailLink(RecommendationLink()); }
+void TForm1::RecommendsButtonClick()
+{
+    SendMail(*services_, this, RecommendationLink(), RecommendationFailure());
+}
 
 // ---- Folder automation -----------------------------------------------------
 

@@ -13,6 +13,7 @@
 class NoteBox;
 class NoteKeeper;
 class FramePosition;
+class KeepDateCurrent;
 class QAction;
 class QCheckBox;
 class QComboBox;
@@ -145,7 +146,6 @@ private:
     // "Keep Date Current": turns the follower on (its autostart entry, and
     // it starts now) or off (the entry goes, and the follower with it).
     void KeepDateCurrent1Click();
-    void KeepDateCurrentOn();
     QString FollowerProgram() const;
 
     // Runs one step the way the message loop runs a handler: an error ends
@@ -163,6 +163,7 @@ private:
     QString AppPath;
     bool shown_ = false;
     NoteKeeper* noteKeeper_ = nullptr;
+    KeepDateCurrent* keepDateCurrent_ = nullptr;
     // False until the settings file was read, so a start-up that stopped
     // before it does not write the design values over the user's settings.
     bool settingsLoaded_ = false;
