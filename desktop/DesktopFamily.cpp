@@ -89,3 +89,9 @@ const DesktopFamily* DetectDesktop(const QProcessEnvironment& environment)
     }
     return nullptr;
 }
+
+QString DesktopName(const QProcessEnvironment& environment)
+{
+    const DesktopFamily* const family = DetectDesktop(environment);
+    return family ? family->name : QString();
+}

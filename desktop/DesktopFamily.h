@@ -47,3 +47,7 @@ const std::vector<DesktopFamily>& DesktopFamilies();
 // family whose session variable is set. A Wayland session of a compositor we
 // do not know gets none. Null for none.
 const DesktopFamily* DetectDesktop(const QProcessEnvironment& environment);
+
+// The name of the desktop family DetectDesktop picks ("X11", "sway", ...);
+// empty for none.
+QString DesktopName(const QProcessEnvironment& environment);
