@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "desktop/DesktopFailure.h"
 #include "desktop/DesktopFamily.h"
 #include "desktop/SwayIpc.h"
-#include "desktop/WallpaperTarget.h"
 #include "desktop/X11Monitors.h"
 
 namespace {

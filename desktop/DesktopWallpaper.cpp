@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <utility>
 
+#include "desktop/DesktopFailure.h"
 #include "desktop/DesktopFamily.h"
 #include "desktop/DesktopMonitors.h"
 #include "desktop/WallpaperCopy.h"
