@@ -3,6 +3,7 @@
 
 #include <QFileInfo>
 
+#include "desktop/DesktopFailure.h"
 #include "desktop/DesktopFamily.h"
 #include "desktop/WallpaperTarget.h"
 #include "desktop/XcbConnection.h"

@@ -95,7 +95,7 @@ protected:
 
 TEST_F(CinnamonDesktop, ShowsEachStyleAndEachNewPicture)
 {
-    const QuilletApply quillet(session_);
+    const RenderAndApply quillet(session_);
     CheckEveryStyle(session_, quillet, Desktop());
 }
 
@@ -103,14 +103,14 @@ TEST_F(CinnamonDesktop, ShowsEachStyleAndEachNewPicture)
 // largest, zoomed, which on its own monitor is unscaled.
 TEST_F(CinnamonDesktop, FullScreenShowsThePictureComposedForTheScreen)
 {
-    const QuilletApply quillet(session_);
+    const RenderAndApply quillet(session_);
     CheckFullScreen(session_, quillet, Desktop());
     EXPECT_EQ(Get(QStringLiteral("picture-options")), QStringLiteral("zoom"));
 }
 
 TEST_F(CinnamonDesktop, SaveAndCloseInTheWindowSetsTheWallpaper)
 {
-    const QuilletApply quillet(session_);
+    const RenderAndApply quillet(session_);
     CheckSaveAndClose(session_, quillet, Desktop());
 }
 

@@ -166,7 +166,7 @@ protected:
 
 TEST_F(PlasmaWaylandDesktop, ShowsEachStyleOnBothOutputs)
 {
-    const QuilletApply quillet(session_);
+    const RenderAndApply quillet(session_);
     const QList<ShownStyle> styles = {ShownStyle::Stretch, ShownStyle::Center,
                                       ShownStyle::CentredTile};
     for (int i = 0; i < styles.size(); ++i) {
@@ -199,7 +199,7 @@ TEST_F(PlasmaWaylandDesktop, ShowsEachStyleOnBothOutputs)
 // Wayland), each output showing its own unscaled.
 TEST_F(PlasmaWaylandDesktop, FullScreenGivesEachOutputItsOwnPicture)
 {
-    const QuilletApply quillet(session_);
+    const RenderAndApply quillet(session_);
     const ProgramRun run = quillet.applyFullScreen(0);
     ASSERT_EQ(run.exitCode, 0) << run.err.constData() << "\n" << session_.log().toStdString();
     const QStringList copies = quillet.copies();
