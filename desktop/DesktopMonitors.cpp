@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "desktop/DesktopDetect.h"
 #include "desktop/DesktopFailure.h"
+#include "desktop/DesktopFamily.h"
 #include "desktop/SwayIpc.h"
 #include "desktop/X11Monitors.h"
 
@@ -54,25 +54,6 @@ Monitors WithQtScales(Monitors monitors)
     return monitors;
 }
 
-Monitors AllMonitors(DesktopKind kind, const QProcessEnvironment& environment)
-{
-    if (kind == DesktopKind::Sway) {
-        try {
-            return SwayOutputs(
-                SwayRequest(environment.value(QStringLiteral("SWAYSOCK")), SwayGetOutputs, {}));
-        } catch (const DesktopFailure&) {
-            return {};
-        }
-    }
-    const bool wayland = !environment.value(QStringLiteral("WAYLAND_DISPLAY")).isEmpty();
-    const QString display = environment.value(QStringLiteral("DISPLAY"));
-    if (!wayland && !display.isEmpty()) {
-        const Monitors monitors = X11Monitors(display);
-        if (!monitors.empty()) return WithQtScales(monitors);
-    }
-    return QtScreens();
-}
-
 // The first of `items` whose monitor has the most pixels; end() for none.
 template <typename Items, typename MonitorOf>
 auto MostPixels(const Items& items, MonitorOf monitorOf)
@@ -102,20 +83,31 @@ const MonitorPicture* LargestMonitorPicture(const MonitorPictures& pictures)
     return largest != pictures.end() ? &*largest : nullptr;
 }
 
+Monitors WindowSystemMonitors(const QProcessEnvironment& environment)
+{
+    const bool wayland = !environment.value(QStringLiteral("WAYLAND_DISPLAY")).isEmpty();
+    const QString display = environment.value(QStringLiteral("DISPLAY"));
+    if (!wayland && !display.isEmpty()) {
+        const Monitors monitors = X11Monitors(display);
+        if (!monitors.empty()) return WithQtScales(monitors);
+    }
+    return QtScreens();
+}
+
+Monitors SwayMonitors(const QProcessEnvironment& environment)
+{
+    try {
+        return SwayOutputs(
+            SwayRequest(environment.value(QStringLiteral("SWAYSOCK")), SwayGetOutputs, {}));
+    } catch (const DesktopFailure&) {
+        return {};
+    }
+}
+
 Monitors DesktopMonitors(const QProcessEnvironment& environment)
 {
-    const DesktopKind kind = DetectDesktop(environment);
-    const Monitors monitors = AllMonitors(kind, environment);
-    switch (kind) {
-        case DesktopKind::Gnome:
-        case DesktopKind::Cinnamon:
-        case DesktopKind::Mate:
-        case DesktopKind::Lxqt:
-        case DesktopKind::Lxde:
-            return LargestMonitor(monitors);
-        case DesktopKind::None:
-            return {};
-        default:
-            return monitors;
-    }
+    const DesktopFamily* const family = DetectDesktop(environment);
+    if (!family) return {};
+    const Monitors monitors = family->monitors(environment);
+    return family->pictures == PictureHandover::OneFile ? LargestMonitor(monitors) : monitors;
 }

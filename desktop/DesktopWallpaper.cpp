@@ -5,53 +5,14 @@
 #include <QFileInfo>
 #include <utility>
 
-#include "desktop/DesktopDetect.h"
 #include "desktop/DesktopFailure.h"
+#include "desktop/DesktopFamily.h"
 #include "desktop/DesktopMonitors.h"
-#include "desktop/GSettingsWallpaper.h"
-#include "desktop/PcmanfmWallpaper.h"
-#include "desktop/PlasmaWallpaper.h"
-#include "desktop/RootWindowWallpaper.h"
-#include "desktop/SwayWallpaper.h"
 #include "desktop/WallpaperCopy.h"
 #include "desktop/WallpaperTarget.h"
-#include "desktop/X11Monitors.h"
-#include "desktop/XfconfWallpaper.h"
 #include "util/QuilletError.h"
 
 namespace {
-
-// The bare X11 root is drawn here, so it can be drawn from pixels in memory;
-// every other desktop reads the picture from a file itself.
-bool TakesMonitorPixels(DesktopKind kind) { return kind == DesktopKind::X11; }
-
-void Apply(DesktopKind kind, const WallpaperTarget& target)
-{
-    switch (kind) {
-        case DesktopKind::Gnome:
-            return ApplyGSettingsWallpaper(GnomeWallpaperKeys(), target);
-        case DesktopKind::Cinnamon:
-            return ApplyGSettingsWallpaper(CinnamonWallpaperKeys(), target);
-        case DesktopKind::Mate:
-            return ApplyGSettingsWallpaper(MateWallpaperKeys(), target);
-        case DesktopKind::Kde:
-            return ApplyPlasmaWallpaper(target);
-        case DesktopKind::Xfce:
-            return ApplyXfconfWallpaper(
-                target, X11MonitorNames(target.environment.value(QStringLiteral("DISPLAY"))));
-        case DesktopKind::Lxqt:
-            return ApplyPcmanfmWallpaper(QStringLiteral("pcmanfm-qt"), target);
-        case DesktopKind::Lxde:
-            return ApplyPcmanfmWallpaper(QStringLiteral("pcmanfm"), target);
-        case DesktopKind::Sway:
-            return ApplySwayWallpaper(target);
-        case DesktopKind::X11:
-            return ApplyRootWindowWallpaper(target);
-        case DesktopKind::None:
-            break;
-    }
-    throw DesktopFailure(QStringLiteral("no supported desktop found"));
-}
 
 // Removes the copy again unless the desktop took it.
 class PendingCopy {
@@ -124,7 +85,8 @@ private:
 
 bool DesktopTakesMonitorPixels(const QProcessEnvironment& environment)
 {
-    return TakesMonitorPixels(DetectDesktop(environment));
+    const DesktopFamily* const family = DetectDesktop(environment);
+    return family && family->pictures == PictureHandover::MonitorPixels;
 }
 
 QStringList SetDesktopWallpaper(const QString& path, int style,
@@ -132,25 +94,23 @@ QStringList SetDesktopWallpaper(const QString& path, int style,
 {
     const QString output = QFileInfo(path).absoluteFilePath();
     try {
-        const DesktopKind kind = DetectDesktop(environment);
-        if (kind == DesktopKind::None)
-            throw DesktopFailure(QStringLiteral("no supported desktop found"));
+        const DesktopFamily* const family = DetectDesktop(environment);
+        if (!family) throw DesktopFailure(QStringLiteral("no supported desktop found"));
         if (pictures.empty()) {
             PendingCopy copy(WriteWallpaperCopy(output));
-            Apply(kind, WallpaperTarget{copy.path(), style, environment, {}});
+            family->apply(WallpaperTarget{copy.path(), style, environment, {}});
             copy.take();
             RemoveOlderWallpaperCopies(output, {copy.path()});
             return {copy.path()};
         }
-        if (TakesMonitorPixels(kind)) {
-            ApplyRootWindowWallpaper(
-                WallpaperTarget{QString(), style, environment, std::move(pictures)});
+        if (family->pictures == PictureHandover::MonitorPixels) {
+            family->apply(WallpaperTarget{QString(), style, environment, std::move(pictures)});
             RemoveOlderWallpaperCopies(output, {});
             return {};
         }
         PendingPictures moved(output, pictures);
-        Apply(kind, WallpaperTarget{LargestMonitorPicture(moved.pictures())->path, style,
-                                    environment, moved.pictures()});
+        family->apply(WallpaperTarget{LargestMonitorPicture(moved.pictures())->path, style,
+                                      environment, moved.pictures()});
         moved.take();
         RemoveOlderWallpaperCopies(output, moved.paths());
         return moved.paths();

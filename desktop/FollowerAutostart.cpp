@@ -8,7 +8,7 @@
 #include <algorithm>
 
 #include "QuilletBuild.h"
-#include "desktop/DesktopDetect.h"
+#include "desktop/DesktopFamily.h"
 #include "util/AtomicFile.h"
 #include "util/Ownership.h"
 #include "util/QuilletError.h"
@@ -85,7 +85,7 @@ bool IsOpenbox(const QProcessEnvironment& environment)
     const bool named = std::any_of(desktops.begin(), desktops.end(), [](const QString& name) {
         return name.compare(QLatin1String("openbox"), Qt::CaseInsensitive) == 0;
     });
-    return DetectDesktop(environment) == DesktopKind::X11 &&
+    return DesktopName(environment) == QLatin1String("X11") &&
            (named || environment.value(QStringLiteral("DESKTOP_SESSION"))
                              .compare(QLatin1String("openbox"), Qt::CaseInsensitive) == 0);
 }
@@ -184,7 +184,7 @@ QString FollowerAutostartHint(const QProcessEnvironment& environment, const QStr
                               bool xdgAutostartRunner)
 {
     const QString command = ShellWord(renderProgram) + QStringLiteral(" --follow");
-    if (DetectDesktop(environment) == DesktopKind::Sway)
+    if (DesktopName(environment) == QLatin1String("sway"))
         return QStringLiteral(
                    "sway does not start the programs in ~/.config/autostart. To keep the date "
                    "current after you log in again, add this line to your sway config "

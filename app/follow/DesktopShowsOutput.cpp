@@ -3,8 +3,8 @@
 
 #include <QFileInfo>
 
-#include "desktop/DesktopDetect.h"
 #include "desktop/DesktopFailure.h"
+#include "desktop/DesktopFamily.h"
 #include "desktop/XcbConnection.h"
 
 namespace {
@@ -38,12 +38,10 @@ bool SwayShows(const QString& socket, const QString& outputPath)
 
 bool DesktopShowsOutput(const QProcessEnvironment& environment, const QString& outputPath)
 {
-    switch (DetectDesktop(environment)) {
-        case DesktopKind::X11:
-            return RootHasBackground(environment.value(QStringLiteral("DISPLAY")));
-        case DesktopKind::Sway:
-            return SwayShows(environment.value(QStringLiteral("SWAYSOCK")), outputPath);
-        default:
-            return true;
-    }
+    const QString desktop = DesktopName(environment);
+    if (desktop == QLatin1String("X11"))
+        return RootHasBackground(environment.value(QStringLiteral("DISPLAY")));
+    if (desktop == QLatin1String("sway"))
+        return SwayShows(environment.value(QStringLiteral("SWAYSOCK")), outputPath);
+    return true;
 }

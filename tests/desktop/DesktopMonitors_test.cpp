@@ -104,10 +104,8 @@ TEST(DesktopMonitors, TheMonitorsEachDesktopTakesPicturesFor)
         const char* desktop;
         Monitors monitors;
     } cases[] = {
-        {nullptr, {left, right}},
-        {"XFCE", {left, right}},
-        {"GNOME", {right}},
-        {"LXQt", {right}},
+        {nullptr, {left, right}}, {"XFCE", {left, right}}, {"GNOME", {right}},
+        {"X-Cinnamon", {right}},  {"LXQt", {right}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.desktop ? c.desktop : "bare X11");

@@ -11,7 +11,7 @@
 
 #include "DesktopPeers.h"
 #include "desktop/DesktopCallTimeout.h"
-#include "desktop/DesktopDetect.h"
+#include "desktop/DesktopFamily.h"
 #include "util/QuilletError.h"
 
 namespace {
@@ -29,45 +29,47 @@ TEST(DetectDesktop, RealWorldSessions)
     struct Case {
         const char* what;
         QProcessEnvironment environment;
-        DesktopKind expected;
+        const char* expected;  // the family's name; empty for none
     };
     const Case cases[] = {
         {"Ubuntu's GNOME",
          Session({{"XDG_CURRENT_DESKTOP", "ubuntu:GNOME"},
                   {"WAYLAND_DISPLAY", "wayland-0"},
                   {"DISPLAY", ":0"}}),
-         DesktopKind::Gnome},
-        {"Budgie", Session({{"XDG_CURRENT_DESKTOP", "Budgie:GNOME"}}), DesktopKind::Gnome},
-        {"Unity", Session({{"XDG_CURRENT_DESKTOP", "Unity:Unity7:ubuntu"}}), DesktopKind::Gnome},
-        {"Pantheon", Session({{"XDG_CURRENT_DESKTOP", "Pantheon"}}), DesktopKind::Gnome},
+         "GNOME"},
+        {"Budgie", Session({{"XDG_CURRENT_DESKTOP", "Budgie:GNOME"}}), "GNOME"},
+        {"Unity", Session({{"XDG_CURRENT_DESKTOP", "Unity:Unity7:ubuntu"}}), "GNOME"},
+        {"Pantheon", Session({{"XDG_CURRENT_DESKTOP", "Pantheon"}}), "GNOME"},
         {"Cinnamon", Session({{"XDG_CURRENT_DESKTOP", "X-Cinnamon"}, {"DISPLAY", ":0"}}),
-         DesktopKind::Cinnamon},
-        {"MATE", Session({{"XDG_CURRENT_DESKTOP", "MATE"}}), DesktopKind::Mate},
-        {"KDE Plasma", Session({{"XDG_CURRENT_DESKTOP", "KDE"}, {"DISPLAY", ":0"}}),
-         DesktopKind::Kde},
-        {"XFCE", Session({{"XDG_CURRENT_DESKTOP", "XFCE"}, {"DISPLAY", ":0"}}), DesktopKind::Xfce},
-        {"letter case", Session({{"XDG_CURRENT_DESKTOP", "xfce"}}), DesktopKind::Xfce},
-        {"LXQt", Session({{"XDG_CURRENT_DESKTOP", "LXQt"}, {"DISPLAY", ":0"}}), DesktopKind::Lxqt},
-        {"LXDE", Session({{"XDG_CURRENT_DESKTOP", "LXDE"}}), DesktopKind::Lxde},
+         "Cinnamon"},
+        {"MATE", Session({{"XDG_CURRENT_DESKTOP", "MATE"}}), "MATE"},
+        {"KDE Plasma", Session({{"XDG_CURRENT_DESKTOP", "KDE"}, {"DISPLAY", ":0"}}), "KDE"},
+        {"XFCE", Session({{"XDG_CURRENT_DESKTOP", "XFCE"}, {"DISPLAY", ":0"}}), "XFCE"},
+        {"letter case", Session({{"XDG_CURRENT_DESKTOP", "xfce"}}), "XFCE"},
+        {"LXQt", Session({{"XDG_CURRENT_DESKTOP", "LXQt"}, {"DISPLAY", ":0"}}), "LXQt"},
+        {"LXDE", Session({{"XDG_CURRENT_DESKTOP", "LXDE"}}), "LXDE"},
         {"sway",
          Session({{"XDG_CURRENT_DESKTOP", "sway"},
                   {"SWAYSOCK", "/run/user/1000/sway-ipc.sock"},
                   {"WAYLAND_DISPLAY", "wayland-1"}}),
-         DesktopKind::Sway},
+         "sway"},
         {"i3-ipc compositor without a desktop name",
          Session({{"SWAYSOCK", "/run/user/1000/sway-ipc.sock"}, {"WAYLAND_DISPLAY", "wayland-1"}}),
-         DesktopKind::Sway},
-        {"window manager on X11", Session({{"DISPLAY", ":0"}}), DesktopKind::X11},
+         "sway"},
+        {"window manager on X11", Session({{"DISPLAY", ":0"}}), "X11"},
         {"unknown desktop on X11", Session({{"XDG_CURRENT_DESKTOP", "openbox"}, {"DISPLAY", ":0"}}),
-         DesktopKind::X11},
+         "X11"},
         {"unknown Wayland compositor with Xwayland",
          Session({{"XDG_CURRENT_DESKTOP", "Hyprland"},
                   {"WAYLAND_DISPLAY", "wayland-1"},
                   {"DISPLAY", ":1"}}),
-         DesktopKind::None},
-        {"no session at all", Session({}), DesktopKind::None},
+         ""},
+        {"no session at all", Session({}), ""},
     };
-    for (const Case& c : cases) EXPECT_EQ(DetectDesktop(c.environment), c.expected) << c.what;
+    for (const Case& c : cases) {
+        const DesktopFamily* const family = DetectDesktop(c.environment);
+        EXPECT_EQ(family ? family->name : QString(), QLatin1String(c.expected)) << c.what;
+    }
 }
 
 QString ErrorOf(const QString& output, int style, const QProcessEnvironment& environment)
