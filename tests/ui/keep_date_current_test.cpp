@@ -6,6 +6,7 @@
 #include <QMenu>
 #include <QPushButton>
 
+#include "FormControls.h"
 #include "WindowFixture.h"
 #include "desktop/FollowerAutostart.h"
 
@@ -38,8 +39,8 @@ protected:
 
     bool shownChecked(TForm1& form)
     {
-        Q_EMIT form.suiPopupMenu1->aboutToShow();
-        return form.KeepDateCurrent1->isChecked();
+        Q_EMIT control<QMenu>(form, "suiPopupMenu1")->aboutToShow();
+        return control<QAction>(form, "KeepDateCurrent1")->isChecked();
     }
 };
 
@@ -47,7 +48,7 @@ TEST_F(KeepDateCurrentTest, FirstSaveAndCloseTurnsItOnAndStartsTheFollower)
 {
     TForm1& form = MakeReadyWindow();
     EXPECT_FALSE(shownChecked(form));
-    form.ChangeWall->click();
+    control<QPushButton>(form, "ChangeWall")->click();
 
     EXPECT_TRUE(log.errors.isEmpty()) << log.errors.join(QLatin1Char('\n')).toStdString();
     EXPECT_FALSE(form.isVisible());
@@ -58,17 +59,17 @@ TEST_F(KeepDateCurrentTest, FirstSaveAndCloseTurnsItOnAndStartsTheFollower)
 TEST_F(KeepDateCurrentTest, MenuItemTurnsTheEntryOnAndOffAndAnOffStaysOff)
 {
     TForm1& form = MakeReadyWindow();
-    form.KeepDateCurrent1->trigger();
+    control<QAction>(form, "KeepDateCurrent1")->trigger();
     EXPECT_TRUE(QFile::exists(entryPath()));
     EXPECT_EQ(log.started, QStringList{followerStarted()});
     EXPECT_TRUE(shownChecked(form));
 
-    form.KeepDateCurrent1->trigger();
+    control<QAction>(form, "KeepDateCurrent1")->trigger();
     EXPECT_FALSE(QFile::exists(entryPath()));
     EXPECT_FALSE(shownChecked(form));
 
     // The user said no: Save & Close leaves it off.
-    form.ChangeWall->click();
+    control<QPushButton>(form, "ChangeWall")->click();
     EXPECT_FALSE(form.isVisible());
     EXPECT_FALSE(QFile::exists(entryPath()));
     EXPECT_EQ(log.started, QStringList{followerStarted()});
@@ -76,15 +77,15 @@ TEST_F(KeepDateCurrentTest, MenuItemTurnsTheEntryOnAndOffAndAnOffStaysOff)
 
     // Turned on again, the next Save & Close keeps it on.
     TForm1& again = MakeReadyWindow();
-    again.KeepDateCurrent1->trigger();
-    again.ChangeWall->click();
+    control<QAction>(again, "KeepDateCurrent1")->trigger();
+    control<QPushButton>(again, "ChangeWall")->click();
     EXPECT_TRUE(QFile::exists(entryPath()));
 }
 
 TEST_F(KeepDateCurrentTest, EntryRemovedOutsideTheWindowShowsUnchecked)
 {
     TForm1& form = MakeReadyWindow();
-    form.KeepDateCurrent1->trigger();
+    control<QAction>(form, "KeepDateCurrent1")->trigger();
     ASSERT_TRUE(QFile::remove(entryPath()));
     EXPECT_FALSE(shownChecked(form));
 }
@@ -109,7 +110,7 @@ TEST_F(KeepDateCurrentTest, AnEntryThatCannotBeWrittenIsShownAndTheWindowStillCl
 {
     ASSERT_TRUE(QDir().mkpath(entryPath()));  // a folder where the entry goes
     TForm1& form = MakeReadyWindow();
-    form.ChangeWall->click();
+    control<QPushButton>(form, "ChangeWall")->click();
     EXPECT_EQ(log.errors, QStringList{QStringLiteral("Cannot create file %1").arg(entryPath())});
     EXPECT_EQ(log.wallpapers, QStringList{outputPath()});
     EXPECT_FALSE(form.isVisible());

@@ -1,0 +1,40 @@
+// SPDX-License-Identifier: MIT
+#include "ui/SaveAndClose.h"
+
+#include "compose/ComposeWallpaper.h"
+#include "compose/picture/PictureDraw.h"
+#include "desktop/PixelsPerInch.h"
+#include "desktop/SaveWallpaper.h"
+#include "ui/SaveWait.h"
+#include "ui/WindowServices.h"
+#include "util/QuilletError.h"
+
+std::optional<QString> RunSaveAndClose(const SaveAndCloseInputs& inputs, WindowServices& services)
+{
+    const CompositionInputs composition =
+        CompositionInputsFrom(inputs.settings, inputs.noteLines, inputs.today,
+                              OutputPathFor(inputs.appPath), PixelsPerInch());
+    try {
+        const SaveWait paintedWhileWaiting;
+        SaveWallpaper(composition, inputs.settings.styleIndex, &services.desktop(),
+                      [&composition](const CanvasSizes& sizes) {
+                          return DrawnPictureCanvases(composition.picturePath, sizes);
+                      });
+    } catch (const QuilletError& error) {
+        // A picture that went away or cannot be read: the way on is another.
+        if (!error.text().startsWith(
+                QStringLiteral("Cannot open file %1").arg(composition.picturePath)))
+            throw;
+        throw QuilletError(error.text() + QStringLiteral("\nChoose another picture with Option."));
+    }
+    // Once the user has a note wallpaper, it keeps its date unless they
+    // said no.
+    if (inputs.unattended || services.followerAutostart().refused()) return std::nullopt;
+    return CaughtError([&] { TurnFollowerOn(services, inputs.followerProgram); });
+}
+
+void TurnFollowerOn(WindowServices& services, const QString& followerProgram)
+{
+    services.followerAutostart().turnOn(followerProgram);
+    services.startProgram(followerProgram, {QStringLiteral("--follow")}, QString());
+}
