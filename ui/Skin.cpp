@@ -19,17 +19,15 @@ const QString SkinResource = QStringLiteral(":/quillet/suiSkinForm1.bmp");
 
 }  // namespace
 
-Skin::Skin(QWidget* window) : QLabel(window), window_(window)
+Skin::Skin(QWidget* window) : QObject(window), window_(window)
 {
     const QImage skin = QImage(SkinResource).convertToFormat(QImage::Format_RGB32);
     if (skin.isNull()) throw QuilletError(QStringLiteral("Cannot open file %1").arg(SkinResource));
     // White is the see-through colour. (In a bitmap made from an image mask,
     // the matching pixels are the clear ones.)
     shape_ = QBitmap::fromImage(skin.createMaskFromColor(qRgb(255, 255, 255), Qt::MaskInColor));
-    // The picture with its white surround made clear.
-    QPixmap picture = QPixmap::fromImage(skin);
-    picture.setMask(shape_);
-    setPixmap(picture);
+    picture_ = QPixmap::fromImage(skin);
+    picture_.setMask(shape_);
 
     // On X11 the window system cuts the window to its shape, with or without
     // a compositor, so the window keeps the screen's own visual. Elsewhere

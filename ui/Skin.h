@@ -2,7 +2,7 @@
 #pragma once
 
 #include <QBitmap>
-#include <QLabel>
+#include <QObject>
 #include <QPixmap>
 #include <QPoint>
 #include <optional>
@@ -10,18 +10,18 @@
 class QMouseEvent;
 class QWidget;
 
-// The window's skin: the gilded frame picture it is painted from, lying
-// under every other control, the shape cut from the picture's non-white
-// pixels, and the drag that moves the window when the frame is pressed, as a
-// title bar would.
-class Skin : public QLabel {
+// The window's skin: the gilded frame picture it is painted from, the shape
+// cut from the picture's non-white pixels, and the drag that moves the
+// window when the frame is pressed, as a title bar would.
+class Skin : public QObject {
     Q_OBJECT
 
 public:
-    // Shows the picture and shapes `window`, its parent, which must be the
-    // picture's size.
+    // Loads the picture and shapes `window`, which must be the picture's size.
     explicit Skin(QWidget* window);
 
+    // The picture with its white surround made clear.
+    const QPixmap& picture() const { return picture_; }
     // The window's shape: set bits are window, clear bits let the desktop show.
     const QBitmap& shape() const { return shape_; }
 
@@ -33,6 +33,7 @@ private:
     void useScreenColours();
 
     QWidget* window_;
+    QPixmap picture_;
     QBitmap shape_;
     std::optional<QPoint> dragOffset_;
 };
