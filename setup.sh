@@ -6,22 +6,35 @@
 #   ./setup.sh test       install what is missing, build and run every test
 #   ./setup.sh uninstall  remove what "run" installed in ~/.local; your note
 #                         and settings stay
+# JOBS=N before run or test sets how many jobs build (and test) at once.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 cd "$here"
 
 packages_from() { grep -h -v -e '^#' -e '^[[:space:]]*$' "$@"; }
 
+# install_missing VERB LIST...: VERB is the command to run again once an
+# administrator has installed what is missing.
 install_missing() {
-    local wanted missing=()
+    local verb="$1" wanted missing=()
+    shift
     wanted=$(packages_from "$@")
     for pkg in $wanted; do
         dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" || missing+=("$pkg")
     done
     [ ${#missing[@]} -eq 0 ] && return 0
     if [ "$(id -u)" -ne 0 ]; then
-        echo "Quillet needs these packages; please run:" >&2
-        echo "  sudo apt-get update && sudo apt-get install -y ${missing[*]}" >&2
+        echo "Quillet needs these packages, and only root can install them:" >&2
+        echo "  ${missing[*]}" >&2
+        if command -v sudo >/dev/null; then
+            echo "Install them with:" >&2
+            echo "  sudo apt-get update && sudo apt-get install -y ${missing[*]}" >&2
+            echo "If sudo says you may not, ask your administrator to install them." >&2
+        else
+            echo "There is no sudo here: ask your administrator to run, as root:" >&2
+            echo "  apt-get update && apt-get install -y ${missing[*]}" >&2
+        fi
+        echo "Then run ./setup.sh $verb again." >&2
         exit 1
     fi
     echo "Installing: ${missing[*]}"
@@ -29,10 +42,18 @@ install_missing() {
     DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >/dev/null
 }
 
-jobs=$(nproc 2>/dev/null || echo 2)
-# One compile more than there are cores: a link, which mostly waits on the
-# disk, then no longer leaves a core idle.
-build_jobs=$((jobs + 1))
+# JOBS=N sets how many compiles (and tests) run at once. By default one
+# compile more than there are cores: a link, which mostly waits on the disk,
+# then no longer leaves a core idle.
+cores=$(nproc 2>/dev/null || echo 2)
+case "${JOBS:-}" in
+"") jobs=$cores build_jobs=$((cores + 1)) ;;
+*[!0-9]* | 0*)
+    echo "JOBS must be a whole number of jobs, 1 or more (it is \"$JOBS\")" >&2
+    exit 2
+    ;;
+*) jobs=$JOBS build_jobs=$JOBS ;;
+esac
 prefix="$HOME/.local"
 manifest="$prefix/share/quillet/install_manifest.txt"
 
@@ -68,7 +89,7 @@ refresh_menus() {
 
 case "${1:-}" in
 run)
-    install_missing scripts/packages-run.txt
+    install_missing run scripts/packages-run.txt
     cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DQUILLET_TESTS=OFF \
         -DCMAKE_INSTALL_PREFIX="$prefix" >/dev/null
     cmake --build build/release -j"$build_jobs"
@@ -126,7 +147,7 @@ uninstall)
     echo "Quillet is removed from $prefix; your note and settings stay in $(config_dir)/"
     ;;
 test)
-    install_missing scripts/packages-run.txt scripts/packages-test.txt
+    install_missing test scripts/packages-run.txt scripts/packages-test.txt
     # Line tables only (-g1): a failure's backtrace still names the lines, and
     # the build takes a fifth less time.
     cmake -S . -B build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLET_WERROR=ON \

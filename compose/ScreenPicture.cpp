@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "compose/ScreenNotePlace.h"
 #include "compose/note/NoteFontDrawing.h"
 #include "compose/note/NoteLayout.h"
 #include "compose/note/NoteSheet.h"
@@ -54,30 +55,56 @@ struct ScreenNoteLayout {
     std::vector<std::pair<std::int64_t, QString>> texts;
 };
 
+// What the note covers relative to its corner: the scaled sheet, widened by
+// the date and the lines that lie on the sheet where one reaches past it.
+// Lines that run off the sheet's foot are the note overflowing and do not
+// count.
+QRect NoteExtent(const std::vector<std::pair<std::int64_t, QString>>& texts, int left,
+                 const QFontMetrics& metrics, int cellHeight, double scale)
+{
+    const int height = static_cast<int>(std::ceil(NoteSheetHeight * scale));
+    QRect extent(0, 0, static_cast<int>(std::ceil(NoteSheetWidth * scale)), height);
+    for (const auto& [top, text] : texts)
+        if (top >= 0 && top + cellHeight <= height)
+            extent |=
+                QRect(left, static_cast<int>(top), metrics.horizontalAdvance(text), cellHeight);
+    return extent;
+}
+
 ScreenNoteLayout LayoutOn(const QSize& canvas, const CompositionInputs& inputs, double scale)
 {
     ScreenNoteLayout layout;
-    layout.origin = NoteOriginOn(canvas, inputs.noteX, inputs.noteY);
     layout.font = ScaledNoteFont(inputs.font, inputs.pixelsPerInch, scale);
     // Measured on a picture, as the painter measures on the canvas.
     const QImage picture(1, 1, QImage::Format_RGB32);
     const QFontMetrics metrics(layout.font, &picture);
     layout.ascent = metrics.ascent();
     layout.cellHeight = metrics.ascent() + metrics.descent();
-    layout.left = layout.origin.x() + Scaled(NoteTextLeft, scale);
-    // Lines wholly off the picture cost nothing to skip and can be many.
+
+    // Each text's top relative to the sheet's corner, empty ones left out.
+    std::vector<std::pair<std::int64_t, QString>> texts;
     const auto add = [&](std::int64_t top, const QString& text) {
-        if (text.isEmpty() || layout.left >= canvas.width() || top >= canvas.height() ||
-            top + layout.cellHeight <= 0)
-            return;
-        layout.texts.emplace_back(top, text);
+        if (!text.isEmpty()) texts.emplace_back(top, text);
     };
-    add(layout.origin.y() + Scaled(NoteDateTop, scale), NoteDateText(inputs.today));
+    add(Scaled(NoteDateTop, scale), NoteDateText(inputs.today));
     const std::int64_t advance = NoteLineAdvance(inputs.font, inputs.spacing);
     std::int64_t lineTop = NoteFirstLineTop;
     for (const QString& line : inputs.noteLines) {
-        add(layout.origin.y() + Scaled(lineTop, scale), line);
+        add(Scaled(lineTop, scale), line);
         lineTop += advance;
+    }
+
+    const int textLeft = Scaled(NoteTextLeft, scale);
+    layout.origin = NoteCornerInside(canvas, NoteOriginOn(canvas, inputs.noteX, inputs.noteY),
+                                     NoteExtent(texts, textLeft, metrics, layout.cellHeight, scale),
+                                     Scaled(ScreenNoteMargin, scale));
+    layout.left = layout.origin.x() + textLeft;
+    // Lines wholly off the picture cost nothing to skip and can be many.
+    if (layout.left >= canvas.width()) return layout;
+    for (auto& [top, text] : texts) {
+        top += layout.origin.y();
+        if (top < canvas.height() && top + layout.cellHeight > 0)
+            layout.texts.emplace_back(top, std::move(text));
     }
     return layout;
 }

@@ -14,20 +14,21 @@
 
 // The pictures composed for each monitor at its own size ("Full Screen
 // Display"): the picture covering the monitor, the note at the place it has
-// on the 1024 x 768 wallpaper and at the size the note box showed it.
+// on the 1024 x 768 wallpaper and at the size the note box showed it, moved
+// inside where it would cross the monitor's edge (ScreenNotePlace.h).
 
 // Where the note sheet's top-left corner sits on a monitor's picture: the
 // note position carried from the 1024 x 768 wallpaper to the picture's size,
-// rounded down.
+// rounded down, before the note is moved inside the picture.
 QPoint NoteOriginOn(const QSize& picture, int noteX, int noteY);
 
 // The note font at a monitor's scale: its pixel size times the scale, rounded.
 QFont ScaledNoteFont(const NoteFont& font, int pixelsPerInch, double scale);
 
 // Draws the note sheet, the date and the note's lines on a monitor's picture
-// at the monitor's scale: the sheet by code, the text in the scaled font,
-// each display line as given (wrapped at scale 1) at its scaled place.
-// Needs the application object; it only paints a QImage, so any thread may.
+// at the monitor's scale, the whole sheet on the picture: the sheet by code, the text in the scaled
+// font, each display line as given (wrapped at scale 1) at its scaled place. Needs the application
+// object; it only paints a QImage, so any thread may.
 void DrawScreenNote(QImage& canvas, const CompositionInputs& inputs, double scale);
 
 // The rows of a monitor's picture that DrawScreenNote may paint: those of

@@ -8,6 +8,7 @@
 #include "compose/note/NoteSheet.h"
 #include "desktop/PixelsPerInch.h"
 #include "ui/Looks.h"
+#include "ui/Skin.h"
 #include "ui_Unit1.h"
 
 namespace {
@@ -83,7 +84,10 @@ void ApplyFormLooks(Ui::TForm1& ui, QWidget& form)
     SetTextColour(ui.Label5, Qt::white);
 
     const QImage sheet = NoteSheet();
-    ui.Image2->setPixmap(QPixmap::fromImage(sheet));
+    const Skin& skin = ui.suiSkinForm1->skin();
+    ui.Image2->setPixmap(skin.noteSheet());
+    QObject::connect(&skin, &Skin::redrawn, ui.Image2,
+                     [&skin, image = ui.Image2] { image->setPixmap(skin.noteSheet()); });
 
     for (QLineEdit* field : {ui.Edit1, ui.Edit2, ui.Edit3, ui.WallPath}) ApplyDeepBlueLook(field);
     for (UpDown* spin : {ui.UpDownX, ui.UpDownY, ui.LineUpDown})

@@ -1,6 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "ui/MailLinks.h"
 
+#include <QPointer>
+#include <QWidget>
+
+#include "ui/WindowServices.h"
+
 QString FeedbackAddress() { return QStringLiteral(QUILLET_FEEDBACK_ADDRESS); }
 
 QString DownloadAddress() { return QStringLiteral(QUILLET_DOWNLOAD_ADDRESS); }
@@ -21,4 +26,28 @@ QString RecommendationLink()
            QStringLiteral(
                "Software usually do not have to run, unless updated Memorandum.%0D%0A%0D%0A") +
            QStringLiteral("Download address: ") + DownloadAddress() + QStringLiteral(" %0D%0A");
+}
+
+QString FeedbackFailure()
+{
+    return QStringLiteral(
+               "No mail program could open the feedback mail.\n\n"
+               "Write your suggestion or feedback to %1 from the mail program you use.")
+        .arg(FeedbackAddress());
+}
+
+QString RecommendationFailure()
+{
+    return QStringLiteral(
+               "No mail program could open the recommendation mail.\n\n"
+               "To recommend Quillet, send your friend its download address: %1")
+        .arg(DownloadAddress());
+}
+
+void SendMail(WindowServices& services, QWidget* window, const QString& link,
+              const QString& failure)
+{
+    services.openMailLink(link, [&services, shown = QPointer<QWidget>(window), failure] {
+        if (shown) services.showError(shown, failure);
+    });
 }

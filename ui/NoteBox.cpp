@@ -1,15 +1,18 @@
 // SPDX-License-Identifier: MIT
 #include "ui/NoteBox.h"
 
+#include <QFocusEvent>
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyle>
 #include <QTextBlock>
 #include <QTextLayout>
 #include <algorithm>
+#include <utility>
 
 #include "compose/ComposeWallpaper.h"
 #include "compose/note/DisplayLines.h"
@@ -57,6 +60,35 @@ NoteBox::NoteBox(QWidget* parent) : QPlainTextEdit(parent)
     connect(this, &QPlainTextEdit::cursorPositionChanged, this, sync);
     connect(sideScrollBar_, &QScrollBar::valueChanged, this,
             [this](int value) { verticalScrollBar()->setValue(value); });
+}
+
+void NoteBox::showDesignText()
+{
+    QPlainTextEdit::setPlainText(DesignNoteText);
+    placeholder_ = true;
+}
+
+void NoteBox::setPlainText(const QString& text)
+{
+    placeholder_ = false;
+    QPlainTextEdit::setPlainText(text);
+}
+
+void NoteBox::focusInEvent(QFocusEvent* event)
+{
+    QPlainTextEdit::focusInEvent(event);
+    if (!std::exchange(placeholder_, false) || noteText() != DesignNoteText) return;
+    selectAll();
+    swallowPress_ = event->reason() == Qt::MouseFocusReason;
+}
+
+void NoteBox::mousePressEvent(QMouseEvent* event)
+{
+    if (std::exchange(swallowPress_, false) && event->button() == Qt::LeftButton) {
+        event->accept();
+        return;
+    }
+    QPlainTextEdit::mousePressEvent(event);
 }
 
 void NoteBox::placeSideScrollBar()

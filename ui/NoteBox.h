@@ -28,6 +28,14 @@ public:
     QString noteText() const;
     void setNoteFont(const NoteFont& font);
 
+    // Shows the first run's design text as a placeholder: the box's first
+    // focus selects it all, so the first keystroke replaces it. Only as long
+    // as the box still holds exactly that text.
+    void showDesignText();
+    // Any other text, a loaded note above all, is the user's own and is
+    // never selected for them.
+    void setPlainText(const QString& text);
+
     // The lines the wallpaper draws: the text wrapped at the box's inner width.
     QStringList displayLines() const;
 
@@ -53,6 +61,8 @@ protected:
     // Typing and pasting stop at the note file's capacity, as a memo does,
     // so every note the box holds can be loaded again.
     void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
     void insertFromMimeData(const QMimeData* source) override;
     void paintEvent(QPaintEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
@@ -68,6 +78,11 @@ private:
 
     NoteFont noteFont_;
     int lineSpacing_ = 0;
+    // The design text waits for its first focus.
+    bool placeholder_ = false;
+    // The press that gave the placeholder its focus: it would put the
+    // cursor in the text and undo the selection.
+    bool swallowPress_ = false;
     QScrollBar* sideScrollBar_ = nullptr;
     QTimer syncLater_;
 };

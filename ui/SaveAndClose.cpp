@@ -5,6 +5,7 @@
 #include "compose/picture/PictureDraw.h"
 #include "desktop/PixelsPerInch.h"
 #include "desktop/SaveWallpaper.h"
+#include "ui/PictureAdvice.h"
 #include "ui/SaveWait.h"
 #include "ui/WindowServices.h"
 #include "util/QuilletError.h"
@@ -14,19 +15,13 @@ std::optional<QString> RunSaveAndClose(const SaveAndCloseInputs& inputs, WindowS
     const CompositionInputs composition =
         CompositionInputsFrom(inputs.settings, inputs.noteLines, inputs.today,
                               OutputPathFor(inputs.appPath), PixelsPerInch());
-    try {
+    WithPictureAdvice([&] {
         const SaveWait paintedWhileWaiting;
         SaveWallpaper(composition, inputs.settings.styleIndex, &services.desktop(),
                       [&composition](const CanvasSizes& sizes) {
                           return DrawnPictureCanvases(composition.picturePath, sizes);
                       });
-    } catch (const QuilletError& error) {
-        // A picture that went away or cannot be read: the way on is another.
-        if (!error.text().startsWith(
-                QStringLiteral("Cannot open file %1").arg(composition.picturePath)))
-            throw;
-        throw QuilletError(error.text() + QStringLiteral("\nChoose another picture with Option."));
-    }
+    });
     // Once the user has a note wallpaper, it keeps its date unless they
     // said no.
     if (inputs.unattended || services.followerAutostart().refused()) return std::nullopt;

@@ -6,4 +6,5 @@
 SkinForm::SkinForm(QWidget* window) : QLabel(window), skin_(new Skin(window))
 {
     setPixmap(skin_->picture());
+    connect(skin_, &Skin::redrawn, this, [this] { setPixmap(skin_->picture()); });
 }

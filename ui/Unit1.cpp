@@ -20,6 +20,7 @@
 #include "ui/FramePosition.h"
 #include "ui/MailLinks.h"
 #include "ui/NoteKeeper.h"
+#include "ui/PictureAdvice.h"
 #include "ui/SaveAndClose.h"
 #include "ui/SettingsBinding.h"
 #include "ui/StartArguments.h"
@@ -59,6 +60,7 @@ TForm1::TForm1(WindowSetup setup, QWidget* parent)
     ui->UpDownY->setAssociate(ui->Edit2);
     ui->LineUpDown->setAssociate(ui->Edit3);
     ApplyFormLooks(*ui, *this);
+    ui->Memo1->showDesignText();
     ui->Memo1->setLineSpacing(ui->LineUpDown->position());
     connect(ui->LineUpDown, &UpDown::positionChanged, ui->Memo1, &NoteBox::setLineSpacing);
 
@@ -300,7 +302,8 @@ void TForm1::ApplySettings(const WallSettings& s)
 
 void TForm1::LoadPreview(const QString& path)
 {
-    ui->Image1->setPixmap(QPixmap::fromImage(LoadPreviewPicture(path, ui->Image1->size())));
+    ui->Image1->setPixmap(QPixmap::fromImage(
+        WithPictureAdvice([&] { return LoadPreviewPicture(path, ui->Image1->size()); })));
 }
 
 // ---- Commands --------------------------------------------------------------
@@ -385,9 +388,15 @@ void TForm1::Minimize1Click() { services_->showDesktop(this); }
 
 void TForm1::About1Click() { services_->showMessage(this, QStringLiteral("Quillet 2.0")); }
 
-void TForm1::SuggestionButtonClick() { services_->openMailLink(FeedbackLink()); }
+void TForm1::SuggestionButtonClick()
+{
+    SendMail(*services_, this, FeedbackLink(), FeedbackFailure());
+}
 
-void TForm1::RecommendsButtonClick() { services_->openMailLink(RecommendationLink()); }
+void TForm1::RecommendsButtonClick()
+{
+    SendMail(*services_, this, RecommendationLink(), RecommendationFailure());
+}
 
 // ---- Folder automation -----------------------------------------------------
 

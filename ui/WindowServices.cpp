@@ -2,7 +2,6 @@
 #include "ui/WindowServices.h"
 
 #include <QApplication>
-#include <QDesktopServices>
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
@@ -16,6 +15,12 @@ namespace {
 
 const QString BoxTitle = QStringLiteral("Quillet");
 
+// A message's words can be copied: an address to write to, a file's name.
+void Selectable(QMessageBox& box)
+{
+    box.setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+}
+
 class SystemServices : public WindowServices {
 public:
     DesktopSteps& desktop() override { return desktop_; }
@@ -25,9 +30,27 @@ public:
         if (!RequestShowDesktop()) window->showMinimized();
     }
 
-    void openMailLink(const QString& link) override
+    // The opener Qt would start, run here so its end is seen: it starts the
+    // mail program and ends well, or finds none and ends with an error that
+    // would otherwise only reach standard error.
+    void openMailLink(const QString& link, std::function<void()> failed) override
     {
-        QDesktopServices::openUrl(QUrl(link, QUrl::TolerantMode));
+        auto* opener = new QProcess;
+        opener->setProgram(QStringLiteral("xdg-open"));
+        opener->setArguments({QUrl(link, QUrl::TolerantMode).toString(QUrl::FullyEncoded)});
+        opener->setProcessChannelMode(QProcess::ForwardedChannels);
+        QObject::connect(opener, &QProcess::finished, opener,
+                         [opener, failed](int code, QProcess::ExitStatus status) {
+                             if (code != 0 || status != QProcess::NormalExit) failed();
+                             opener->deleteLater();
+                         });
+        QObject::connect(opener, &QProcess::errorOccurred, opener,
+                         [opener, failed](QProcess::ProcessError error) {
+                             if (error != QProcess::FailedToStart) return;
+                             failed();
+                             opener->deleteLater();
+                         });
+        opener->start();
     }
 
     void startProgram(const QString& program, const QStringList& arguments,
@@ -39,12 +62,14 @@ public:
     void showMessage(QWidget* parent, const QString& text) override
     {
         QMessageBox box(QMessageBox::NoIcon, BoxTitle, text, QMessageBox::Ok, parent);
+        Selectable(box);
         box.exec();
     }
 
     void showError(QWidget* parent, const QString& text) override
     {
         QMessageBox box(QMessageBox::Critical, BoxTitle, text, QMessageBox::Ok, parent);
+        Selectable(box);
         box.exec();
     }
 

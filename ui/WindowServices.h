@@ -3,6 +3,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 #include "desktop/FollowerAutostart.h"
@@ -20,8 +21,10 @@ public:
     virtual DesktopSteps& desktop() = 0;
     // Minimises every window so the wallpaper shows.
     virtual void showDesktop(QWidget* window) = 0;
-    // Hands a "mailto:" link, exactly as given, to the user's mail client.
-    virtual void openMailLink(const QString& link) = 0;
+    // Hands a "mailto:" link, exactly as given, to the user's mail client,
+    // and calls `failed` later if none could open it (no mail program set
+    // up, no opener installed).
+    virtual void openMailLink(const QString& link, std::function<void()> failed) = 0;
     // Starts a program detached; nothing is reported when it does not start.
     virtual void startProgram(const QString& program, const QStringList& arguments,
                               const QString& workingDirectory) = 0;

@@ -6,6 +6,8 @@
 #include <QString>
 #include <memory>
 
+#include "app/common/RuntimeDirectory.h"
+
 // Which display platform the programs start on, and what they do when none
 // of the session's can start: a Wayland socket without a compositor, an X
 // server that is gone, a platform plugin that is not installed. Qt itself
@@ -31,6 +33,7 @@ public:
 template <typename Application>
 std::unique_ptr<Application> StartApplication(int& argc, char** argv, const QString& failure)
 {
+    ProvideRuntimeDirectory();
     const PlatformStartGuard guard(failure);
     return std::make_unique<Application>(argc, argv);
 }

@@ -47,13 +47,20 @@ QString PrivateDirectory(const QString& path)
             .arg(path));
 }
 
+QString OwnRuntimeDirectory()
+{
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation))
+        .filePath(QStringLiteral("quillet/runtime"));
+}
+
 QString InstanceDirectory()
 {
     // A runtime directory of someone else's (su and sudo keep the variable)
     // is not ours to write in; a "quillet" folder left there by another user
     // must not keep this one from starting either.
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (QDir::isAbsolutePath(runtime) && IsOwnPrivateDirectory(runtime)) {
+    if (QDir::isAbsolutePath(runtime) && IsOwnPrivateDirectory(runtime) &&
+        QDir(runtime) != QDir(OwnRuntimeDirectory())) {
         const QString beside = QDir(runtime).filePath(QStringLiteral("quillet"));
         if (MakePrivateDirectory(beside)) return WithSlash(beside);
     }

@@ -15,3 +15,8 @@ QString InstanceDirectory();
 
 // The same check for a given directory, created when missing.
 QString PrivateDirectory(const QString& path);
+
+// The runtime directory the programs name for Qt where the session has none
+// of the user's own: "quillet/runtime" in the user's cache folder. Not the
+// session's, so the sockets stay where they were without one.
+QString OwnRuntimeDirectory();

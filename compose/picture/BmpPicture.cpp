@@ -15,11 +15,11 @@
 
 #include "compose/picture/BandPipeline.h"
 #include "compose/picture/CanvasShrink.h"
+#include "compose/picture/PictureError.h"
 #include "compose/picture/PictureFile.h"
 #include "compose/picture/PlacePicture.h"
 #include "compose/picture/QtPicture.h"
 #include "util/FileErrors.h"
-#include "util/QuilletError.h"
 
 namespace {
 
@@ -138,7 +138,7 @@ void DrawPlain(const QString& path, int fd, const PlainLayout& layout,
             }
         });
     // The file shrank while it was read.
-    if (readFailed) throw QuilletError(NotValid(path));
+    if (readFailed) throw PictureError(NotValid(path));
     fills.finish();
 }
 
@@ -161,7 +161,7 @@ QImage DecodeOver(const QString& path, int fd, Filling filling)
 {
     QFile file;
     if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle) || !file.seek(0))
-        throw QuilletError(CannotOpenFile(path));
+        throw PictureError(CannotOpenFile(path));
     QImageReader reader(&file, QByteArrayLiteral("bmp"));
     reader.setAutoDetectImageFormat(false);
     reader.setDecideFormatFromContent(false);
@@ -169,22 +169,22 @@ QImage DecodeOver(const QString& path, int fd, Filling filling)
     const QSize size(reader.size().width(), std::abs(reader.size().height()));
     const QImage::Format format = reader.imageFormat();
     if (!size.isValid() || size.isEmpty() || format == QImage::Format_Invalid)
-        throw QuilletError(NotValid(path));
+        throw PictureError(NotValid(path));
     // Qt's own limit, which it checks only when it allocates the picture.
     const int limitMegabytes = QImageReader::allocationLimit();
     const qint64 bytes =
         qint64{size.width()} * size.height() * QImage::toPixelFormat(format).bitsPerPixel() / 8;
     if (limitMegabytes > 0 && bytes > qint64{limitMegabytes} << 20)
-        throw QuilletError(NotValid(path));
+        throw PictureError(NotValid(path));
 
     QImage picture(size, format);
-    if (picture.isNull()) throw QuilletError(NotValid(path));
+    if (picture.isNull()) throw PictureError(NotValid(path));
     std::memset(picture.bits(), FillingByte(filling, format),
                 static_cast<std::size_t>(picture.sizeInBytes()));
     const uchar* const prepared = picture.constBits();
     // A picture the reader allocated afresh would hold leftover memory.
     if (!reader.read(&picture) || picture.constBits() != prepared)
-        throw QuilletError(NotValid(path));
+        throw PictureError(NotValid(path));
     return picture;
 }
 
@@ -232,7 +232,7 @@ void DrawThroughQt(const QString& path, int fd, const PictureTargets& targets)
                               : first;
     // Someone may have rewritten the file between the two reads.
     if (second.size() != first.size() || second.format() != first.format())
-        throw QuilletError(NotValid(path));
+        throw PictureError(NotValid(path));
 
     // An alpha channel is ignored, as the desktop's own bitmap drawing does:
     // ARGB32 rows are read as they are, other layouts become RGB32.

@@ -12,8 +12,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "compose/picture/PictureError.h"
 #include "compose/picture/PictureFile.h"
-#include "util/QuilletError.h"
 
 namespace {
 
@@ -186,7 +186,7 @@ struct JpegStream::Decoder {
     void Run(void (*call)(void*), ReadCall& context)
     {
         context.cinfo = &cinfo;
-        if (!RunGuarded(&err, call, &context)) throw QuilletError(FailureText());
+        if (!RunGuarded(&err, call, &context)) throw PictureError(FailureText());
     }
 
     // libjpeg's number first, then its words and the file, for example
@@ -221,7 +221,7 @@ struct JpegStream::Decoder {
     {
         const std::int64_t pixels = std::int64_t{cinfo.image_width} * cinfo.image_height;
         if (pixels <= JpegStream::MaxPixels) return;
-        throw QuilletError(
+        throw PictureError(
             QStringLiteral("Picture too large: %1 x %2 pixels; at most %3 pixels (as many as "
                            "%4 x %4) can be read (%5)")
                 .arg(cinfo.image_width)

@@ -10,9 +10,9 @@
 #include <QImageReader>
 #include <cerrno>
 
+#include "compose/picture/PictureError.h"
 #include "compose/picture/QtPicture.h"
 #include "util/FileErrors.h"
-#include "util/QuilletError.h"
 
 namespace {
 
@@ -45,7 +45,7 @@ int OpenPictureFile(const QString& path)
     struct stat info {};
     if (fd < 0 || ::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         if (fd >= 0) ::close(fd);
-        throw QuilletError(CannotOpenFile(path));
+        throw PictureError(CannotOpenFile(path));
     }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     return fd;

@@ -5,10 +5,10 @@
 #include <QImageReader>
 
 #include "compose/picture/PictureDraw.h"
+#include "compose/picture/PictureError.h"
 #include "compose/picture/PictureFile.h"
 #include "compose/picture/PlacePicture.h"
 #include "compose/picture/QtPicture.h"
-#include "util/QuilletError.h"
 
 namespace {
 
@@ -34,7 +34,7 @@ QImage LoadPreviewPicture(const QString& path, const QSize& box)
 {
     const PictureKind kind = PictureKindOf(path);
     if (kind.reader == PictureReader::Unknown)
-        throw QuilletError(
+        throw PictureError(
             QStringLiteral("Unknown picture file extension (.%1)").arg(ExtensionOf(path)));
     const QImage image = ReadScaled(path, QtFormatOf(kind), box);
     if (!image.isNull()) return image;

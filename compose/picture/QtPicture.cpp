@@ -8,10 +8,10 @@
 #include <mutex>
 
 #include "compose/picture/CanvasShrink.h"
+#include "compose/picture/PictureError.h"
 #include "compose/picture/PictureFile.h"
 #include "compose/picture/PlacePicture.h"
 #include "util/FileErrors.h"
-#include "util/QuilletError.h"
 
 namespace {
 
@@ -88,7 +88,7 @@ void DrawQtPicture(const QString& path, const QByteArray& format, const PictureT
     const PictureFileDescriptor descriptor(path);
     QFile file;
     if (!file.open(descriptor.get(), QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
-        throw QuilletError(CannotOpenFile(path));
+        throw PictureError(CannotOpenFile(path));
     const QtWarningsMuted muted;
     QImageReader reader(&file, format);
     reader.setAutoDetectImageFormat(false);
@@ -107,7 +107,7 @@ void DrawQtPicture(const QString& path, const QByteArray& format, const PictureT
                                        .arg(size.width())
                                        .arg(size.height())
                                        .arg(limitMegabytes);
-            throw QuilletError(NotValid(format, reason, path));
+            throw PictureError(NotValid(format, reason, path));
         }
         // A scaled read suits one canvas only, and only shrinks; several
         // canvases share the whole picture.
@@ -120,7 +120,7 @@ void DrawQtPicture(const QString& path, const QByteArray& format, const PictureT
         if (scaled) reader.setScaledSize(QSize(rect.width, rect.height));
     }
     QImage picture = reader.read();
-    if (picture.isNull()) throw QuilletError(NotValid(format, reader.errorString(), path));
+    if (picture.isNull()) throw PictureError(NotValid(format, reader.errorString(), path));
     // Premultiplied pixels are the picture laid on black, with the alpha
     // byte left over, which the canvas ignores.
     picture = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);

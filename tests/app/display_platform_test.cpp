@@ -202,6 +202,46 @@ TEST_F(DisplayPlatformTest, HeadlessProgramsDrawOffscreenWhenTheSessionsPlatform
     }
 }
 
+// A command line without a usable runtime directory (a text console, cron,
+// su) prints nothing but the path it wrote: the program names its own, made
+// private, and keeps the session's where that is usable.
+TEST_F(DisplayPlatformTest, ACommandLineWithoutARuntimeDirectoryIsQuiet)
+{
+    const QString own = work_.file("cache/quillet/runtime");
+    const QString open = work_.file("open");
+    ASSERT_TRUE(QDir().mkpath(open));
+    ASSERT_TRUE(QFile::setPermissions(open, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                                QFile::ReadOther | QFile::ExeOther));
+    const struct {
+        const char* name;
+        QString runtime;  // empty: unset
+        QString used;
+    } cases[] = {
+        {"unset", QString(), own},
+        {"missing", work_.file("gone"), own},
+        {"open to others", open, own},
+        {"the session's own", work_.file("run"), work_.file("run")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QProcessEnvironment environment = Session({"no display", {}, "", 0});
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR"})
+            environment.remove(QString::fromLatin1(name));
+        environment.insert("XDG_CACHE_HOME", work_.file("cache"));
+        if (!c.runtime.isEmpty()) environment.insert("XDG_RUNTIME_DIR", c.runtime);
+        const QString output = work_.file("OutTest.BMP");
+        const ProgramRun run = Render(RenderProgram, environment, output);
+        ASSERT_EQ(run.exitCode, 0) << run.err.constData();
+        EXPECT_EQ(run.err, QByteArray()) << run.err.constData();
+        EXPECT_EQ(LastLine(run.out), output);
+        EXPECT_EQ(QFileInfo(c.used).permissions() & 0x7777, QFile::ReadOwner | QFile::WriteOwner |
+                                                                QFile::ExeOwner | QFile::ReadUser |
+                                                                QFile::WriteUser | QFile::ExeUser);
+        EXPECT_EQ(QFileInfo::exists(own), c.used == own);
+        QDir(work_.file("cache")).removeRecursively();
+    }
+}
+
 // Where the X server answers but Qt's X11 plugin is missing, the picture is
 // the one the X11 platform would have drawn at the X server's Xft.dpi, with
 // Qt's scaling on (its default) and off.

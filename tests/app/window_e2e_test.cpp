@@ -12,9 +12,12 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QThread>
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <iostream>
 #include <memory>
+#include <vector>
 
 #include "compose/note/NoteSheet.h"
 #include "support/RunProgram.h"
@@ -484,4 +487,138 @@ TEST_F(UnderOpenbox, SaveAndCloseKeepsTheDraggedPlace)
                  QByteArray(ini).replace("Top=200", "Top=100"));
         QFile::remove(dir.file(QStringLiteral("OutTest.BMP")));
     }
+}
+
+namespace {
+
+int Luma(QRgb c) { return (qRed(c) * 299 + qGreen(c) * 587 + qBlue(c) * 114) / 1000; }
+
+// How sharp the frame is drawn, from a screenshot of the window at `ratio`
+// device pixels per window pixel, on the frame's left and bottom mouldings
+// (below the ornaments). Each figure compares neighbouring device pixels
+// across the moulding.
+struct FrameSharpness {
+    // The frame's edges: on each line across the moulding its largest
+    // step (where gold meets a dark groove, drawn hard at any size), the
+    // median of them. A picture enlarged smoothly spreads each edge over two
+    // pixels and about halves it.
+    double edges = 0;
+    // The mean step inside one window pixel against the mean step between
+    // two: a picture enlarged pixel by pixel has none inside, drawn at the
+    // finer pixels about as many as between. At ratio 1: not measured.
+    double within = 0;
+    // The share of rows whose outline (first pixel of the frame from the
+    // left, on its rounded and ornamented parts) lies on an odd device
+    // pixel: none when the shape is cut in window pixels and doubled.
+    double oddOutline = 0;
+};
+
+FrameSharpness MeasureFrame(const QImage& window, int ratio, const QColor& desktop)
+{
+    std::vector<int> largest;
+    double inside = 0, between = 0;
+    int insideCount = 0, betweenCount = 0;
+    // From (x, y) to the next pixel right (or down): `along` is its place
+    // across the moulding. Returns the step.
+    const auto step = [&](int x, int y, bool down, int along) {
+        const QRgb next = down ? window.pixel(x, y + 1) : window.pixel(x + 1, y);
+        const int size = std::abs(Luma(next) - Luma(window.pixel(x, y)));
+        if ((along + 1) % ratio != 0) {
+            inside += size;
+            ++insideCount;
+        } else {
+            between += size;
+            ++betweenCount;
+        }
+        return size;
+    };
+    // Across the left moulding (window x 42 to 82) and the bottom one (y
+    // 418 to 458).
+    for (int y = 150 * ratio; y < 400 * ratio; ++y) {
+        int most = 0;
+        for (int x = 42 * ratio; x < 82 * ratio; ++x) most = std::max(most, step(x, y, false, x));
+        largest.push_back(most);
+    }
+    for (int x = 100 * ratio; x < 440 * ratio; ++x) {
+        int most = 0;
+        for (int y = 418 * ratio; y < 458 * ratio; ++y) most = std::max(most, step(x, y, true, y));
+        largest.push_back(most);
+    }
+    std::nth_element(largest.begin(), largest.begin() + largest.size() / 2, largest.end());
+    FrameSharpness figures;
+    figures.edges = largest[largest.size() / 2];
+    if (ratio > 1) figures.within = (inside / insideCount) / (between / betweenCount);
+
+    int rows = 0, odd = 0;
+    for (int y = 0; y < 150 * ratio; ++y) {
+        for (int x = 0; x < window.width(); ++x) {
+            if (window.pixelColor(x, y) == desktop) continue;
+            ++rows;
+            odd += x % 2;
+            break;
+        }
+    }
+    figures.oddOutline = rows > 0 ? double(odd) / rows : 0;
+    return figures;
+}
+
+}  // namespace
+
+// At 200 % the frame is drawn from artwork of twice the pixels, not the
+// 100 % picture enlarged: its edges are as sharp as at 100 %, there is
+// detail inside each window pixel, and the window's outline is cut at
+// device pixels. The figures are printed for the record.
+TEST_F(WindowEndToEnd, FrameIsAsSharpAt200PercentAsAt100)
+{
+    if (!Available("xsetroot")) GTEST_SKIP() << "xsetroot is not installed";
+    server = std::make_unique<VirtualDisplay>(QStringLiteral("1600x1400x24"));
+    ASSERT_FALSE(server->display().isEmpty()) << "Xvfb did not start";
+    const QColor desktop(51, 102, 204);
+    Run(QStringLiteral("xsetroot"), {QStringLiteral("-solid"), desktop.name()});
+
+    FrameSharpness at[3];
+    QImage atOne;
+    for (const int ratio : {1, 2}) {
+        SCOPED_TRACE(ratio);
+        ChooseMeadow(640, 480);
+        WriteAll(
+            dir.file(QStringLiteral("quillet.INI")),
+            ReadAll(dir.file(QStringLiteral("quillet.INI"))) + "[Form]\r\nTop=10\r\nLeft=10\r\n");
+        QProcess quillet;
+        quillet.setProcessEnvironment([&] {
+            QProcessEnvironment env = Environment();
+            env.insert(QStringLiteral("QT_SCALE_FACTOR"), QString::number(ratio));
+            return env;
+        }());
+        quillet.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        quillet.start(program, {});
+        ASSERT_TRUE(quillet.waitForStarted(5000));
+        ASSERT_TRUE(WaitFor([&] { return !WindowId().isEmpty(); }, 20000));
+        QThread::msleep(700);  // let it paint
+        const QPoint origin = WindowOrigin();
+        const QImage window = Screenshot().copy(QRect(origin, QSize(543 * ratio, 470 * ratio)));
+        if (qEnvironmentVariableIsSet("QUILLET_KEEP_SCREENSHOTS"))
+            window.save(QStringLiteral("%1/window-%2x.png")
+                            .arg(qEnvironmentVariable("QUILLET_KEEP_SCREENSHOTS"))
+                            .arg(ratio));
+        at[ratio] = MeasureFrame(window, ratio, desktop);
+        if (ratio == 1) atOne = window;
+        std::cout << "[ FIGURES  ] at " << ratio * 100 << " %: edges " << at[ratio].edges
+                  << ", steps inside a window pixel against between " << at[ratio].within
+                  << ", outline rows on odd pixels " << at[ratio].oddOutline << "\n";
+        quillet.terminate();
+        ASSERT_TRUE(quillet.waitForFinished(10000));
+    }
+    // What the 100 % frame enlarged would measure: smoothly (as a scaling
+    // compositor does) and pixel by pixel.
+    const QSize twice = atOne.size() * 2;
+    const FrameSharpness smooth = MeasureFrame(
+        atOne.scaled(twice, Qt::IgnoreAspectRatio, Qt::SmoothTransformation), 2, desktop);
+    const FrameSharpness blocks = MeasureFrame(atOne.scaled(twice), 2, desktop);
+    std::cout << "[ FIGURES  ] 100 % enlarged smoothly: edges " << smooth.edges << ", inside "
+              << smooth.within << "; pixel by pixel: edges " << blocks.edges << ", inside "
+              << blocks.within << "\n";
+    EXPECT_GE(at[2].edges, 0.85 * at[1].edges);
+    EXPECT_GE(at[2].within, 0.6);
+    EXPECT_GE(at[2].oddOutline, 0.2);
 }

@@ -191,6 +191,69 @@ TEST_F(ScreenNoteTest, SheetAtTheRelativePlaceAndTheScaledSize)
     }
 }
 
+// Where the scaled note would cross a monitor's edge it moves inside, 8
+// pixels times the scale from that edge (less where the monitor is barely
+// larger), and everything drawn (sheet, date, lines) is on the monitor; one
+// wholly inside stays at its carried place, even touching an edge.
+TEST_F(ScreenNoteTest, WholeNoteInsideEveryMonitor)
+{
+    struct Case {
+        const char* name;
+        QSize screen;
+        double scale;
+        int noteX;
+        int noteY;
+        QPoint corner;  // of the sheet; a negative coordinate is not checked
+        QStringList lines = {};
+    };
+    const QString wide(40, QLatin1Char('W'));
+    const Case cases[] = {
+        {"1280 x 800 at 200 %, the default place", {1280, 800}, 2, 828, 50, {962, 52}},
+        {"1024 x 768 at 200 %", {1024, 768}, 2, 828, 50, {706, 50}},
+        {"800 x 600 at 150 %", {800, 600}, 1.5, 828, 50, {561, 39}},
+        {"narrow monitor", {768, 1366}, 1, 1000, 700, {609, 1179}},
+        {"near the foot", {1920, 1080}, 1, 100, 760, {187, 893}},
+        {"bottom right corner", {2560, 1440}, 2, 1024, 768, {2242, 1066}},
+        {"beyond the top left", {1920, 1080}, 1, -40, -30, {8, 8}},
+        {"wholly inside stays", {1920, 1080}, 1.25, 828, 50, {1552, 70}},
+        {"touching the corner stays", {1024, 768}, 1, 0, 0, {0, 0}},
+        {"touching the right edge stays", {1024, 768}, 1, 873, 589, {873, 589}},
+        {"taller than the monitor: top edge on it", {640, 480}, 4, 828, 300, {18, 0}},
+        {"a line reaching past the sheet", {1920, 1080}, 1, 828, 50, {-1, 70}, {wide}},
+        {"a line past the sheet at 200 %", {1280, 800}, 2, 700, 50, {-1, 52}, {wide}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        inputs.noteX = static_cast<std::int16_t>(c.noteX);
+        inputs.noteY = static_cast<std::int16_t>(c.noteY);
+        inputs.noteLines = c.lines;
+        QImage canvas = Flat(c.screen);
+        DrawScreenNote(canvas, inputs, c.scale);
+        const QRect ink = InkBounds(canvas);
+        const QSize sheet(static_cast<int>(std::ceil(NoteSheetWidth * c.scale)),
+                          static_cast<int>(std::ceil(NoteSheetHeight * c.scale)));
+        if (c.corner.x() >= 0) {
+            EXPECT_EQ(ink.left(), c.corner.x());
+        }
+        if (c.corner.y() >= 0) {
+            EXPECT_EQ(ink.top(), c.corner.y());
+        }
+        // Nothing cut: the whole sheet is on the picture.
+        EXPECT_GE(ink.width(), sheet.width() - 1);
+        if (sheet.height() <= c.screen.height()) {
+            EXPECT_LE(std::abs(ink.height() - sheet.height()), 1);
+        }
+        if (!c.lines.isEmpty()) {
+            // The line's ink, well past the sheet, keeps the margin too (its
+            // last letter's ink ends a little before its advance).
+            const int edge = c.screen.width() - 1 - static_cast<int>(8 * c.scale);
+            EXPECT_GT(ink.width(), sheet.width() + 20);
+            EXPECT_LE(ink.right(), edge);
+            EXPECT_GE(ink.right(), edge - 3);
+        }
+    }
+}
+
 // At scale 1 the sheet drawn by code is the built-in sheet, pixel for pixel.
 TEST_F(ScreenNoteTest, SheetDrawnByCodeIsTheBuiltInSheetAtScaleOne)
 {

@@ -5,6 +5,7 @@
 
 #include <QLocale>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -19,7 +20,8 @@ struct ServiceLog {
     QList<int> desktopValues;
     QStringList wallpapers;
     QStringList mailLinks;
-    QStringList started;  // "program|arguments|working directory"
+    bool noMailProgram = false;  // no mail link opens
+    QStringList started;         // "program|arguments|working directory"
     QStringList messages;
     QStringList errors;
     QStringList closeOffers;          // error boxes that offered to close without saving
@@ -47,7 +49,11 @@ public:
     explicit RecordingServices(ServiceLog& log) : log_(log), desktop_(log) {}
     DesktopSteps& desktop() override { return desktop_; }
     void showDesktop(QWidget*) override { ++log_.showDesktop; }
-    void openMailLink(const QString& link) override { log_.mailLinks.append(link); }
+    void openMailLink(const QString& link, std::function<void()> failed) override
+    {
+        log_.mailLinks.append(link);
+        if (log_.noMailProgram) failed();
+    }
     void startProgram(const QString& program, const QStringList& arguments,
                       const QString& dir) override
     {

@@ -4,8 +4,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
-#include <stdexcept>
+#include <functional>
 
 #include "WindowFixture.h"
 #include "ui/FolderAutomation.h"
@@ -89,7 +90,7 @@ TEST_F(SaveAndCloseTest, AFollowerThatCannotBeSetUpIsReturnedOnceTheWallpaperIsS
     EXPECT_TRUE(log.started.isEmpty());
 }
 
-// A picture that cannot be opened says what to do next; any other failure
+// A picture that cannot be drawn says what to do next; any other failure
 // is told as it is. Either way the wallpaper and the follower stay as they were.
 TEST_F(SaveAndCloseTest, FailuresSayWhyAndLeaveWallpaperAndFollowerAlone)
 {
@@ -97,24 +98,32 @@ TEST_F(SaveAndCloseTest, FailuresSayWhyAndLeaveWallpaperAndFollowerAlone)
     const QString corrupt = dir.file(QStringLiteral("corrupt.jpg"));
     WriteAll(corrupt, QByteArray("\xFF\xD8\xFF\xE0 not a picture", 20));
     const struct {
-        QString picture;
+        const char* what;
+        std::function<QString()> picture;
         QString says;  // the error's first line
         bool advice;   // whether a line telling what to do follows
     } cases[] = {
-        {gone, QStringLiteral("Cannot open file %1").arg(gone), true},
-        {corrupt, QStringLiteral("JPEG error #"), false},
+        {"picture gone", [&] { return gone; }, QStringLiteral("Cannot open file %1").arg(gone),
+         true},
+        {"corrupt picture", [&] { return corrupt; }, QStringLiteral("JPEG error #"), true},
+        {"output a folder",
+         [&] {
+             QDir().mkdir(output());
+             return Picture();
+         },
+         QStringLiteral("Cannot create file %1").arg(output()), false},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.picture.toStdString());
+        SCOPED_TRACE(c.what);
         const std::optional<QString> error =
-            CaughtError([&] { RunSaveAndClose(Inputs(c.picture), services); });
+            CaughtError([&] { RunSaveAndClose(Inputs(c.picture()), services); });
         ASSERT_TRUE(error);
         EXPECT_TRUE(error->startsWith(c.says)) << error->toStdString();
         EXPECT_EQ(error->endsWith(QLatin1String("\nChoose another picture with Option.")), c.advice)
             << error->toStdString();
     }
     EXPECT_TRUE(log.wallpapers.isEmpty());
-    EXPECT_FALSE(QFile::exists(output()));
+    EXPECT_FALSE(QFileInfo(output()).isFile());
     EXPECT_FALSE(QFile::exists(entry()));
     EXPECT_TRUE(log.started.isEmpty());
 }

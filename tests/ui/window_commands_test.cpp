@@ -22,6 +22,7 @@
 #include "compose/note/DisplayLines.h"
 #include "compose/note/NoteFontDrawing.h"
 #include "persist/NoteFile.h"
+#include "support/ScopedEnv.h"
 #include "ui/MailLinks.h"
 #include "ui/NoteBox.h"
 #include "ui/UpDown.h"
@@ -201,7 +202,8 @@ TEST_F(WindowTest, StartUpErrorIsShownAndEndsTheSequenceThere)
     WriteSettings(QStringLiteral("[Option]\nWallPic=%1\nWallPath=%2/\n").arg(picture, dir.path()));
     TForm1& form = MakeWindow({QStringLiteral("CHANGE")});
     QCoreApplication::processEvents();
-    EXPECT_EQ(log.errors, QStringList{QStringLiteral("Unknown picture file extension (.png)")});
+    EXPECT_EQ(log.errors, QStringList{QStringLiteral("Unknown picture file extension (.png)\n"
+                                                     "Choose another picture with Option.")});
     EXPECT_TRUE(form.isVisible());
     EXPECT_EQ(log.endProgram, 0);  // the automation did not run
 }
@@ -482,6 +484,9 @@ TEST_F(WindowTest, CorruptJpegIsReportedAndLeavesOutputAndWindowAlone)
     ASSERT_EQ(log.errors.size(), 1);
     EXPECT_TRUE(log.errors.first().startsWith(QStringLiteral("JPEG error #")))
         << log.errors.first().toStdString();
+    EXPECT_TRUE(
+        log.errors.first().endsWith(QStringLiteral(")\nChoose another picture with Option.")))
+        << log.errors.first().toStdString();
     EXPECT_EQ(log.desktopValues, QList<int>{0});
     EXPECT_TRUE(log.wallpapers.isEmpty());
     EXPECT_EQ(ReadAll(outputPath()), QByteArray("previous wallpaper"));
@@ -549,7 +554,8 @@ TEST_F(WindowTest, PictureChoiceLoadsPreviewAndCancelKeepsIt)
     WriteAll(png, "whatever");
     pictureDialog->answer = png;
     control<QPushButton>(form, "OpenPcture")->click();
-    EXPECT_EQ(log.errors, QStringList{QStringLiteral("Unknown picture file extension (.png)")});
+    EXPECT_EQ(log.errors, QStringList{QStringLiteral("Unknown picture file extension (.png)\n"
+                                                     "Choose another picture with Option.")});
     EXPECT_EQ(form.picturePath(), png);
     EXPECT_TRUE(log.desktopValues.isEmpty());
 }
@@ -595,6 +601,73 @@ TEST_F(WindowTest, MailLinksAreExact)
                        "Software usually do not have to run, unless updated Memorandum.%0D%0A%0D%0A"
                        "Download address: ") +
             DownloadAddress() + QStringLiteral(" %0D%0A"));
+}
+
+// Where no mail program opens a mail link, an error box says so and gives
+// the address to copy; where one does, nothing is said.
+TEST_F(WindowTest, AMailLinkThatCannotOpenIsReportedWithTheAddress)
+{
+    TForm1& form = MakeWindow();
+    control<QCheckBox>(form, "OptionCheck")->setChecked(false);
+    form.OptionCheckClick();
+    control<QPushButton>(form, "SuggestionButton")->click();
+    control<QPushButton>(form, "RecommendsButton")->click();
+    EXPECT_TRUE(log.errors.isEmpty());
+
+    log.noMailProgram = true;
+    control<QPushButton>(form, "SuggestionButton")->click();
+    control<QPushButton>(form, "RecommendsButton")->click();
+    ASSERT_EQ(log.errors.size(), 2);
+    EXPECT_EQ(log.errors[0], FeedbackFailure());
+    EXPECT_TRUE(log.errors[0].contains(FeedbackAddress()));
+    EXPECT_EQ(log.errors[1], RecommendationFailure());
+    EXPECT_TRUE(log.errors[1].contains(DownloadAddress()));
+}
+
+// The system's opener: one that is missing or ends with an error (as
+// xdg-open does when no mail program is set up) is a failure, one that
+// ends well is not; the link reaches it whole.
+TEST(SystemMailOpener, FailsWhenTheOpenerIsMissingOrEndsWithAnError)
+{
+    const ScratchDir bin;
+    const QString argument = bin.file(QStringLiteral("argument"));
+    const ScopedEnv path("PATH", QFile::encodeName(bin.path()));
+    const std::unique_ptr<WindowServices> services = MakeSystemServices();
+    const struct {
+        const char* name;
+        const char* opener;  // none: missing
+        bool fails;
+    } cases[] = {
+        {"missing", nullptr, true},
+        {"no mail program", "exit 3", true},
+        {"opened", "exit 0", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(bin.file(QStringLiteral("xdg-open")));
+        QFile::remove(argument);
+        if (c.opener != nullptr) {
+            WriteAll(bin.file(QStringLiteral("xdg-open")),
+                     QByteArray("#!/bin/sh\nprintf %s \"$1\" >'") + QFile::encodeName(argument) +
+                         "'\n" + c.opener + "\n");
+            ASSERT_EQ(
+                ::chmod(QFile::encodeName(bin.file(QStringLiteral("xdg-open"))).constData(), 0700),
+                0);
+        }
+        bool failed = false;
+        services->openMailLink(FeedbackLink(), [&failed] { failed = true; });
+        if (c.fails) {
+            EXPECT_TRUE(QTest::qWaitFor([&failed] { return failed; }, 20000));
+        } else {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(argument); }, 20000));
+            QTest::qWait(200);
+            EXPECT_FALSE(failed);
+        }
+        if (c.opener != nullptr) {
+            EXPECT_EQ(ReadAll(argument), QByteArray("mailto:") + FeedbackAddress().toUtf8() +
+                                             "?subject=Feedback%20for%20Quillet");
+        }
+    }
 }
 
 TEST_F(WindowTest, MenuCommandsShowDesktopAboutAndNothingForSelectWallPaper)
@@ -716,6 +789,14 @@ TEST_F(WindowTest, ErrorsSayWhyAndWhatToDoNext)
              .arg(picture)},
         {"a picture that became a folder", [&] { QDir().mkdir(picture); },
          QStringLiteral("Cannot open file %1\nIs a directory\nChoose another picture with Option.")
+             .arg(picture)},
+        {"a file that is not a JPEG",
+         [&] {
+             QDir().rmdir(picture);
+             WriteAll(picture, QByteArray("DE\x07 a note, not a picture"));
+         },
+         QStringLiteral("JPEG error #53: Not a JPEG file: starts with 0x44 0x45 (%1)\n"
+                        "Choose another picture with Option.")
              .arg(picture)},
         // Nothing the picture can change: the reason alone.
         {"a wallpaper file that is a folder",

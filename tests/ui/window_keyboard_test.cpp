@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -14,7 +15,9 @@
 
 #include "FormControls.h"
 #include "WindowFixture.h"
+#include "support/TestFiles.h"
 #include "ui/NoteBox.h"
+#include "ui/NoteKeeper.h"
 
 namespace {
 
@@ -218,4 +221,53 @@ TEST_F(WindowTest, EscapeClosesAnOpenMenuAndOtherwiseDoesNothing)
     QTest::keyClick(control<QMenu>(form, "suiPopupMenu1"), Qt::Key_Escape);
     EXPECT_FALSE(control<QMenu>(form, "suiPopupMenu1")->isVisible());
     EXPECT_TRUE(form.isVisible());
+}
+
+// On the first run the design text is a placeholder: the box's first focus,
+// from the keyboard or a click, selects it all so the first keystroke
+// replaces it, and nothing is written before the user types. A loaded note,
+// even one that reads the same, is never selected.
+TEST_F(WindowTest, FirstKeystrokeReplacesTheDesignTextOfAFirstRun)
+{
+    const struct {
+        const char* name;
+        bool loaded;
+        bool click;
+        QString expected;
+    } cases[] = {
+        {"first run, focus at start", false, false, QStringLiteral("abc")},
+        {"first run, a click in the box", false, true, QStringLiteral("abc")},
+        {"a loaded note that reads the same", true, false, QStringLiteral("Edit here...abc")},
+        {"a loaded note, a click at its end", true, true, QStringLiteral("Edit here...abc")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(notePath());
+        if (c.loaded) WriteAll(notePath(), "Edit here...");
+        TForm1& form = MakeWindow();
+        NoteBox* box = control<NoteBox>(form, "Memo1");
+        if (c.click) control<QCheckBox>(form, "OptionCheck")->setFocus();
+        form.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+        if (c.click) {
+            // Past the text's end, where a click puts the cursor at the end.
+            QTest::mouseClick(box->viewport(), Qt::LeftButton, {},
+                              box->viewport()->rect().bottomRight() - QPoint(4, 4));
+        }
+        ASSERT_EQ(Focused(), box);
+        EXPECT_EQ(box->textCursor().hasSelection(), !c.loaded);
+        QTest::qWait(2 * NoteKeeper::SaveDelayMs);
+        EXPECT_EQ(QFile::exists(notePath()), c.loaded) << "written before anything was typed";
+
+        if (c.loaded) box->moveCursor(QTextCursor::End);
+        QTest::keyClicks(box, QStringLiteral("abc"));
+        EXPECT_EQ(box->noteText(), c.expected);
+        // A second focus leaves what the user typed alone.
+        control<QCheckBox>(form, "OptionCheck")->setFocus();
+        box->setFocus();
+        EXPECT_FALSE(box->textCursor().hasSelection());
+        QTRY_COMPARE_WITH_TIMEOUT(ReadAll(notePath()), c.expected.toUtf8(),
+                                  10 * NoteKeeper::SaveDelayMs);
+        window.reset();
+    }
 }

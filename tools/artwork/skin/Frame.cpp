@@ -126,15 +126,16 @@ Rgb ShadeMoulding(double x, double y)
 
 }  // namespace
 
-QImage ComposeFrame(const QImage& landscape)
+QImage ComposeFrame(const QImage& landscape, double scale)
 {
-    QImage out(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
+    QImage out(landscape.size(), QImage::Format_ARGB32_Premultiplied);
     out.fill(Qt::transparent);
-    for (int y = 0; y < kHeight; ++y) {
+    for (int y = 0; y < out.height(); ++y) {
         auto* row = reinterpret_cast<QRgb*>(out.scanLine(y));
         const auto* scene = reinterpret_cast<const QRgb*>(landscape.constScanLine(y));
-        for (int x = 0; x < kWidth; ++x) {
-            const double px = x + 0.5, py = y + 0.5;
+        for (int x = 0; x < out.width(); ++x) {
+            // The device pixel's centre in layout units.
+            const double px = (x + 0.5) / scale, py = (y + 0.5) / scale;
             const double depth = -OuterEdgeDistance(px, py);
             if (depth < 0) continue;
             Rgb colour;

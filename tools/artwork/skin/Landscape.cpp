@@ -366,12 +366,14 @@ void PaintWildflowers(QPainter& p)
 }
 
 // Oil-paint feel: faint horizontal brush streaks and canvas grain over the painted scene.
-void AddBrushTexture(QImage& canvas)
+void AddBrushTexture(QImage& canvas, double scale)
 {
-    for (int y = int(kCanvas.top()); y < int(kCanvas.bottom()); ++y) {
+    const int top = int(kCanvas.top() * scale), bottom = int(kCanvas.bottom() * scale);
+    const int left = int(kCanvas.left() * scale), right = int(kCanvas.right() * scale);
+    for (int y = top; y < bottom; ++y) {
         auto* row = reinterpret_cast<QRgb*>(canvas.scanLine(y));
-        for (int x = int(kCanvas.left()); x < int(kCanvas.right()); ++x) {
-            const double streak = Fbm(x * 0.06, y * 0.45, 3) - 0.5;
+        for (int x = left; x < right; ++x) {
+            const double streak = Fbm(x / scale * 0.06, y / scale * 0.45, 3) - 0.5;
             const double grain = Hash(x, y) - 0.5;
             const double k = 1 + 0.10 * streak + 0.025 * grain;
             const QRgb c = row[x];
@@ -384,11 +386,12 @@ void AddBrushTexture(QImage& canvas)
 
 }  // namespace
 
-QImage PaintLandscape()
+QImage PaintLandscape(double scale)
 {
-    QImage canvas(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
+    QImage canvas(int(kWidth * scale), int(kHeight * scale), QImage::Format_ARGB32_Premultiplied);
     canvas.fill(Qt::transparent);
     QPainter p(&canvas);
+    p.scale(scale, scale);
     p.setRenderHint(QPainter::Antialiasing);
     p.setClipRect(kCanvas.adjusted(-2, -2, 2, 2));
     PaintSky(p);
@@ -405,7 +408,7 @@ QImage PaintLandscape()
     PaintTree(p, QPointF(430, 306), 30, 4);
     PaintReeds(p);
     p.end();
-    AddBrushTexture(canvas);
+    AddBrushTexture(canvas, scale);
     return canvas;
 }
 

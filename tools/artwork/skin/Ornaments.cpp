@@ -202,9 +202,10 @@ void PaintCornerOrnament(QPainter& p, const QTransform& place, bool carriesTitle
 
 }  // namespace
 
-void PaintOrnaments(QImage& image)
+void PaintOrnaments(QImage& image, double scale)
 {
     QPainter p(&image);
+    p.scale(scale, scale);
     p.setRenderHint(QPainter::Antialiasing);
     PaintCornerOrnament(p, QTransform(), true);
     PaintCornerOrnament(p, QTransform(-1, 0, 0, 1, kWidth, 0), false);
@@ -214,26 +215,27 @@ void PaintOrnaments(QImage& image)
 // between the leaves instead. The surround is what a flood fill from the border reaches.
 void FillEnclosedGaps(QImage& art)
 {
+    const int width = art.width(), height = art.height();
     auto transparent = [&](int x, int y) { return qAlpha(art.pixel(x, y)) < 128; };
-    std::vector<bool> surround(size_t(kWidth) * kHeight, false);
+    std::vector<bool> surround(size_t(width) * height, false);
     std::vector<QPoint> pending;
-    for (int x = 0; x < kWidth; ++x)
-        pending.insert(pending.end(), {QPoint(x, 0), QPoint(x, kHeight - 1)});
-    for (int y = 0; y < kHeight; ++y)
-        pending.insert(pending.end(), {QPoint(0, y), QPoint(kWidth - 1, y)});
+    for (int x = 0; x < width; ++x)
+        pending.insert(pending.end(), {QPoint(x, 0), QPoint(x, height - 1)});
+    for (int y = 0; y < height; ++y)
+        pending.insert(pending.end(), {QPoint(0, y), QPoint(width - 1, y)});
     while (!pending.empty()) {
         const QPoint pt = pending.back();
         pending.pop_back();
-        if (pt.x() < 0 || pt.y() < 0 || pt.x() >= kWidth || pt.y() >= kHeight) continue;
-        const size_t at = size_t(pt.y()) * kWidth + pt.x();
+        if (pt.x() < 0 || pt.y() < 0 || pt.x() >= width || pt.y() >= height) continue;
+        const size_t at = size_t(pt.y()) * width + pt.x();
         if (surround[at] || !transparent(pt.x(), pt.y())) continue;
         surround[at] = true;
         pending.insert(pending.end(), {pt + QPoint(1, 0), pt - QPoint(1, 0), pt + QPoint(0, 1),
                                        pt - QPoint(0, 1)});
     }
-    for (int y = 0; y < kHeight; ++y)
-        for (int x = 0; x < kWidth; ++x)
-            if (transparent(x, y) && !surround[size_t(y) * kWidth + x])
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            if (transparent(x, y) && !surround[size_t(y) * width + x])
                 art.setPixel(x, y, qRgb(40, 50, 24));
 }
 

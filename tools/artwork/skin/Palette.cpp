@@ -101,9 +101,10 @@ int Nearest(const std::vector<Colour>& palette, double r, double g, double b)
 QImage QuantiseToPalette(const QImage& art)
 {
     constexpr int kSurround = 255;
+    const int width = art.width(), height = art.height();
     std::vector<Colour> inside;
-    for (int y = 0; y < kHeight; ++y)
-        for (int x = 0; x < kWidth; ++x) {
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
             const QRgb c = art.pixel(x, y);
             if (qAlpha(c) >= 128) inside.push_back({qRed(c), qGreen(c), qBlue(c)});
         }
@@ -114,7 +115,7 @@ QImage QuantiseToPalette(const QImage& art)
         c.b = std::min(c.b, 252);
     }
 
-    QImage indexed(kWidth, kHeight, QImage::Format_Indexed8);
+    QImage indexed(width, height, QImage::Format_Indexed8);
     QVector<QRgb> table(256, qRgb(0, 0, 0));
     for (size_t i = 0; i < palette.size(); ++i)
         table[int(i)] = qRgb(palette[i].r, palette[i].g, palette[i].b);
@@ -122,13 +123,13 @@ QImage QuantiseToPalette(const QImage& art)
     indexed.setColorTable(table);
 
     constexpr double kDiffusion = 0.6;
-    std::vector<std::array<double, 3>> error(size_t(kWidth) * 2, {0, 0, 0});
-    for (int y = 0; y < kHeight; ++y) {
-        auto* thisRow = &error[size_t(y % 2) * kWidth];
-        auto* nextRow = &error[size_t((y + 1) % 2) * kWidth];
-        std::fill(nextRow, nextRow + kWidth, std::array<double, 3>{0, 0, 0});
+    std::vector<std::array<double, 3>> error(size_t(width) * 2, {0, 0, 0});
+    for (int y = 0; y < height; ++y) {
+        auto* thisRow = &error[size_t(y % 2) * width];
+        auto* nextRow = &error[size_t((y + 1) % 2) * width];
+        std::fill(nextRow, nextRow + width, std::array<double, 3>{0, 0, 0});
         uchar* out = indexed.scanLine(y);
-        for (int x = 0; x < kWidth; ++x) {
+        for (int x = 0; x < width; ++x) {
             const QRgb c = art.pixel(x, y);
             if (qAlpha(c) < 128) {
                 out[x] = kSurround;
@@ -142,10 +143,10 @@ QImage QuantiseToPalette(const QImage& art)
                                           (g - palette[index].g) * kDiffusion,
                                           (b - palette[index].b) * kDiffusion};
             for (int k = 0; k < 3; ++k) {
-                if (x + 1 < kWidth) thisRow[x + 1][k] += e[k] * 7 / 16;
+                if (x + 1 < width) thisRow[x + 1][k] += e[k] * 7 / 16;
                 if (x > 0) nextRow[x - 1][k] += e[k] * 3 / 16;
                 nextRow[x][k] += e[k] * 5 / 16;
-                if (x + 1 < kWidth) nextRow[x + 1][k] += e[k] * 1 / 16;
+                if (x + 1 < width) nextRow[x + 1][k] += e[k] * 1 / 16;
             }
         }
     }

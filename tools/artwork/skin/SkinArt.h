@@ -46,12 +46,15 @@ double Hash(int x, int y);
 double ValueNoise(double x, double y);
 double Fbm(double x, double y, int octaves = 4);
 
+// Every stage draws at `scale` device pixels per layout unit: a picture of kWidth x kHeight
+// times the scale, the same artwork with finer detail (2 for a 200 % screen).
+
 // The painted landscape on a transparent picture, filling the frame's opening.
-QImage PaintLandscape();
+QImage PaintLandscape(double scale);
 // The shaded moulding around the landscape; transparent outside the frame.
-QImage ComposeFrame(const QImage& landscape);
+QImage ComposeFrame(const QImage& landscape, double scale);
 // The pearl-and-twig ornaments over the two upper corners, with the title cartouche.
-void PaintOrnaments(QImage& art);
+void PaintOrnaments(QImage& art, double scale);
 // Closes transparent gaps enclosed by the artwork so the window has no holes.
 void FillEnclosedGaps(QImage& art);
 // The 8-bit picture: opaque pixels on a palette of 255 colours, the transparent surround white.
