@@ -3,8 +3,9 @@
 # quillet-render --follow on a private Xvfb (bare X11, the root window's
 # wallpaper, Full Screen Display on one 1920 x 1080 monitor): its memory and
 # CPU while idle, what one composition and set costs (quillet-render --apply
-# in the same session, as the follower runs it), and how long a saved note
-# and an added monitor take to reach the screen.
+# in the same session, as the follower runs it), and how long each kind of
+# edit of the note, a picture back after a failed redraw and an added
+# monitor take to reach the screen.
 #
 #   follow.py RENDER SETTINGS NOTE PICTURE FOLDER RUNS IDLE-SECONDS
 import os, select, shutil, statistics, subprocess, sys, tempfile, time
@@ -15,6 +16,9 @@ output = os.path.join(folder, "OutTest.BMP")
 files = ["--settings", settings, "--note", note, "--picture", picture, "--output", output]
 
 scratch = tempfile.mkdtemp()
+# A copy of the picture: it is taken away and put back.
+picture = shutil.copy(picture, scratch)
+files = ["--settings", settings, "--note", note, "--picture", picture, "--output", output]
 runtime = os.path.join(scratch, "runtime")
 os.mkdir(runtime, 0o700)
 read_fd, write_fd = os.pipe()
@@ -74,11 +78,56 @@ try:
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         applies.append(time.monotonic() - start)
 
-    saved = []
-    for i in range(runs):
+    def in_place(i):
+        with open(note, "w") as f:
+            f.write(f"in place {i}")
+
+    def appended(i):
         with open(note, "a") as f:
             f.write(f"\r\nline {i}")
-        saved.append(next_composition(follower))
+
+    def renamed(i):
+        with open(note + ".new", "w") as f:
+            f.write(f"renamed {i}")
+        os.rename(note + ".new", note)
+
+    def truncated(i):
+        with open(note, "w") as f:
+            f.write(f"to be truncated {i}")
+        next_composition(follower)
+        os.truncate(note, 0)
+
+    def recreated(i):
+        os.remove(note)
+        time.sleep(1)
+        with open(note, "w") as f:
+            f.write(f"made again {i}")
+
+    # Each kind after a rename too: an edit in place is the one a watch on
+    # the old file would miss.
+    kinds = [("in place", in_place), ("appended", appended), ("renamed onto", renamed),
+             ("in place after a rename", in_place), ("truncated", truncated),
+             ("deleted, made again 1 s later", recreated)]
+    saved = {}
+    for name, edit in kinds:
+        saved[name] = []
+        for i in range(runs):
+            if name.endswith("after a rename"):
+                renamed(-i)
+                next_composition(follower)
+            edit(i)
+            saved[name].append(next_composition(follower))
+
+    away = picture + ".away"
+    back = []
+    for i in range(runs):
+        os.rename(picture, away)
+        with open(note, "w") as f:
+            f.write(f"picture away {i}")
+        time.sleep(2)  # the redraw fails: the picture is missing
+        os.rename(away, picture)
+        back.append(next_composition(follower))
+
     subprocess.run(["xrandr", "-d", display, "--setmonitor", "LEFT", "960/254x1080/286+0+0",
                     "none"], check=True)
     subprocess.run(["xrandr", "-d", display, "--setmonitor", "RIGHT", "960/254x1080/286+960+0",
@@ -89,8 +138,12 @@ try:
     print(f"  idle: {rss / 1024:.1f} MB resident, {idle_cpu:.2f} s CPU in {idle_seconds:.0f} s")
     print(f"  one composition and set (quillet-render --apply), median of {runs}: "
           f"{statistics.median(applies) * 1000:.0f} ms")
-    print(f"  note saved -> wallpaper set, median of {runs}: "
-          f"{statistics.median(saved) * 1000:.0f} ms (0.3 s of it waiting for the writes to end)")
+    for name, times in saved.items():
+        print(f"  note {name} -> wallpaper set, median of {runs}: "
+              f"{statistics.median(times) * 1000:.0f} ms")
+    print(f"  (each with 0.3 s of waiting for the writes to end)")
+    print(f"  picture back after a failed redraw -> wallpaper set, median of {runs}: "
+          f"{statistics.median(back) * 1000:.0f} ms")
     print(f"  monitor added -> both monitors' wallpapers set: {monitor * 1000:.0f} ms "
           f"(1 s of it waiting for the change to settle)")
 finally:

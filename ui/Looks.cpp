@@ -244,8 +244,26 @@ void DeepBlueStyle::drawControl(ControlElement element, const QStyleOption* opti
         painter->setPen(MenuSelectedColor);
         painter->drawRect(r.adjusted(0, 0, -1, -1));
     }
+    const QColor ink = selected ? Qt::white : (enabled ? QColor(Qt::black) : MenuSeparatorColor);
+    if (item->checkType != QStyleOptionMenuItem::NotCheckable && item->checked) {
+        // The tick stands in the bar, in the caption's ink: Fusion draws
+        // none for an item without an icon column.
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing, true);
+        QPen tick(ink, 2.0);
+        tick.setCapStyle(Qt::RoundCap);
+        tick.setJoinStyle(Qt::RoundJoin);
+        painter->setPen(tick);
+        const QRectF box(r.left() + (MenuBarWidth - 10) / 2.0, r.top() + (r.height() - 10) / 2.0,
+                         10, 10);
+        const QPointF points[3] = {{box.left(), box.center().y()},
+                                   {box.left() + box.width() * 0.4, box.bottom()},
+                                   {box.right(), box.top()}};
+        painter->drawPolyline(points, 3);
+        painter->restore();
+    }
     painter->setFont(item->font);
-    painter->setPen(selected ? Qt::white : (enabled ? Qt::black : MenuSeparatorColor));
+    painter->setPen(ink);
 
     QString caption = item->text;
     QString shortcut;

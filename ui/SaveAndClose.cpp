@@ -10,7 +10,8 @@
 #include "ui/WindowServices.h"
 #include "util/QuilletError.h"
 
-std::optional<QString> RunSaveAndClose(const SaveAndCloseInputs& inputs, WindowServices& services)
+std::optional<QString> RunSaveAndClose(const SaveAndCloseInputs& inputs, WindowServices& services,
+                                       const std::function<void()>& setUpFollower)
 {
     const CompositionInputs composition =
         CompositionInputsFrom(inputs.settings, inputs.noteLines, inputs.today,
@@ -22,14 +23,6 @@ std::optional<QString> RunSaveAndClose(const SaveAndCloseInputs& inputs, WindowS
                           return DrawnPictureCanvases(composition.picturePath, sizes);
                       });
     });
-    // Once the user has a note wallpaper, it keeps its date unless they
-    // said no.
-    if (inputs.unattended || services.followerAutostart().refused()) return std::nullopt;
-    return CaughtError([&] { TurnFollowerOn(services, inputs.followerProgram); });
-}
-
-void TurnFollowerOn(WindowServices& services, const QString& followerProgram)
-{
-    services.followerAutostart().turnOn(followerProgram);
-    services.startProgram(followerProgram, {QStringLiteral("--follow")}, QString());
+    if (inputs.unattended) return std::nullopt;
+    return CaughtError(setUpFollower);
 }

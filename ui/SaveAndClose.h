@@ -4,6 +4,7 @@
 #include <QDate>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 #include "persist/WallSettings.h"
@@ -16,21 +17,17 @@ struct SaveAndCloseInputs {
     WallSettings settings;
     QStringList noteLines;
     QDate today;
-    QString appPath;          // where the output picture goes
-    QString followerProgram;  // quillet-render, which keeps the date current
+    QString appPath;  // where the output picture goes
     // The folder automation's run: a script's act, not the user's yes to
     // the follower.
     bool unattended = false;
 };
 
 // "Save & Close" up to the window's close, with no window: the wallpaper
-// composed from the inputs and set on the desktop, then the follower turned
-// on unless the user said no to it. Throws when the wallpaper was not set,
-// in words that tell the user what to do next; the window then stays open.
-// Once the wallpaper is set, a failure to set up the follower does not stop
-// the close: it is returned for the window to show.
-std::optional<QString> RunSaveAndClose(const SaveAndCloseInputs& inputs, WindowServices& services);
-
-// "Keep Date Current" on: the follower's autostart entry, and the follower
-// started now.
-void TurnFollowerOn(WindowServices& services, const QString& followerProgram);
+// composed from the inputs and set on the desktop, then, unless the run is
+// unattended, `setUpFollower` ("Keep Date Current" after a save). Throws when
+// the wallpaper was not set, in words that tell the user what to do next;
+// the window then stays open. Once the wallpaper is set, a failure to set up
+// the follower does not stop the close: it is returned for the window to show.
+std::optional<QString> RunSaveAndClose(const SaveAndCloseInputs& inputs, WindowServices& services,
+                                       const std::function<void()>& setUpFollower);

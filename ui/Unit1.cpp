@@ -18,6 +18,7 @@
 #include "ui/FolderAutomation.h"
 #include "ui/FormLooks.h"
 #include "ui/FramePosition.h"
+#include "ui/KeepDateCurrent.h"
 #include "ui/MailLinks.h"
 #include "ui/NoteKeeper.h"
 #include "ui/PictureAdvice.h"
@@ -64,10 +65,8 @@ TForm1::TForm1(WindowSetup setup, QWidget* parent)
     ui->Memo1->setLineSpacing(ui->LineUpDown->position());
     connect(ui->LineUpDown, &UpDown::positionChanged, ui->Memo1, &NoteBox::setLineSpacing);
 
-    // The entry may come or go outside the window (the desktop's own
-    // autostart settings); the menu shows it as it is when it opens.
-    connect(ui->suiPopupMenu1, &QMenu::aboutToShow, this,
-            [this] { ui->KeepDateCurrent1->setChecked(services_->followerAutostart().on()); });
+    keepDateCurrent_ = new KeepDateCurrent(this, ui->suiPopupMenu1, ui->KeepDateCurrent1,
+                                           *services_, FollowerProgram());
     AddMenuKey();
     ConnectHandlers();
     noteKeeper_ = new NoteKeeper(
@@ -332,23 +331,16 @@ void TForm1::ChangeWallClick()
         OpenPctureClick();
         if (picturePath().isEmpty()) return;
     }
-    const std::optional<QString> followerFailure =
-        RunSaveAndClose({ReadSettings(), ui->Memo1->displayLines(), QDate::currentDate(), AppPath,
-                         FollowerProgram(), unattended_},
-                        *services_);
+    const std::optional<QString> followerFailure = RunSaveAndClose(
+        {ReadSettings(), ui->Memo1->displayLines(), QDate::currentDate(), AppPath, unattended_},
+        *services_, [this] { keepDateCurrent_->saved(); });
     // The wallpaper is set: a follower that could not be set up is told,
     // and the window closes all the same.
     if (followerFailure) services_->showError(this, *followerFailure);
     close();
 }
 
-void TForm1::KeepDateCurrent1Click()
-{
-    if (ui->KeepDateCurrent1->isChecked())
-        TurnFollowerOn(*services_, FollowerProgram());
-    else
-        services_->followerAutostart().turnOff();
-}
+void TForm1::KeepDateCurrent1Click() { keepDateCurrent_->clicked(); }
 
 // quillet-render, installed and built beside the window's program.
 QString TForm1::FollowerProgram() const

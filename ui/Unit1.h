@@ -10,6 +10,7 @@
 #include "ui/PictureDialog.h"
 #include "ui/WindowServices.h"
 
+class KeepDateCurrent;
 class NoteKeeper;
 class FramePosition;
 namespace Ui {
@@ -116,6 +117,7 @@ private:
     QString AppPath;
     bool shown_ = false;
     NoteKeeper* noteKeeper_ = nullptr;
+    KeepDateCurrent* keepDateCurrent_ = nullptr;
     // False until the settings file was read, so a start-up that stopped
     // before it does not write the design values over the user's settings.
     bool settingsLoaded_ = false;

@@ -2,7 +2,6 @@
 #include "app/follow/RunFollower.h"
 
 #include <QCoreApplication>
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -15,57 +14,23 @@
 #include <optional>
 
 #include "app/common/DisplayPlatform.h"
+#include "app/follow/DesktopShowsOutput.h"
+#include "app/follow/FollowedFiles.h"
 #include "app/follow/Follower.h"
 #include "app/follow/MidnightTimer.h"
 #include "app/follow/MonitorWatch.h"
 #include "app/instance/InstanceDirectory.h"
 #include "app/instance/InstanceLock.h"
-#include "compose/ComposeWallpaper.h"
 #include "desktop/DesktopMonitors.h"
 #include "desktop/FollowerAutostart.h"
 #include "desktop/PixelsPerInch.h"
 #include "desktop/WallpaperTarget.h"
-#include "persist/NoteFile.h"
+#include "persist/FollowerLog.h"
 #include "util/ConsoleLine.h"
 #include "util/QuilletError.h"
 #include "util/myapi.h"
 
 namespace {
-
-// Larger files are not Quillet's; reading stops there.
-constexpr qint64 LargestFollowedFile = 16 * 1024 * 1024;
-
-struct FollowedFiles {
-    QString settings;
-    QString note;
-    QString output;
-};
-
-FollowedFiles FilesOf(const RenderOptions& options)
-{
-    const bool allGiven = !options.settingsPath.isEmpty() && !options.notePath.isEmpty() &&
-                          !options.outputPath.isEmpty();
-    const QString appPath = allGiven ? QString() : GetAppPath();
-    const auto absolute = [](const QString& path) { return QFileInfo(path).absoluteFilePath(); };
-    return {absolute(!options.settingsPath.isEmpty()
-                         ? options.settingsPath
-                         : SettingsPathFor(appPath, QStringLiteral("quillet"))),
-            absolute(!options.notePath.isEmpty() ? options.notePath : appPath + NoteFileName),
-            absolute(!options.outputPath.isEmpty() ? options.outputPath : OutputPathFor(appPath))};
-}
-
-QByteArray FilesDigest(const FollowedFiles& files)
-{
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    for (const QString& path : {files.settings, files.note}) {
-        QFile file(path);
-        const QByteArray bytes =
-            file.open(QIODevice::ReadOnly) ? file.read(LargestFollowedFile) : QByteArray();
-        hash.addData(QByteArray::number(bytes.size()) + ':');
-        hash.addData(bytes);
-    }
-    return hash.result();
-}
 
 // What a composition would see of the monitors: their names, places and
 // scales, and on X11 the density (Xft.dpi) the note is drawn at.
@@ -109,6 +74,7 @@ bool WindowOpen(const QString& instances)
 
 // Runs this program again with --apply in the session's own environment, so
 // it starts on the session's platform at its density, as the window does.
+// Throws QuilletError with what it said when it failed.
 void ComposeWithRender(const QString& program, const QProcessEnvironment& session,
                        const RenderOptions& options, const QDate& date)
 {
@@ -122,16 +88,80 @@ void ComposeWithRender(const QString& program, const QProcessEnvironment& sessio
         if (!value.isEmpty()) arguments << QLatin1String(name) << value;
     QProcess render;
     render.setProcessEnvironment(session);
-    render.setProcessChannelMode(QProcess::ForwardedChannels);
+    render.setProcessChannelMode(QProcess::ForwardedOutputChannel);
     std::fflush(nullptr);
     render.start(program, arguments);
-    if (!render.waitForStarted(-1)) {
-        PrintLine(stderr, QStringLiteral("quillet-render: cannot run %1: %2")
-                              .arg(render.program(), render.errorString()));
-        return;
-    }
+    if (!render.waitForStarted(-1))
+        throw QuilletError(
+            QStringLiteral("Cannot run %1: %2").arg(render.program(), render.errorString()));
     render.waitForFinished(-1);
+    const QString said = QString::fromLocal8Bit(render.readAllStandardError()).trimmed();
+    if (render.exitStatus() != QProcess::NormalExit || render.exitCode() != 0)
+        throw QuilletError(
+            !said.isEmpty()
+                ? said
+                : QStringLiteral("%1 --apply ended with %2").arg(program).arg(render.exitCode()));
+    if (!said.isEmpty()) PrintLine(stderr, said);
 }
+
+// The waits a test sets, as "monitor settle,file settle,window poll,retry,…"
+// in milliseconds; the follower's own otherwise.
+FollowerWaits WaitsOf(const QProcessEnvironment& session)
+{
+    FollowerWaits waits;
+    const QStringList given =
+        session.value(QStringLiteral("QUILLET_TEST_FOLLOWER_WAITS")).split(QLatin1Char(','));
+    QList<int> numbers;
+    for (const QString& one : given) {
+        bool ok = false;
+        const int ms = one.toInt(&ok);
+        if (!ok || ms < 0) return waits;
+        numbers << ms;
+    }
+    if (numbers.size() < 4) return waits;
+    waits.monitorSettle = numbers[0];
+    waits.fileSettle = numbers[1];
+    waits.windowPoll = numbers[2];
+    waits.retries = numbers.mid(3);
+    return waits;
+}
+
+// Watches the followed files' folders and the files themselves: a folder
+// tells of a file replaced, renamed onto or deleted, the file of a write in
+// place. A file's watch ends with the file it was set on, so every event
+// sets them again on the files there now.
+class FilesWatch : public QObject {
+public:
+    FilesWatch(const FollowedFiles& files, Follower& follower) : files_(files)
+    {
+        rearm();
+        const auto changed = [this, &follower] {
+            rearm();
+            follower.filesMayHaveChanged();
+        };
+        connect(&watcher_, &QFileSystemWatcher::directoryChanged, this, changed);
+        connect(&watcher_, &QFileSystemWatcher::fileChanged, this, changed);
+    }
+
+private:
+    void rearm()
+    {
+        const QStringList folders = files_.folders();
+        for (const QString& folder : watcher_.directories())
+            if (!folders.contains(folder)) watcher_.removePath(folder);
+        for (const QString& folder : folders)
+            if (!watcher_.directories().contains(folder) && QFileInfo(folder).isDir())
+                watcher_.addPath(folder);
+        // Set again even where the path is still listed: a watch on a file
+        // renamed over stays on the old one, which nothing writes any more.
+        if (!watcher_.files().isEmpty()) watcher_.removePaths(watcher_.files());
+        for (const QString& path : files_.paths())
+            if (QFileInfo(path).isFile()) watcher_.addPath(path);
+    }
+
+    const FollowedFiles& files_;
+    QFileSystemWatcher watcher_;
+};
 
 // Ends the follower when its autostart entry, there before, is removed:
 // "Keep Date Current" was turned off.
@@ -191,18 +221,34 @@ int RunFollower(int& argc, char** argv, const RenderOptions& options)
         PrintLine(stdout, QStringLiteral("quillet-render: a follower already runs"));
         return 0;
     }
-    const FollowedFiles files = FilesOf(options);
+    const FollowedFiles files = FollowedFiles::Of(options);
     const std::unique_ptr<MonitorWatch> monitors = WatchMonitors(display, session);
     const MidnightTimer midnight;
+    const FollowerLog log;
+    const auto logged = [&log](const auto& write) {
+        if (const auto error = CaughtError(write))
+            PrintLine(stderr, QStringLiteral("quillet-render: %1").arg(*error));
+    };
 
-    Follower follower(FollowerWorld{
-        [] { return QDate::currentDate(); },
-        [&session, display] { return MonitorsDigest(session, display); },
-        [&files] { return FilesDigest(files); }, [&instances] { return WindowOpen(instances); },
-        [&files] { return QFileInfo(files.output).lastModified(); },
-        [&program, &session, &options](const QDate& date) {
-            ComposeWithRender(program, session, options, date);
-        }});
+    Follower follower(
+        FollowerWorld{
+            [] { return QDate::currentDate(); },
+            [&session, display] { return MonitorsDigest(session, display); },
+            [&files] { return FilesDigest(files); }, [&instances] { return WindowOpen(instances); },
+            [&files] { return QFileInfo(files.output).lastModified(); },
+            [&session, &files] { return DesktopShowsOutput(session, files.output); },
+            [&program, &session, &options, &files](const QDate& date) {
+                RequireRegularFiles(files);
+                // Checked at each redraw: the folder may have been opened since.
+                RequireTrustedFollower(program);
+                ComposeWithRender(program, session, options, date);
+            },
+            [&log, &logged](const QString& text) {
+                PrintLine(stderr, QStringLiteral("quillet-render: %1").arg(text));
+                logged([&] { log.failed(QDateTime::currentDateTime(), text); });
+            },
+            [&log, &logged] { logged([&] { log.recovered(QDateTime::currentDateTime()); }); }},
+        WaitsOf(session));
 
     QObject::connect(&midnight, &MidnightTimer::dateMayHaveChanged, &follower,
                      &Follower::dateMayHaveChanged);
@@ -213,17 +259,7 @@ int RunFollower(int& argc, char** argv, const RenderOptions& options)
         QCoreApplication::quit();
     });
 
-    // The folders, not only the files: a file replaced in one step is a
-    // new file, which a watch on the old one would miss.
-    QFileSystemWatcher fileWatch;
-    for (const QString& path : {files.settings, files.note}) {
-        fileWatch.addPath(QFileInfo(path).path());
-        if (QFileInfo::exists(path)) fileWatch.addPath(path);
-    }
-    QObject::connect(&fileWatch, &QFileSystemWatcher::directoryChanged, &follower,
-                     &Follower::filesMayHaveChanged);
-    QObject::connect(&fileWatch, &QFileSystemWatcher::fileChanged, &follower,
-                     &Follower::filesMayHaveChanged);
+    const FilesWatch fileWatch(files, follower);
 
     // A window opening adds its socket here; its close is found by looking.
     QFileSystemWatcher windowWatch({instances});

@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: MIT
 // quillet-render --follow on a real X server (bare X11, the root window's
 // wallpaper): what it composes when the date turns, a monitor is added or
-// the note is saved, that it draws what the window's Save & Close draws, and
-// that a user gets one.
+// the note or settings are saved in any way, when a redraw failed, after a
+// login; that it draws what the window's Save & Close draws, and that a
+// user gets one.
 
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -17,6 +19,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QThread>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <vector>
@@ -40,6 +43,22 @@ bool Available(const char* program)
 }
 
 const QString RenderProgram = QStringLiteral(QUILLET_BINARY_DIR "/quillet-render");
+
+// The follower's waits in milliseconds (monitors settle, files settle, a
+// window's end, then the retries): short, so no test waits its seconds.
+const QString ShortWaits = QStringLiteral("300,50,200,300,600,1200");
+
+void Rename(const QString& from, const QString& to)
+{
+    ASSERT_EQ(::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()), 0);
+}
+
+void Append(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::Append));
+    ASSERT_EQ(file.write(bytes), bytes.size());
+}
 
 void SetXResources(const QString& display, const QByteArray& resources)
 {
@@ -100,6 +119,7 @@ protected:
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.file(QStringLiteral("config")));
         env.insert(QStringLiteral("XDG_CACHE_HOME"), dir.file(QStringLiteral("cache")));
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime());
+        env.insert(QStringLiteral("QUILLET_TEST_FOLLOWER_WAITS"), ShortWaits);
         return env;
     }
 
@@ -142,13 +162,46 @@ protected:
         return elapsed.elapsed();
     }
 
+    // Waits until a redraw of the follower's has put what quillet-render
+    // composes from the files now (for today) on the screen, and the
+    // follower has seen what that redraw wrote; how long since `since` that
+    // took, -1 when it never did.
+    qint64 WaitForOutputOfTheFiles(QProcess& follower, const QElapsedTimer& since,
+                                   int timeoutMs = 20000)
+    {
+        const QByteArray expected = RenderedFor(QDate::currentDate());
+        const QDeadlineTimer deadline(timeoutMs);
+        while (!deadline.hasExpired() && follower.state() == QProcess::Running) {
+            follower.waitForReadyRead(50);
+            while (follower.canReadLine()) {
+                const QString line = QString::fromLocal8Bit(follower.readLine()).trimmed();
+                if (line != output() || ReadAll(output()) != expected) continue;
+                const qint64 took = since.elapsed();
+                QThread::msleep(500);
+                return took;
+            }
+        }
+        ADD_FAILURE() << "the wallpaper never showed the files; the follower said: "
+                      << follower.readAllStandardError().toStdString();
+        return -1;
+    }
+
+    QString followerLog() const { return dir.file(QStringLiteral("cache/quillet/follower.log")); }
+
     // What quillet-render composes from the same files for `date`, without
-    // setting it.
+    // setting it; from copies, away from the files, so that nothing it
+    // does there tells the follower of a change.
     QByteArray RenderedFor(const QDate& date)
     {
-        const QString path = dir.file(QStringLiteral("expected.bmp"));
+        const ScratchDir reference;
+        const QString path = reference.file(QStringLiteral("expected.bmp"));
         QStringList arguments = FileArguments();
         arguments.replace(arguments.indexOf(output()), path);
+        for (const QString& file : {settings(), note()}) {
+            const QString copy = reference.file(QFileInfo(file).fileName());
+            EXPECT_TRUE(QFile::copy(file, copy));
+            arguments.replace(arguments.indexOf(file), copy);
+        }
         arguments << QStringLiteral("--date") << date.toString(Qt::ISODate);
         const ProgramRun render = RunProgram(RenderProgram, arguments, Environment(), 30000);
         EXPECT_EQ(render.exitCode, 0) << render.err.toStdString();
@@ -241,21 +294,136 @@ TEST_F(FollowerEndToEnd, AnAddedMonitorGetsItsOwnPicture)
     EXPECT_EQ(PictureFiles(), QStringList());
 }
 
-TEST_F(FollowerEndToEnd, ANoteSavedToDiskShowsOnTheWallpaper)
+// Every way a file is saved ends in a wallpaper of what is on disk, one
+// after the other in one session: an edit in place after a rename too.
+TEST_F(FollowerEndToEnd, EveryKindOfEditShowsOnTheWallpaper)
 {
+    struct Edit {
+        const char* kind;
+        std::function<void(const QString& path, const QByteArray& bytes)> make;
+    };
+    const Edit edits[] = {
+        {"in place", [](const QString& path, const QByteArray& bytes) { WriteAll(path, bytes); }},
+        {"appended",
+         [](const QString& path, const QByteArray& bytes) { Append(path, "\r\n" + bytes); }},
+        {"renamed onto",
+         [](const QString& path, const QByteArray& bytes) {
+             WriteAll(path + QStringLiteral(".new"), bytes);
+             Rename(path + QStringLiteral(".new"), path);
+         }},
+        {"in place after a rename",
+         [](const QString& path, const QByteArray& bytes) { WriteAll(path, bytes); }},
+        {"appended after a rename",
+         [](const QString& path, const QByteArray& bytes) { Append(path, "\r\n" + bytes); }},
+        {"truncated", [](const QString& path, const QByteArray&) { QFile::resize(path, 0); }},
+        {"deleted, then made again",
+         [](const QString& path, const QByteArray& bytes) {
+             ASSERT_TRUE(QFile::remove(path));
+             QThread::msleep(700);
+             WriteAll(path, bytes);
+         }},
+        {"a pipe, then a file again",
+         [](const QString& path, const QByteArray& bytes) {
+             ASSERT_TRUE(QFile::remove(path));
+             ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+             QThread::msleep(1000);  // read, it would hold the follower for good
+             ASSERT_TRUE(QFile::remove(path));
+             WriteAll(path, bytes);
+         }},
+    };
     const auto follower = StartFollower();
     WaitForCompositions(*follower, 1);
-    // An editor's save: a new file renamed over the note.
-    WriteAll(note() + QStringLiteral(".new"), "Call the plumber");
-    ASSERT_TRUE(QFile::remove(note()));
-    ASSERT_TRUE(QFile::rename(note() + QStringLiteral(".new"), note()));
-    WaitForCompositions(*follower, 2);
-    EXPECT_EQ(ReadAll(output()), RenderedFor(QDate::currentDate()));
-    // Saved again with the same words: nothing to redraw.
-    WriteAll(note(), "Call the plumber");
-    QThread::msleep(1500);
-    follower->readAll();
-    EXPECT_FALSE(follower->canReadLine());
+    int n = 0;
+    // Each kind for both files before the next: a pipe, last, cannot keep
+    // the other kinds from being seen.
+    for (const Edit& edit : edits) {
+        for (const bool settingsToo : {false, true}) {
+            ++n;
+            const QString path = settingsToo ? settings() : note();
+            SCOPED_TRACE((settingsToo ? "settings " : "note ") + std::string(edit.kind));
+            const QByteArray bytes =
+                settingsToo
+                    ? "[Option]\r\nWallStype=3\r\nUpDownX=" + QByteArray::number(20 * n) + "\r\n"
+                    : "Edit " + QByteArray::number(n);
+            QElapsedTimer sinceEdit;
+            sinceEdit.start();
+            edit.make(path, bytes);
+            const qint64 took = WaitForOutputOfTheFiles(*follower, sinceEdit);
+            std::cout << (settingsToo ? "settings " : "note ") << edit.kind << ": on the wallpaper "
+                      << took << " ms after the edit\n";
+            ASSERT_EQ(follower->state(), QProcess::Running);
+        }
+    }
+    EXPECT_TRUE(SamePixels(GrabScreen(server->display()),
+                           RenderedScreens({QStringLiteral("1280x800")}).front()));
+    // Saved again with the same words: nothing to redraw. The last
+    // redraw says it is done first.
+    follower->waitForReadyRead(2000);
+    follower->readAllStandardOutput();
+    WriteAll(settings(), ReadAll(settings()));
+    QThread::msleep(1000);
+    follower->waitForReadyRead(100);
+    EXPECT_FALSE(follower->canReadLine()) << follower->readAll().toStdString();
+}
+
+// A redraw that fails (the picture's disk not there yet) is kept in the
+// log and tried again as soon as the picture is back, not at the next
+// retry, which here would come after the test.
+TEST_F(FollowerEndToEnd, AFailedRedrawIsRetriedWhenThePictureIsBack)
+{
+    QProcessEnvironment env = Environment();
+    env.insert(QStringLiteral("QUILLET_TEST_FOLLOWER_WAITS"), QStringLiteral("300,50,200,600000"));
+    const auto follower = StartFollower({}, env);
+    WaitForCompositions(*follower, 1);
+    const QString away = dir.file(QStringLiteral("away.bmp"));
+    Rename(picture(), away);
+    WriteAll(note(), "Buy a new lamp");
+    const QDeadlineTimer logged(20000);
+    while (!ReadAll(followerLog()).contains(picture().toUtf8()) && !logged.hasExpired())
+        follower->waitForReadyRead(100);
+    EXPECT_TRUE(ReadAll(followerLog()).contains("The wallpaper could not be redrawn: "))
+        << ReadAll(followerLog()).toStdString();
+
+    QElapsedTimer sinceBack;
+    sinceBack.start();
+    Rename(away, picture());
+    WaitForOutputOfTheFiles(*follower, sinceBack);
+    std::cout << "the picture back -> the wallpaper: " << sinceBack.elapsed() << " ms\n";
+    EXPECT_TRUE(ReadAll(followerLog()).trimmed().endsWith("The wallpaper was redrawn."));
+}
+
+// After a login the root window is bare: a follower that finds today's
+// picture on disk but none on the screen sets it.
+TEST_F(FollowerEndToEnd, AWallpaperMissingFromTheDesktopIsApplied)
+{
+    const ProgramRun composed = RunProgram(RenderProgram, FileArguments(), Environment(), 30000);
+    ASSERT_EQ(composed.exitCode, 0) << composed.err.toStdString();
+    ASSERT_EQ(QFileInfo(output()).lastModified().date(), QDate::currentDate());
+    const auto follower = StartFollower();
+    WaitForCompositions(*follower, 1);
+    EXPECT_TRUE(SamePixels(GrabScreen(server->display()),
+                           RenderedScreens({QStringLiteral("1280x800")}).front()));
+}
+
+// Copied into a folder anyone can write, the follower runs no redraw of
+// that folder's program, and says why.
+TEST_F(FollowerEndToEnd, RunsNothingFromAFolderOthersCanWrite)
+{
+    const QString open = dir.file(QStringLiteral("open"));
+    ASSERT_TRUE(QDir().mkpath(open));
+    ASSERT_EQ(::chmod(QFile::encodeName(open).constData(), 0777), 0);
+    const QString copy = open + QStringLiteral("/quillet-render");
+    ASSERT_TRUE(QFile::copy(RenderProgram, copy));
+    QProcess follower;
+    follower.setProcessEnvironment(Environment());
+    follower.start(copy, QStringList{QStringLiteral("--follow")} + FileArguments());
+    ASSERT_TRUE(follower.waitForStarted(5000));
+    const QDeadlineTimer logged(20000);
+    while (!QFileInfo::exists(followerLog()) && !logged.hasExpired())
+        follower.waitForReadyRead(100);
+    EXPECT_TRUE(ReadAll(followerLog()).contains("other users can change " + copy.toUtf8()))
+        << ReadAll(followerLog()).toStdString();
+    EXPECT_FALSE(QFileInfo::exists(output()));
 }
 
 // An open window holds its lock; the follower leaves the wallpaper to it,

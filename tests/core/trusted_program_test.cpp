@@ -73,6 +73,18 @@ INSTANTIATE_TEST_SUITE_P(
                                ::chmod(Native(folder).constData(), 01777) == 0;
                     },
                     false},
+        UpdaterCase{"in a folder whose parent is writable by all", false,
+                    [](const QString& folder, const QString& root) {
+                        return MakeProgram(folder + "/update") &&
+                               ::chmod(Native(root).constData(), 0777) == 0;
+                    },
+                    false},
+        UpdaterCase{"in a folder whose parent is sticky and writable by all", false,
+                    [](const QString& folder, const QString& root) {
+                        return MakeProgram(folder + "/update") &&
+                               ::chmod(Native(root).constData(), 01777) == 0;
+                    },
+                    true},
         UpdaterCase{"a link into a folder writable by all", false,
                     [](const QString& folder, const QString& root) {
                         const QString open = root + "/open";

@@ -27,12 +27,6 @@ protected:
     void SetUp() override { log.configHome = dir.file(QStringLiteral("config")); }
 
     QString output() const { return dir.file(QStringLiteral("OutTest.BMP")); }
-    QString follower() const { return dir.file(QStringLiteral("quillet-render")); }
-    QString entry() const
-    {
-        return dir.file(QStringLiteral("config/autostart/quillet-follow.desktop"));
-    }
-
     SaveAndCloseInputs Inputs(const QString& picture)
     {
         SaveAndCloseInputs inputs;
@@ -41,7 +35,6 @@ protected:
         inputs.noteLines = {QStringLiteral("Water the plants")};
         inputs.today = QDate(2024, 3, 9);
         inputs.appPath = dir.path() + QLatin1Char('/');
-        inputs.followerProgram = follower();
         return inputs;
     }
 
@@ -52,42 +45,42 @@ protected:
         return picture;
     }
 
+    // "Keep Date Current" after a save, counted; it fails with `followerFailure`.
+    std::optional<QString> Run(const SaveAndCloseInputs& inputs)
+    {
+        return RunSaveAndClose(inputs, services, [this] {
+            ++followerSetUps;
+            if (followerFailure) throw QuilletError(*followerFailure);
+        });
+    }
+
     ScratchDir dir;
     ServiceLog log;
     RecordingServices services{log};
+    int followerSetUps = 0;
+    std::optional<QString> followerFailure;
 };
 
-TEST_F(SaveAndCloseTest, SetsTheWallpaperThenTurnsTheFollowerOn)
+TEST_F(SaveAndCloseTest, SetsTheWallpaperThenTheFollowerUnlessAScriptRanIt)
 {
-    EXPECT_EQ(RunSaveAndClose(Inputs(Picture()), services), std::nullopt);
+    EXPECT_EQ(Run(Inputs(Picture())), std::nullopt);
     EXPECT_EQ(log.desktopValues, QList<int>{TileDisplay});
     EXPECT_EQ(log.wallpapers, QStringList{output()});
     EXPECT_EQ(QImage(output()).size(), QSize(1024, 768));
-    EXPECT_TRUE(QFile::exists(entry()));
-    EXPECT_EQ(log.started, QStringList{follower() + QStringLiteral("|--follow|")});
-}
+    EXPECT_EQ(followerSetUps, 1);
 
-TEST_F(SaveAndCloseTest, LeavesTheFollowerAloneForAScriptOrAUserWhoSaidNo)
-{
     SaveAndCloseInputs unattended = Inputs(Picture());
     unattended.unattended = true;
-    EXPECT_EQ(RunSaveAndClose(unattended, services), std::nullopt);
-
-    FollowerAutostart(log.configHome).turnOff();
-    EXPECT_EQ(RunSaveAndClose(Inputs(Picture()), services), std::nullopt);
-
+    EXPECT_EQ(Run(unattended), std::nullopt);
     EXPECT_EQ(log.wallpapers, (QStringList{output(), output()}));
-    EXPECT_FALSE(QFile::exists(entry()));
-    EXPECT_TRUE(log.started.isEmpty());
+    EXPECT_EQ(followerSetUps, 1);
 }
 
 TEST_F(SaveAndCloseTest, AFollowerThatCannotBeSetUpIsReturnedOnceTheWallpaperIsSet)
 {
-    ASSERT_TRUE(QDir().mkpath(entry()));  // a folder where the entry goes
-    EXPECT_EQ(RunSaveAndClose(Inputs(Picture()), services),
-              QStringLiteral("Cannot create file %1").arg(entry()));
+    followerFailure = QStringLiteral("Cannot create file %1").arg(dir.file("entry"));
+    EXPECT_EQ(Run(Inputs(Picture())), followerFailure);
     EXPECT_EQ(log.wallpapers, QStringList{output()});
-    EXPECT_TRUE(log.started.isEmpty());
 }
 
 // A picture that cannot be drawn says what to do next; any other failure
@@ -115,8 +108,7 @@ TEST_F(SaveAndCloseTest, FailuresSayWhyAndLeaveWallpaperAndFollowerAlone)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const std::optional<QString> error =
-            CaughtError([&] { RunSaveAndClose(Inputs(c.picture()), services); });
+        const std::optional<QString> error = CaughtError([&] { Run(Inputs(c.picture())); });
         ASSERT_TRUE(error);
         EXPECT_TRUE(error->startsWith(c.says)) << error->toStdString();
         EXPECT_EQ(error->endsWith(QLatin1String("\nChoose another picture with Option.")), c.advice)
@@ -124,8 +116,7 @@ TEST_F(SaveAndCloseTest, FailuresSayWhyAndLeaveWallpaperAndFollowerAlone)
     }
     EXPECT_TRUE(log.wallpapers.isEmpty());
     EXPECT_FALSE(QFileInfo(output()).isFile());
-    EXPECT_FALSE(QFile::exists(entry()));
-    EXPECT_TRUE(log.started.isEmpty());
+    EXPECT_EQ(followerSetUps, 0);
 }
 
 // The automation's steps, written down in the order they are asked for.
