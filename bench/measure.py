@@ -7,12 +7,18 @@ resident memory.
 
     measure.py RUNS CASE TOOL COMMAND [ARG...] [--also TOOL COMMAND [ARG...]]...
 
+A COMMAND may start with settings of its own, each one word:
+@env=NAME=VALUE runs it with that environment variable set, and
+@fresh=FOLDER removes that folder before each of its runs, outside the
+time measured (a cache it would otherwise find filled).
+
 Taking turns puts every command under the same load of the machine, so the
 ratios between them hold even when the absolute figures drift; the turns
 rotate, so that no command always runs after the same one.
 """
 import json
 import os
+import shutil
 import statistics
 import subprocess
 import sys
@@ -20,8 +26,20 @@ import time
 
 
 def run_once(command):
+    environment = dict(os.environ)
+    while command and command[0].startswith("@"):
+        setting, value = command[0][1:].split("=", 1)
+        if setting == "env":
+            name, value = value.split("=", 1)
+            environment[name] = value
+        elif setting == "fresh":
+            shutil.rmtree(value, ignore_errors=True)
+        else:
+            sys.exit(f"unknown setting {command[0]}")
+        command = command[1:]
     start = time.perf_counter()
-    child = subprocess.Popen(command, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    child = subprocess.Popen(command, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                             env=environment)
     _, status, usage = os.wait4(child.pid, 0)
     wall = time.perf_counter() - start
     error = child.stderr.read().decode(errors="replace")

@@ -6,6 +6,10 @@ set(layers util persist compose desktop ui app)
 #
 #   cmake -DROOT=SOURCE_DIR -DLAYER=compose [-DSTAMP=FILE] -P CheckLayers.cmake
 #
+# Within compose/, picture/ and note/ stand side by side: neither includes
+# the other (the compositions above them join the two).
+set(compose_siblings picture note)
+#
 # Checks every .cpp and .h under ROOT/LAYER (subfolders too) and touches
 # STAMP when all is well, so the build runs it again only when one of them
 # changes. An include is looked up as the compiler does: beside the including
@@ -36,6 +40,17 @@ function(layer_of path result)
   else()
     set(${result} "${top}" PARENT_SCOPE)
   endif()
+endfunction()
+
+# Which of compose/'s side-by-side folders a file of the tree is in, if any.
+function(sibling_of path result)
+  file(RELATIVE_PATH relative "${root}" "${path}")
+  set(${result} "" PARENT_SCOPE)
+  foreach(sibling IN LISTS compose_siblings)
+    if(relative MATCHES "^compose/${sibling}/")
+      set(${result} "${sibling}" PARENT_SCOPE)
+    endif()
+  endforeach()
 endfunction()
 
 # The line number of the first line of `file` that is `text`.
@@ -69,13 +84,20 @@ foreach(source IN LISTS sources)
     endif()
     layer_of("${target}" included)
     list(FIND layers "${included}" included_rank)
+    sibling_of("${source}" from)
+    sibling_of("${target}" to)
     if(included_rank GREATER rank)
-      line_of("${source}" "${include}" line)
-      file(RELATIVE_PATH shown "${root}" "${source}")
-      file(RELATIVE_PATH target_shown "${root}" "${target}")
-      list(APPEND violations
-           "${shown}:${line}: error: ${LAYER}/ includes ${target_shown}, of the higher layer ${included}/")
+      set(why "${LAYER}/ includes TARGET, of the higher layer ${included}/")
+    elseif(from AND to AND NOT from STREQUAL to)
+      set(why "compose/${from}/ includes TARGET, of compose/${to}/ beside it")
+    else()
+      continue()
     endif()
+    line_of("${source}" "${include}" line)
+    file(RELATIVE_PATH shown "${root}" "${source}")
+    file(RELATIVE_PATH target_shown "${root}" "${target}")
+    string(REPLACE "TARGET" "${target_shown}" why "${why}")
+    list(APPEND violations "${shown}:${line}: error: ${why}")
   endforeach()
 endforeach()
 
@@ -84,7 +106,8 @@ if(violations)
   foreach(violation IN LISTS violations)
     message(NOTICE "${violation}")
   endforeach()
-  message(FATAL_ERROR "Includes go downward only: ${order}")
+  message(FATAL_ERROR
+          "Includes go downward only: ${order}; compose/picture/ and compose/note/ not to each other")
 endif()
 if(DEFINED STAMP)
   file(TOUCH "${STAMP}")

@@ -12,8 +12,6 @@
 #include "compose/note/NoteLayout.h"
 #include "compose/note/NoteSheet.h"
 #include "compose/picture/BmpWriter.h"
-#include "compose/picture/LargeBlock.h"
-#include "compose/picture/PictureDraw.h"
 #include "compose/picture/PlacePicture.h"
 #include "util/AtomicFile.h"
 #include "util/FileErrors.h"
@@ -119,18 +117,4 @@ QString DrawNoteAndWrite(QImage& canvas, const CompositionInputs& inputs)
             CannotCreateFile(inputs.outputPath,
                              static_cast<qint64>(Bmp24FileSize(canvas.width(), canvas.height()))));
     return inputs.outputPath;
-}
-
-QImage DrawnPicture(const QString& picturePath)
-{
-    QImage canvas = NewLargeImage(WallCanvasWidth, WallCanvasHeight);
-    canvas.fill(Qt::black);
-    DrawPictureFile(picturePath, canvas);
-    return canvas;
-}
-
-QString ComposeWallpaper(const CompositionInputs& inputs)
-{
-    QImage canvas = DrawnPicture(inputs.picturePath);
-    return DrawNoteAndWrite(canvas, inputs);
 }

@@ -32,23 +32,15 @@ CompositionInputs CompositionInputsFrom(const WallSettings& settings, const QStr
 // "OutTest.BMP" in the given program directory (ending with "/").
 QString OutputPathFor(const QString& appPath);
 
-// Draws the wallpaper and writes it as a 24-bit BMP to inputs.outputPath,
-// replacing the previous file atomically; returns that path.
-// Throws QuilletError: "Cannot open file %s", "Bitmap image is not valid",
-// "JPEG error #%d", "Cannot create file %s".
-QString ComposeWallpaper(const CompositionInputs& inputs);
-
 // How many of the note's lines the sheet holds: the lines whose character
 // cells end above the date. Later lines are drawn all the same, over the
 // date and below the sheet.
 int NoteLinesThatFit(const NoteFont& font, int spacing, int pixelsPerInch);
 
-// The first half of ComposeWallpaper: a fresh black canvas with the picture
-// file drawn on it. Throws as ComposeWallpaper.
-QImage DrawnPicture(const QString& picturePath);
-
-// The second half, for a caller that drew the picture itself (onto several
-// canvases in one decode): the note sheet, the date and the note's
-// lines drawn on `canvas`, then the file written. inputs.picturePath is not
-// used.
+// The wallpaper's second half, once its picture is drawn on `canvas` (by
+// DrawnPictureCanvases, with the monitors' pictures in the same decode):
+// the note sheet, the date and the note's lines drawn on it, then written as
+// a 24-bit BMP to inputs.outputPath, replacing the previous file atomically;
+// returns that path. inputs.picturePath is not used.
+// Throws QuilletError "Cannot create file %s".
 QString DrawNoteAndWrite(QImage& canvas, const CompositionInputs& inputs);

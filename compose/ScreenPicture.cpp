@@ -34,14 +34,15 @@ QPoint NoteOriginOn(const QSize& picture, int noteX, int noteY)
             static_cast<int>(std::int64_t{noteY} * picture.height() / WallCanvasHeight)};
 }
 
+namespace {
+
+// The note font at a monitor's scale: its pixel size times the scale, rounded.
 QFont ScaledNoteFont(const NoteFont& font, int pixelsPerInch, double scale)
 {
     QFont scaled = ToQFont(font, pixelsPerInch);
     scaled.setPixelSize(std::clamp(Scaled(scaled.pixelSize(), scale), 1, MostPixelSize));
     return scaled;
 }
-
-namespace {
 
 // Where the note's parts land on a monitor's picture: the sheet's corner,
 // and the date and each line of the note that shows, with the top of its

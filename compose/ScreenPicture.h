@@ -22,9 +22,6 @@
 // rounded down, before the note is moved inside the picture.
 QPoint NoteOriginOn(const QSize& picture, int noteX, int noteY);
 
-// The note font at a monitor's scale: its pixel size times the scale, rounded.
-QFont ScaledNoteFont(const NoteFont& font, int pixelsPerInch, double scale);
-
 // Draws the note sheet, the date and the note's lines on a monitor's picture
 // at the monitor's scale, the whole sheet on the picture: the sheet by code, the text in the scaled
 // font, each display line as given (wrapped at scale 1) at its scaled place. Needs the application

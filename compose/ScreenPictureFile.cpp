@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "compose/ScreenPictureFile.h"
 
+#include <QFile>
 #include <algorithm>
 #include <memory>
 
@@ -77,22 +78,58 @@ bool ScreenPictureFile::finish()
     return png_ && png_->finish() && file_.commit();
 }
 
+namespace {
+
+// Whether two monitors get the same picture: the same size and scale give
+// the same crop, and the note at the same place and size.
+bool SamePicture(const Monitor& a, const Monitor& b)
+{
+    return a.geometry.size() == b.geometry.size() && a.scale == b.scale;
+}
+
+// Puts a copy of the picture file `from` at `path`, as a picture written there.
+bool CopyPicture(const QString& from, const QString& path)
+{
+    QFile source(from);
+    if (!source.open(QIODevice::ReadOnly)) return false;
+    return WriteFileAtomically(path, [&source](const FileSink& sink) {
+        QByteArray piece;
+        while (!(piece = source.read(1 << 20)).isEmpty())
+            if (!sink(piece.constData(), piece.size())) return false;
+        return source.error() == QFileDevice::NoError;
+    });
+}
+
+}  // namespace
+
 MonitorPictures WriteScreenPicturesAsDrawn(
     const Monitors& monitors, const CompositionInputs& inputs,
     const std::function<void(const std::vector<CanvasRows*>& pictures)>& draw)
 {
+    // A monitor the same as an earlier one is not drawn again: its file is
+    // a copy of that one's.
     std::vector<std::unique_ptr<ScreenPictureFile>> files;
+    std::vector<std::size_t> firstOf(monitors.size());
+    std::vector<std::size_t> fileOf(monitors.size());
     std::vector<CanvasRows*> rows;
     for (std::size_t i = 0; i < monitors.size(); ++i) {
+        std::size_t first = 0;
+        while (first < i && !SamePicture(monitors[first], monitors[i])) ++first;
+        firstOf[i] = first;
+        if (first < i) continue;
+        fileOf[i] = files.size();
         files.push_back(std::make_unique<ScreenPictureFile>(
             ScreenPicturePath(inputs.outputPath, static_cast<int>(i)), monitors[i], inputs));
         rows.push_back(files.back().get());
     }
     draw(rows);
     MonitorPictures pictures;
-    for (std::size_t i = 0; i < files.size(); ++i) {
-        if (!files[i]->finish()) throw QuilletError(CannotCreateFile(files[i]->path()));
-        pictures.push_back({monitors[i], files[i]->path()});
+    for (std::size_t i = 0; i < monitors.size(); ++i) {
+        const QString path = ScreenPicturePath(inputs.outputPath, static_cast<int>(i));
+        const bool written = firstOf[i] == i ? files[fileOf[i]]->finish()
+                                             : CopyPicture(pictures[firstOf[i]].path, path);
+        if (!written) throw QuilletError(CannotCreateFile(path));
+        pictures.push_back({monitors[i], path});
     }
     return pictures;
 }

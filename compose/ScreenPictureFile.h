@@ -58,8 +58,10 @@ private:
 
 // Writes each monitor's picture to ScreenPicturePath(inputs.outputPath, i)
 // while `draw` draws the picture: it is handed one ScreenPictureFile per
-// monitor, in monitor order, to draw onto as canvases given by rows. Then
-// the files are put in place in monitor order. Returns the pictures.
+// monitor drawn, in monitor order, to draw onto as canvases given by rows. Then
+// the files are put in place in monitor order. A monitor of the same size
+// and scale as an earlier one is not drawn again: its file is a copy of
+// that one's. Returns the pictures.
 // Throws QuilletError "Cannot create file %s" for the first picture that
 // could not be written, the ones after it left as they were; an exception
 // from `draw` leaves every file as it was.

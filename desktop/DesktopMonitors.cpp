@@ -7,8 +7,8 @@
 #include <cmath>
 
 #include "desktop/DesktopDetect.h"
+#include "desktop/DesktopFailure.h"
 #include "desktop/SwayIpc.h"
-#include "desktop/WallpaperTarget.h"
 #include "desktop/X11Monitors.h"
 
 namespace {

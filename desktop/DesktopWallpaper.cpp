@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "desktop/DesktopDetect.h"
+#include "desktop/DesktopFailure.h"
 #include "desktop/DesktopMonitors.h"
 #include "desktop/GSettingsWallpaper.h"
 #include "desktop/PcmanfmWallpaper.h"

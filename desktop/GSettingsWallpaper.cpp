@@ -8,6 +8,7 @@
 #include <cstring>
 #include <memory>
 
+#include "desktop/DesktopFailure.h"
 #include "persist/WallSettings.h"
 
 namespace {

@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "desktop/DesktopCallTimeout.h"
+#include "desktop/DesktopFailure.h"
 #include "persist/WallSettings.h"
 
 namespace {

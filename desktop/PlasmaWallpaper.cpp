@@ -46,8 +46,12 @@ QString JavaScriptString(const QString& text)
     return literal + QLatin1Char('"');
 }
 
-}  // namespace
-
+// The script Plasma's shell runs: every desktop gets the image wallpaper
+// plugin, the picture and (style >= 0) the fill mode. With `pictures`
+// composed per monitor, each screen's desktop gets the one for the monitor
+// at its place (screenGeometry), else the one at its screen number, else
+// `uri`. Every file is embedded as a JavaScript string literal, so no file
+// name can change what the script does.
 QString PlasmaWallpaperScript(const QString& uri, int style, const MonitorPictures& pictures)
 {
     QString script = QStringLiteral("var picture = %1;\n").arg(JavaScriptString(uri));
@@ -102,6 +106,8 @@ QString PlasmaWallpaperScript(const QString& uri, int style, const MonitorPictur
         script += QStringLiteral("    d.writeConfig(\"FillMode\", %1);\n").arg(fillMode);
     return script + QStringLiteral("}\n");
 }
+
+}  // namespace
 
 void ApplyPlasmaWallpaper(const WallpaperTarget& target)
 {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "desktop/DesktopFailure.h"
 #include "desktop/DesktopMonitors.h"
 #include "desktop/X11Monitors.h"
 #include "desktop/XcbConnection.h"
@@ -161,8 +162,12 @@ std::vector<PlacedPicture> PicturesByMonitor(MonitorPictures pictures, const QSt
     return placed;
 }
 
-}  // namespace
-
+// The root window of `rootSize`, black where no monitor is, with each
+// monitor's picture in it: centred at its own size, tiled from the monitor's
+// top left corner, stretched over the monitor, or (Full Screen Display)
+// scaled to cover it keeping its proportions, centred. Style -1 stretches:
+// the composed wallpaper is made to fill a screen. Each picture is let go
+// as soon as it is drawn.
 QImage RootBackground(QSize rootSize, std::vector<PlacedPicture> monitors, int style)
 {
     QImage canvas(rootSize, QImage::Format_RGB32);
@@ -203,6 +208,8 @@ QImage RootBackground(QSize rootSize, std::vector<PlacedPicture> monitors, int s
     }
     return canvas;
 }
+
+}  // namespace
 
 void ApplyRootWindowWallpaper(WallpaperTarget target)
 {

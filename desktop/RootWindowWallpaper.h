@@ -14,14 +14,6 @@ struct PlacedPicture {
     QImage picture;
 };
 
-// The root window of `rootSize`, black where no monitor is, with each
-// monitor's picture in it: centred at its own size, tiled from the monitor's
-// top left corner, stretched over the monitor, or (Full Screen Display)
-// scaled to cover it keeping its proportions, centred. Style -1 stretches:
-// the composed wallpaper is made to fill a screen. Each picture is let go
-// as soon as it is drawn.
-QImage RootBackground(QSize rootSize, std::vector<PlacedPicture> monitors, int style);
-
 // Bare X11 sessions have no desktop program to ask: the picture becomes the
 // root window's background pixmap on $DISPLAY, placed on each monitor RandR
 // lists, published in _XROOTPMAP_ID and ESETROOT_PMAP_ID for compositors and

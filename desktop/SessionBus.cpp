@@ -4,7 +4,7 @@
 #include <QAtomicInt>
 #include <QFileInfo>
 
-#include "desktop/WallpaperTarget.h"
+#include "desktop/DesktopFailure.h"
 
 namespace {
 

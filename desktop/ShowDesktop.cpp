@@ -4,7 +4,7 @@
 #include <QGuiApplication>
 #include <cstdint>
 
-#include "desktop/WallpaperTarget.h"
+#include "desktop/DesktopFailure.h"
 #include "desktop/XcbConnection.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <cstring>
 
 #include "desktop/DesktopCallTimeout.h"
-#include "desktop/WallpaperTarget.h"
+#include "desktop/DesktopFailure.h"
 
 namespace {
 

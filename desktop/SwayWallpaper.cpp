@@ -9,6 +9,7 @@
 #include <cctype>
 #include <cstring>
 
+#include "desktop/DesktopFailure.h"
 #include "desktop/SwayIpc.h"
 #include "persist/WallSettings.h"
 
@@ -85,6 +86,11 @@ QByteArray SwayBackgroundCommand(const QString& path, int style)
            " #000000";
 }
 
+namespace {
+
+// What sway is told: with pictures composed per monitor, one
+// `output NAME bg PATH fill #000000` for each named monitor, joined by "; "
+// (the name quoted as the path is); otherwise the one command above.
 QByteArray SwayBackgroundCommands(const WallpaperTarget& target)
 {
     QByteArrayList commands;
@@ -97,6 +103,8 @@ QByteArray SwayBackgroundCommands(const WallpaperTarget& target)
     if (commands.isEmpty()) return SwayBackgroundCommand(target.imagePath, target.style);
     return commands.join("; ");
 }
+
+}  // namespace
 
 void ApplySwayWallpaper(const WallpaperTarget& target)
 {

@@ -13,11 +13,6 @@
 // line break, which sway's IPC cannot carry.
 QByteArray SwayBackgroundCommand(const QString& path, int style);
 
-// What sway is told: with pictures composed per monitor, one
-// `output NAME bg PATH fill #000000` for each named monitor, joined by "; "
-// (the name quoted as the path is); otherwise the one command above.
-QByteArray SwayBackgroundCommands(const WallpaperTarget& target);
-
 // Sends the commands over the i3-ipc socket in $SWAYSOCK (RUN_COMMAND) and
 // checks every result of the reply. Throws DesktopFailure.
 void ApplySwayWallpaper(const WallpaperTarget& target);

@@ -8,7 +8,7 @@
 #include <QImage>
 #include <QRegularExpression>
 
-#include "desktop/WallpaperTarget.h"
+#include "desktop/DesktopFailure.h"
 #include "util/AtomicFile.h"
 
 namespace {

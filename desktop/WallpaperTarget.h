@@ -3,7 +3,6 @@
 
 #include <QProcessEnvironment>
 #include <QString>
-#include <stdexcept>
 
 #include "compose/Monitor.h"
 
@@ -18,19 +17,4 @@ struct WallpaperTarget {
     // everywhere and for monitors not listed here; its pixels for the bare
     // X11 root.
     MonitorPictures pictures = {};
-};
-
-// A backend could not tell its desktop; cause() says why in a few words and
-// ends up inside the error the user sees.
-class DesktopFailure : public std::runtime_error {
-public:
-    explicit DesktopFailure(const QString& cause)
-        : std::runtime_error(cause.toStdString()), cause_(cause)
-    {
-    }
-
-    const QString& cause() const noexcept { return cause_; }
-
-private:
-    QString cause_;
 };

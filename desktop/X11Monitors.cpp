@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "desktop/WallpaperTarget.h"
+#include "desktop/DesktopFailure.h"
 #include "desktop/XcbConnection.h"
 
 Monitors WithoutWholeScreen(const Monitors& monitors)

@@ -13,7 +13,7 @@
 #include <thread>
 
 #include "desktop/DesktopCallTimeout.h"
-#include "desktop/WallpaperTarget.h"
+#include "desktop/DesktopFailure.h"
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 #include <QVariantMap>
 
+#include "desktop/DesktopFailure.h"
 #include "desktop/SessionBus.h"
 #include "persist/WallSettings.h"
 

@@ -99,74 +99,44 @@ LineMeaning ReadLine(std::string_view line)
     return meaning;
 }
 
-bool IsAscii(std::string_view bytes)
-{
-    for (const char c : bytes)
-        if (static_cast<unsigned char>(c) >= 0x80) return false;
-    return true;
-}
-
-char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-// A section or key name being looked for; names match without regard to
-// letter case.
-class WantedName {
-public:
-    explicit WantedName(const QString& name) : text_(name), ascii_(name.toLatin1())
-    {
-        for (const QChar c : name) isAscii_ = isAscii_ && c.unicode() < 0x80;
-    }
-
-    bool Is(std::string_view name) const
-    {
-        // Outside ASCII, case folding can make different bytes equal (the
-        // Kelvin sign is a "k"), so only two ASCII names are compared byte
-        // by byte.
-        if (isAscii_ && IsAscii(name)) {
-            if (name.size() != static_cast<std::size_t>(ascii_.size())) return false;
-            for (std::size_t i = 0; i < name.size(); ++i)
-                if (AsciiLower(name[i]) != AsciiLower(ascii_[static_cast<qsizetype>(i)]))
-                    return false;
-            return true;
-        }
-        return QString::compare(FromUtf8(name), text_, Qt::CaseInsensitive) == 0;
-    }
-
-private:
-    QString text_;
-    QByteArray ascii_;  // the name's bytes when it is all ASCII
-    bool isAscii_ = true;
-};
-
+// Section and key names match without regard to letter case, as text.
 bool SameName(const QString& a, const QString& b)
 {
     return QString::compare(a, b, Qt::CaseInsensitive) == 0;
 }
 
-// A section or key line of the file. Files are small enough (at most
-// MaxProfileFileBytes) that one of these for each such line costs little.
+bool SameName(std::string_view name, const QString& wanted)
+{
+    return SameName(FromUtf8(name), wanted);
+}
+
+// A section or key line of the file and where its name lies in the bytes.
+// A file is at most MaxProfileFileBytes, so 32 bits hold any place in it.
 struct Line {
     LineMeaning::Kind kind;
-    std::string_view name;  // into the file's bytes
-    std::size_t offset;     // where the line starts
+    std::uint32_t offset;  // where the line starts
+    std::uint32_t nameAt;
+    std::uint32_t nameSize;
 };
 
-// A profile file's bytes with its section and key lines, so that blank
-// lines, comments and other text cost nothing beyond their bytes.
+// A profile file's bytes with its section and key lines, found in one pass.
 class ProfileText {
 public:
     explicit ProfileText(QByteArray bytes) : bytes_(std::move(bytes))
     {
-        // Counted first, so the lines take no room to grow into.
-        std::size_t count = 0;
-        ForEachMeaningfulLine([&](std::size_t, const LineMeaning&) { ++count; });
-        lines_.reserve(count);
-        ForEachMeaningfulLine([&](std::size_t start, const LineMeaning& meaning) {
-            lines_.push_back(Line{meaning.kind, meaning.name, start});
-        });
+        const std::string_view all = view();
+        for (std::size_t start = 0; start < all.size();) {
+            const std::size_t end = LineEndAt(start);
+            const LineMeaning meaning = ReadLine(all.substr(start, end - start));
+            if (meaning.kind != LineMeaning::Kind::Other)
+                lines_.push_back(Line{meaning.kind, static_cast<std::uint32_t>(start),
+                                      static_cast<std::uint32_t>(meaning.name.data() - all.data()),
+                                      static_cast<std::uint32_t>(meaning.name.size())});
+            start = end;
+        }
     }
 
-    // The lines' names point into the bytes, so a copy would share them.
+    // The lines' names are places in the bytes, kept with them.
     ProfileText(const ProfileText&) = delete;
     ProfileText& operator=(const ProfileText&) = delete;
 
@@ -174,24 +144,27 @@ public:
 
     // The first section of the name: keys of a later duplicate are never
     // seen, as they are not by the classic profile functions.
-    std::optional<std::size_t> FindSection(const WantedName& name) const
+    std::optional<std::size_t> FindSection(const QString& name) const
     {
         for (std::size_t i = 0; i < lines_.size(); ++i) {
-            if (IsSection(i) && name.Is(lines_[i].name)) return i;
+            if (IsSection(i) && SameName(NameOf(i), name)) return i;
         }
         return std::nullopt;
     }
 
     // The first key of the name in the section that starts at line `section`.
-    std::optional<std::size_t> FindKey(std::size_t section, const WantedName& name) const
+    std::optional<std::size_t> FindKey(std::size_t section, const QString& name) const
     {
         for (std::size_t i = section + 1; i < lines_.size() && !IsSection(i); ++i) {
-            if (name.Is(lines_[i].name)) return i;
+            if (SameName(NameOf(i), name)) return i;
         }
         return std::nullopt;
     }
 
-    std::string_view NameOf(std::size_t line) const { return lines_[line].name; }
+    std::string_view NameOf(std::size_t line) const
+    {
+        return view().substr(lines_[line].nameAt, lines_[line].nameSize);
+    }
 
     // The raw text after the first "=" of the key at `line`.
     std::string_view ValueOf(std::size_t line) const
@@ -237,30 +210,6 @@ private:
     bool IsSection(std::size_t line) const
     {
         return lines_[line].kind == LineMeaning::Kind::Section;
-    }
-
-    // Runs of blank lines, the bulk of a padded file, are passed over byte by
-    // byte without looking at each line; comments are passed over too.
-    template <typename Visit>
-    void ForEachMeaningfulLine(Visit visit) const
-    {
-        const std::string_view all = view();
-        std::size_t lineStart = 0;
-        std::size_t i = 0;
-        while (i < all.size()) {
-            const char c = all[i];
-            if (IsBlankByte(c)) {
-                ++i;
-                if (c == '\n') lineStart = i;
-                continue;
-            }
-            const std::size_t end = LineEndAt(i);
-            if (c != ';') {
-                const LineMeaning meaning = ReadLine(all.substr(lineStart, end - lineStart));
-                if (meaning.kind != LineMeaning::Kind::Other) visit(lineStart, meaning);
-            }
-            lineStart = i = end;
-        }
     }
 
     std::string_view view() const
@@ -375,11 +324,9 @@ public:
 
     void Write(const ProfileEntry& entry)
     {
-        if (const std::optional<std::size_t> section =
-                text_.FindSection(WantedName(entry.section))) {
+        if (const std::optional<std::size_t> section = text_.FindSection(entry.section)) {
             // New keys follow every key that was there, so those are looked at first.
-            if (const std::optional<std::size_t> key =
-                    text_.FindKey(*section, WantedName(entry.key))) {
+            if (const std::optional<std::size_t> key = text_.FindKey(*section, entry.key)) {
                 // A value written back as it was read keeps its bytes,
                 // whatever encoding they are in; a changed one is UTF-8.
                 if (ReadValue(text_.ValueOf(*key)) == entry.value)
@@ -522,9 +469,9 @@ QString ProfileSnapshot::read(const QString& section, const QString& key,
 {
     if (!lines_) return fallback;
     const ProfileText& text = lines_->text;
-    const std::optional<std::size_t> s = text.FindSection(WantedName(section));
+    const std::optional<std::size_t> s = text.FindSection(section);
     if (!s) return fallback;
-    const std::optional<std::size_t> k = text.FindKey(*s, WantedName(key));
+    const std::optional<std::size_t> k = text.FindKey(*s, key);
     if (!k) return fallback;
     return ReadValue(text.ValueOf(*k));
 }
@@ -532,12 +479,6 @@ QString ProfileSnapshot::read(const QString& section, const QString& key,
 int ProfileSnapshot::readInteger(const QString& section, const QString& key, int fallback) const
 {
     return ParseProfileInteger(read(section, key, QString()), fallback);
-}
-
-QString ReadProfileString(const QString& path, const QString& section, const QString& key,
-                          const QString& fallback)
-{
-    return ProfileSnapshot(path).read(section, key, fallback);
 }
 
 bool WriteProfileString(const QString& path, const QString& section, const QString& key,
@@ -585,5 +526,5 @@ int ParseProfileInteger(const QString& text, int fallback)
 int ReadProfileInteger(const QString& path, const QString& section, const QString& key,
                        int fallback)
 {
-    return ParseProfileInteger(ReadProfileString(path, section, key, QString()), fallback);
+    return ProfileSnapshot(path).readInteger(section, key, fallback);
 }

@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-// The profile-string ("ini") file layer: one value read or written per call.
+// The profile-string ("ini") file layer.
 // Sections and keys match without regard to letter case; a read value is
 // trimmed of blanks and of one pair of enclosing quotes and cut to 2047
 // characters; a missing file, section or key gives `fallback`. A line that is
@@ -22,12 +22,8 @@
 // leaves room for any a person edits and keeps what a hostile one costs small.
 constexpr qint64 MaxProfileFileBytes = 1024 * 1024;
 
-QString ReadProfileString(const QString& path, const QString& section, const QString& key,
-                          const QString& fallback);
-
-// One reading of a profile file, for callers that look up many values: the
-// file is read and parsed once, each value then found with the same rules as
-// ReadProfileString.
+// One reading of a profile file: the file is read and parsed once, each
+// value then found in it.
 class ProfileSnapshot {
 public:
     explicit ProfileSnapshot(const QString& path);
@@ -64,6 +60,6 @@ struct ProfileEntry {
 // `fallback`.
 int ParseProfileInteger(const QString& text, int fallback);
 
-// ReadProfileString followed by ParseProfileInteger.
+// One value of a file read as ParseProfileInteger reads it.
 int ReadProfileInteger(const QString& path, const QString& section, const QString& key,
                        int fallback);

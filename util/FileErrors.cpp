@@ -27,8 +27,8 @@ QString NotARegularFile(const struct stat& info)
     return QStringLiteral("Not a regular file");
 }
 
-}  // namespace
-
+// Why the file cannot be opened (or below, created), when a reason is
+// found; empty otherwise.
 QString WhyCannotOpen(const QString& path)
 {
     const QByteArray name = QFile::encodeName(path);
@@ -63,6 +63,8 @@ QString WhyCannotCreate(const QString& path, qint64 needed)
     }
     return {};
 }
+
+}  // namespace
 
 QString CannotOpenFile(const QString& path)
 {

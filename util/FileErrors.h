@@ -11,7 +11,3 @@
 // `needed` is the size of what was to be written, when known.
 QString CannotOpenFile(const QString& path);
 QString CannotCreateFile(const QString& path, qint64 needed = 0);
-
-// The reasons alone; empty when none is found.
-QString WhyCannotOpen(const QString& path);
-QString WhyCannotCreate(const QString& path, qint64 needed = 0);

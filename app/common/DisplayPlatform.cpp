@@ -66,8 +66,8 @@ bool NoDisplay()
            qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
 }
 
-}  // namespace
-
+// The platforms Qt tries, in its own order: those named in QT_QPA_PLATFORM,
+// else Wayland in a Wayland session, then X11.
 QByteArray SessionPlatforms()
 {
     const QByteArray named = qgetenv("QT_QPA_PLATFORM");
@@ -84,6 +84,8 @@ QByteArray SessionPlatforms()
     if (!order.contains(builtIn)) order << builtIn;
     return order.join(';');
 }
+
+}  // namespace
 
 QString NoSessionPlatformStarted()
 {

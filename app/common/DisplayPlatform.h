@@ -13,10 +13,6 @@
 // server that is gone, a platform plugin that is not installed. Qt itself
 // would end the program with an abort there.
 
-// The platforms Qt tries, in its own order: those named in QT_QPA_PLATFORM,
-// else Wayland in a Wayland session, then X11.
-QByteArray SessionPlatforms();
-
 // "none of the display platforms "wayland;xcb" could start".
 QString NoSessionPlatformStarted();
 

@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "app/common/SessionDensity.h"
 
+#include <QByteArray>
+#include <QList>
 #include <QtGlobal>
 
+#include "desktop/DesktopFailure.h"
 #include "desktop/PixelsPerInch.h"
-#include "desktop/WallpaperTarget.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <QSocketNotifier>
 #include <cstdlib>
 
-#include "desktop/WallpaperTarget.h"
+#include "desktop/DesktopFailure.h"
 #include "desktop/XcbConnection.h"
 #include "util/QuilletError.h"
 

@@ -10,6 +10,7 @@
 #include "QuilletBuild.h"
 #include "app/common/CommandLine.h"
 #include "app/common/DisplayPlatform.h"
+#include "app/common/PictureLayerFolder.h"
 #include "app/instance/InstanceDirectory.h"
 #include "app/instance/InstanceLock.h"
 #include "app/instance/RunningInstances.h"
@@ -66,6 +67,7 @@ int RunWindow(int argc, char** argv)
 {
     const auto application = StartApplication<QuilletApplication>(argc, argv, NoWindowWithout());
     QuilletApplication& app = *application;
+    KeepPictureLayersInUserCache();
     const auto error = CaughtError([&app] {
         WindowSetup setup;
         setup.arguments = QApplication::arguments().mid(1);

@@ -9,6 +9,7 @@
 #include "QuilletBuild.h"
 #include "app/common/CommandLine.h"
 #include "app/common/DisplayPlatform.h"
+#include "app/common/PictureLayerFolder.h"
 #include "app/follow/RunFollower.h"
 #include "app/render/RenderCommand.h"
 #include "app/render/RenderOptions.h"
@@ -60,6 +61,7 @@ int main(int argc, char** argv)
         RequireNamedFiles(*options);
         // A settings file without a picture fails before any window system is asked.
         RenderJob job(*options);
+        KeepPictureLayersInUserCache();
         const auto app =
             StartHeadlessApplication(argc, argv, argv, QStringLiteral("quillet-render"));
         PrintLine(stdout, job.finish());

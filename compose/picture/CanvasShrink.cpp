@@ -46,6 +46,12 @@ bool IsVisible(const PictureRect& rect, const QSize& canvas)
     return columns.end > columns.first && rows.end > rows.first;
 }
 
+namespace {
+
+// A shrink of pixels stored blue, green, red (3 bytes), or blue, green, red,
+// unused (4 bytes: QImage::Format_RGB32's memory order) from a
+// sourceWidth x sourceHeight picture into `rect` on the target, clipped to
+// it. `rect` must be visible and no larger than the picture.
 std::unique_ptr<AreaShrink> MakeCanvasShrink(int sourceWidth, int sourceHeight,
                                              const PictureRect& rect, const PictureTarget& target,
                                              int bytesPerPixel)
@@ -79,6 +85,8 @@ std::unique_ptr<AreaShrink> MakeCanvasShrink(int sourceWidth, int sourceHeight,
                                         ShrinkAxis{sourceHeight, rect.height}, bytesPerPixel,
                                         columns, VisibleRowsOf(rect, canvas), 0, sink);
 }
+
+}  // namespace
 
 PictureRect TargetRect(const PictureTarget& target, int sourceWidth, int sourceHeight)
 {

@@ -59,21 +59,15 @@ struct PictureTarget {
 };
 using PictureTargets = std::vector<PictureTarget>;
 
-// A shrink of pixels stored blue, green, red (3 bytes), or blue, green, red,
-// unused (4 bytes: QImage::Format_RGB32's memory order) from a
-// sourceWidth x sourceHeight picture into `rect` on the target, clipped to
-// it. `rect` must be visible and no larger than the picture.
-std::unique_ptr<AreaShrink> MakeCanvasShrink(int sourceWidth, int sourceHeight,
-                                             const PictureRect& rect, const PictureTarget& target,
-                                             int bytesPerPixel = 4);
-
 // The rectangle a sourceWidth x sourceHeight picture takes on the target's canvas.
 PictureRect TargetRect(const PictureTarget& target, int sourceWidth, int sourceHeight);
 
 // Draws the rows of one picture into every target in one pass: each visible
 // target gets its own area shrink, or, where the target is larger than the
 // picture (a small picture covering a monitor), keeps the source rows that
-// show and enlarges them smoothly in finish(). Rows as for MakeCanvasShrink.
+// show and enlarges them smoothly in finish(). Rows hold pixels stored blue,
+// green, red (3 bytes a pixel) or blue, green, red, unused (4 bytes:
+// QImage::Format_RGB32's memory order).
 class TargetFills {
 public:
     TargetFills(int sourceWidth, int sourceHeight, const PictureTargets& targets,

@@ -5,6 +5,7 @@
 #include "compose/picture/JpegPicture.h"
 #include "compose/picture/LargeBlock.h"
 #include "compose/picture/PictureFile.h"
+#include "compose/picture/PictureLayerCache.h"
 #include "compose/picture/PlacePicture.h"
 #include "compose/picture/QtPicture.h"
 
@@ -63,6 +64,9 @@ void DrawPictureFile(const QString& path, QImage& canvas)
 PictureCanvases DrawnPictureCanvases(const QString& path, const CanvasSizes& sizes)
 {
     PictureCanvases canvases = NewPictureCanvases(sizes);
-    DrawPictureFile(path, TargetsOf(canvases, sizes.coveredRows));
+    PictureLayers layers(path, sizes);
+    if (layers.fill(canvases, sizes.coveredRows)) return canvases;
+    DrawPictureFile(path, TargetsOf(canvases, layers.recording(sizes.coveredRows)));
+    layers.keep(canvases);
     return canvases;
 }

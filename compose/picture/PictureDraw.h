@@ -41,5 +41,7 @@ struct PictureCanvases {
 };
 
 // Draws the picture file onto fresh black canvases of those sizes in one
-// decode, and onto the canvases given by rows.
+// decode, and onto the canvases given by rows; or, where the picture layers
+// of the same picture on canvases of the same sizes are kept
+// (PictureLayerCache.h), copies them instead of decoding.
 PictureCanvases DrawnPictureCanvases(const QString& path, const CanvasSizes& sizes);

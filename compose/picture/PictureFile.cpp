@@ -75,12 +75,19 @@ bool HasBitmapExtension(const QString& path)
     return true;
 }
 
+namespace {
+
+// The reader known from the name and the first bytes alone: Bitmap, Jpeg, or
+// Qt standing for "ask Qt's image readers". Touches no Qt object, so it is
+// safe on any thread, before the application object exists.
 PictureReader ReaderByNameAndSignature(const QString& path)
 {
     const PictureFileDescriptor file(path);
     if (HasBitmapExtension(path)) return PictureReader::Bitmap;
     return StartsAsJpeg(file.get()) ? PictureReader::Jpeg : PictureReader::Qt;
 }
+
+}  // namespace
 
 PictureKind PictureKindOf(const QString& path)
 {

@@ -39,11 +39,6 @@ struct PictureKind {
     QByteArray format;  // for PictureReader::Qt: the format name Qt's reader gave
 };
 
-// The reader known from the name and the first bytes alone: Bitmap, Jpeg, or
-// Qt standing for "ask Qt's image readers". Touches no Qt object, so it is
-// safe on any thread, before the application object exists.
-PictureReader ReaderByNameAndSignature(const QString& path);
-
 // Decides how the picture file is read. Content that is neither JPEG nor
 // under a ".bmp" name is offered to Qt's image readers (a Windows bitmap
 // stays with the name rule: it is read as one only under a ".bmp" name).

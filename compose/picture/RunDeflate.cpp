@@ -189,6 +189,18 @@ void StoreWord(std::uint8_t* at, std::uint64_t bits)
     }
 }
 
+// The most bytes one stored block holds.
+constexpr std::size_t MostStoredBytes = 65535;
+
+// The bits `size` bytes take as stored blocks, at most: each block's three
+// header bits, the padding to a byte boundary and its two lengths.
+std::size_t StoredBits(std::size_t size)
+{
+    const std::size_t blocks =
+        std::max<std::size_t>(1, (size + MostStoredBytes - 1) / MostStoredBytes);
+    return blocks * (3 + 7 + 32) + 8 * size;
+}
+
 constexpr int ExtraBits(int lengthSymbol)
 {
     return lengthSymbol == 16 ? 2 : lengthSymbol == 17 ? 3 : lengthSymbol == 18 ? 7 : 0;
@@ -207,7 +219,9 @@ void RunDeflate::reserve(std::size_t bytes)
 
 void RunDeflate::reserveBits(std::size_t bits)
 {
-    // Eight bytes of slack: put always stores a whole 64-bit word.
+    // Sixteen bytes of slack: every store is a whole 64-bit word at the
+    // first byte not yet complete, and the bits counted here leave out the
+    // up to 7 already waiting and round down.
     const std::size_t needed = at_ + bits / 8 + 16;
     if (capacity_ < needed) reserve(std::max(needed, capacity_ * 2));
 }
@@ -322,6 +336,23 @@ void RunDeflate::addBlock(const std::uint8_t* data, std::size_t size)
     int lengthCount = 19;
     while (lengthCount > 4 && lengthLengths[LengthCodeOrder[lengthCount - 1]] == 0) --lengthCount;
 
+    // Where the codes would not make the block smaller (noise, a grainy
+    // picture's finest detail), it goes stored: the same bytes copied, at a
+    // tenth of the cost of coding them.
+    std::size_t codedBits =
+        3 + 5 + 5 + 4 + 3 * std::size_t(lengthCount) + literalLengths[EndOfBlock];
+    for (const auto& run : runs) codedBits += lengthLengths[run.first] + ExtraBits(run.first);
+    for (int literal = 0; literal < ByteValues; ++literal)
+        codedBits += std::size_t{literalFrequency[literal]} * literalLengths[literal];
+    for (const Run& run : runs_) {
+        const LengthSymbol symbol = lengthSymbols[run.length];
+        codedBits += literalLengths[257 + symbol.code] + symbol.extraBits + 1u;
+    }
+    if (StoredBits(size) <= codedBits) {
+        addStoredBlock(data, size);
+        return;
+    }
+
     reserveBits(64 + 5 * 19 + 7 * runs.size() + 7 * runs.size());
     put(0, 1);  // not the final block
     put(2, 2);  // dynamic Huffman codes
@@ -400,6 +431,23 @@ void RunDeflate::addBlock(const std::uint8_t* data, std::size_t size)
     bits_ = bits;
     bitCount_ = bitCount;
     put(literalCodes[EndOfBlock], literalLengths[EndOfBlock]);
+}
+
+void RunDeflate::addStoredBlock(const std::uint8_t* data, std::size_t size)
+{
+    do {
+        const std::size_t piece = std::min(size, MostStoredBytes);
+        reserveBits(64 + 8 * piece);
+        put(0, 1);  // not the final block
+        put(0, 2);  // stored
+        if (bitCount_ % 8 != 0) put(0, 8 - bitCount_ % 8);
+        put(static_cast<std::uint32_t>(piece), 16);
+        put(static_cast<std::uint32_t>(~piece & 0xFFFF), 16);
+        std::memcpy(out_.get() + at_, data, piece);
+        at_ += piece;
+        data += piece;
+        size -= piece;
+    } while (size > 0);
 }
 
 void RunDeflate::finish()

@@ -9,6 +9,7 @@
 // A deflate compressor built for filtered picture rows: each block gets its
 // own Huffman codes, and the only matches are runs of one repeated byte
 // (distance 1), which is where filtered photographs and flat areas repeat.
+// A block the codes would not shrink is stored as it is.
 class RunDeflate {
 public:
     // Compresses `size` bytes as one block of the stream.
@@ -22,6 +23,7 @@ public:
     void clearBytes() { at_ = 0; }
 
 private:
+    void addStoredBlock(const std::uint8_t* data, std::size_t size);
     // Room for `bytes` of output before it grows (and copies) again.
     void reserve(std::size_t bytes);
     // Makes room for `bits` more bits, then writes through `at_`.

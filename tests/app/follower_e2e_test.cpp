@@ -24,7 +24,7 @@
 #include <memory>
 #include <vector>
 
-#include "ScreenPicture.h"
+#include "ScreenChecks.h"
 #include "app/instance/InstanceDirectory.h"
 #include "app/instance/InstanceLock.h"
 #include "desktop/XcbConnection.h"

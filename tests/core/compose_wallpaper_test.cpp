@@ -12,6 +12,7 @@
 #include "compose/note/NoteSheet.h"
 #include "compose/picture/PlacePicture.h"
 #include "support/TestFiles.h"
+#include "support/WholeComposition.h"
 #include "util/QuilletError.h"
 
 namespace {

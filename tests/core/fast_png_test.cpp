@@ -8,7 +8,6 @@
 #include <random>
 #include <vector>
 
-#include "compose/picture/Adler32.h"
 #include "compose/picture/FastPng.h"
 #include "support/TestFiles.h"
 
@@ -255,6 +254,24 @@ TEST(FastPng, StaysCloseToZlibsSize)
     EXPECT_LT(ours, zlib * 1.15) << ours << " bytes against zlib's " << zlib;
 }
 
+// Noise, which no code shrinks, costs its filtered rows and a few bytes of
+// framing per 64 KB stored block, not a table of codes per block on top.
+TEST(FastPng, BlocksCodesCannotShrinkAreStored)
+{
+    std::mt19937 random(5);
+    QImage picture(1000, 600, QImage::Format_RGB32);
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x) picture.setPixel(x, y, random() | 0xFF000000u);
+    const QByteArray png = Encode(picture);
+    const qsizetype rows = picture.height() * (1 + 3 * qsizetype{picture.width()});
+    // Signature, header and end; each IDAT chunk's framing; zlib's header
+    // and checksum and the final block; each stored block's five bytes.
+    const qsizetype framing = 8 + 25 + 12 + 12 * (rows / 65536 + 2) + 6 + 2;
+    const qsizetype stored = 5 * (rows / 65535 + 2);
+    EXPECT_LE(png.size(), rows + framing + stored) << png.size() << " bytes for " << rows;
+    ExpectRoundTrip(picture, "noise");
+}
+
 // A sink that refuses is reported, whichever block was being written, and
 // nothing is written after it.
 TEST(FastPng, AFailingSinkIsReported)
@@ -267,31 +284,5 @@ TEST(FastPng, AFailingSinkIsReported)
         EXPECT_FALSE(WriteRows(picture, [&](const char*, qsizetype) { return calls++ < accepted; }))
             << accepted;
         EXPECT_EQ(calls, accepted + 1);
-    }
-}
-
-TEST(FastPng, Adler32IsZlibsAtEveryLengthAndStart)
-{
-    // Lengths around the vector step and the reduction interval, continued
-    // from a running value, from unaligned starts, and of bytes all 255 (the
-    // sums' largest growth).
-    std::mt19937 random(5);
-    std::vector<std::uint8_t> bytes(40000);
-    const std::vector<std::uint8_t>& randomBytes = bytes;
-    for (auto& b : bytes) b = static_cast<std::uint8_t>(random());
-    const std::vector<std::uint8_t> full(40000, 255);
-    for (const std::vector<std::uint8_t>* data : {&randomBytes, &full}) {
-        for (const std::size_t size :
-             {0, 1, 15, 16, 17, 31, 33, 5535, 5536, 5537, 5552, 5553, 11072, 11105, 39990}) {
-            for (const std::size_t start : {0, 1, 7}) {
-                for (const std::uint32_t from : {1u, 0xFFF0FFF0u}) {
-                    const std::uint8_t* at = data->data() + start;
-                    EXPECT_EQ(
-                        Adler32(from, at, size),
-                        adler32(from, reinterpret_cast<const Bytef*>(at), static_cast<uInt>(size)))
-                        << size << " bytes from " << start;
-                }
-            }
-        }
     }
 }

@@ -8,6 +8,7 @@
 #include <ostream>
 
 #include "persist/ProfileStrings.h"
+#include "support/ReadProfileString.h"
 #include "support/TestFiles.h"
 
 namespace {

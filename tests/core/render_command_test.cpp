@@ -19,6 +19,7 @@
 #include "support/OtherUser.h"
 #include "support/RunProgram.h"
 #include "support/TestFiles.h"
+#include "support/WholeComposition.h"
 
 namespace {
 

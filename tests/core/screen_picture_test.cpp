@@ -123,6 +123,12 @@ TEST(CoverFill, ExactRectangles)
     EXPECT_EQ(CoverPicture(4000, 1000, 1920, 1080), (PictureRect{-1200, 0, 4320, 1080}));
     EXPECT_EQ(CoverPicture(1000, 1000, 2560, 1440), (PictureRect{0, -560, 2560, 2560}));
     EXPECT_EQ(CoverPicture(1920, 1080, 1920, 1080), (PictureRect{0, 0, 1920, 1080}));
+    // The overflowing side is rounded to the nearest pixel, then the overflow
+    // split with the odd pixel on the right or below: 2005.7 and 3565.7
+    // make 2006 and 3566, 2931.4 makes 2931.
+    EXPECT_EQ(CoverPicture(13, 7, 1920, 1080), (PictureRect{-43, 0, 2006, 1080}));
+    EXPECT_EQ(CoverPicture(7, 13, 1920, 1080), (PictureRect{0, -1243, 1920, 3566}));
+    EXPECT_EQ(CoverPicture(19, 7, 1920, 1080), (PictureRect{-505, 0, 2931, 1080}));
     // A picture of one row covering a tall screen: the side stays in range.
     const PictureRect thin = CoverPicture(268435456, 1, 16384, 16384);
     EXPECT_GT(thin.width, 16384);
@@ -350,6 +356,32 @@ protected:
     CompositionInputs inputs;
     RecordingDesktop desktop;
 };
+
+// A monitor of the same size and scale as an earlier one gets that one's
+// picture; the same size at another scale, its own note size.
+TEST_F(SaveFullScreenTest, SameMonitorsGetTheSamePicture)
+{
+    const Monitor plain{QStringLiteral("DP-1"), QRect(0, 0, 1280, 1024), 1};
+    const Monitor scaled{QStringLiteral("DP-2"), QRect(1280, 0, 1280, 1024), 1.25};
+    const Monitor again{QStringLiteral("DP-3"), QRect(2560, 0, 1280, 1024), 1};
+    const auto alone = [&](const Monitor& monitor, const QString& folder) {
+        desktop.screens = {monitor};
+        Save(folder, FullScreenDisplay);
+        return ReadAll(desktop.pictures.at(0).path);
+    };
+    const QByteArray plainAlone = alone(plain, QStringLiteral("plain"));
+    const QByteArray scaledAlone = alone(scaled, QStringLiteral("scaled"));
+    ASSERT_FALSE(plainAlone == scaledAlone);
+
+    desktop.screens = {plain, scaled, again};
+    Save(QStringLiteral("three"), FullScreenDisplay);
+    ASSERT_EQ(desktop.pictures.size(), 3u);
+    EXPECT_TRUE(ReadAll(desktop.pictures[0].path) == plainAlone);
+    EXPECT_TRUE(ReadAll(desktop.pictures[1].path) == scaledAlone);
+    EXPECT_TRUE(ReadAll(desktop.pictures[2].path) == plainAlone);
+    EXPECT_EQ(desktop.pictures[2].path, scratch.file(QStringLiteral("three/OutTest-screen2.png")));
+    EXPECT_EQ(desktop.pictures[2].monitor.name, again.name);
+}
 
 // "Full Screen Display" writes the same OutTest.BMP as "Center Display",
 // byte for byte, then a PNG per monitor at its size, handed to the desktop

@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "DesktopPeers.h"
+#include "desktop/DesktopFailure.h"
 #include "desktop/DesktopMonitors.h"
 #include "desktop/DesktopWallpaper.h"
 #include "util/QuilletError.h"

@@ -42,7 +42,7 @@ QString MissingProgram(const std::vector<std::pair<QString, QString>>& needed)
     return result;
 }
 
-void CheckEveryStyle(const DesktopSession& session, const QuilletApply& quillet,
+void CheckEveryStyle(const DesktopSession& session, const RenderAndApply& quillet,
                      const RealDesktop& desktop)
 {
     for (int i = 0; i < desktop.styles.size(); ++i) {
@@ -61,7 +61,7 @@ void CheckEveryStyle(const DesktopSession& session, const QuilletApply& quillet,
     }
 }
 
-void CheckFullScreen(const DesktopSession& session, const QuilletApply& quillet,
+void CheckFullScreen(const DesktopSession& session, const RenderAndApply& quillet,
                      const RealDesktop& desktop)
 {
     const ProgramRun run = quillet.applyFullScreen(0);
@@ -93,7 +93,7 @@ void CheckFullScreen(const DesktopSession& session, const QuilletApply& quillet,
     KeepScreenshot(shot, QStringLiteral("fullscreen-%1").arg(desktop.name));
 }
 
-void CheckSaveAndClose(const DesktopSession& session, const QuilletApply& quillet,
+void CheckSaveAndClose(const DesktopSession& session, const RenderAndApply& quillet,
                        const RealDesktop& desktop)
 {
     if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())

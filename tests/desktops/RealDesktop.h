@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "DesktopSession.h"
-#include "QuilletApply.h"
-#include "ScreenPicture.h"
+#include "RenderAndApply.h"
+#include "ScreenChecks.h"
 
 // "PROGRAM (package PACKAGE) is not installed" for the first program of
 // `needed` that is not on the PATH, else empty. The session's own programs
@@ -41,17 +41,17 @@ struct RealDesktop {
 // Sets a new picture in every style of `desktop` in turn through
 // quillet-render --apply and checks each on screen, and that each switch
 // removes the older copy only once the desktop names the new one.
-void CheckEveryStyle(const DesktopSession& session, const QuilletApply& quillet,
+void CheckEveryStyle(const DesktopSession& session, const RenderAndApply& quillet,
                      const RealDesktop& desktop);
 
 // Full Screen Display through quillet-render --apply: a copy composed at
 // each monitor's size, named for it in the order of `desktop.monitors`, and
 // each monitor showing its own copy pixel for pixel.
-void CheckFullScreen(const DesktopSession& session, const QuilletApply& quillet,
+void CheckFullScreen(const DesktopSession& session, const RenderAndApply& quillet,
                      const RealDesktop& desktop);
 
 // Save & Close in the real window: a copy of the quillet program in the
 // session's "Pictures" folder, its settings beside it naming a block picture
 // stretched; then the desktop must name the new copy and show it.
-void CheckSaveAndClose(const DesktopSession& session, const QuilletApply& quillet,
+void CheckSaveAndClose(const DesktopSession& session, const RenderAndApply& quillet,
                        const RealDesktop& desktop);

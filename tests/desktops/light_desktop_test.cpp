@@ -205,14 +205,14 @@ protected:
 TEST_P(LightDesktopTest, ShowsEachStyleAndEachNewPicture)
 {
     ASSERT_NO_FATAL_FAILURE(StartDesktop());
-    const QuilletApply quillet(session_);
+    const RenderAndApply quillet(session_);
     CheckEveryStyle(session_, quillet, Desktop());
 }
 
 TEST_P(LightDesktopTest, SaveAndCloseInTheWindowSetsTheWallpaper)
 {
     ASSERT_NO_FATAL_FAILURE(StartDesktop());
-    const QuilletApply quillet(session_);
+    const RenderAndApply quillet(session_);
     CheckSaveAndClose(session_, quillet, Desktop());
 }
 
@@ -224,7 +224,7 @@ class FullScreenDesktop : public LightDesktopTest {};
 TEST_P(FullScreenDesktop, ShowsThePictureComposedForTheMonitor)
 {
     ASSERT_NO_FATAL_FAILURE(StartDesktop());
-    const QuilletApply quillet(session_);
+    const RenderAndApply quillet(session_);
     CheckFullScreen(session_, quillet, Desktop());
     const Setting& expected = *GetParam().fullScreen;
     EXPECT_EQ(Read(expected.key), expected.value);
@@ -243,7 +243,7 @@ class DesktopNotRunning : public LightDesktopTest {};
 
 TEST_P(DesktopNotRunning, RefusesAndLeavesNoCopy)
 {
-    const QuilletApply quillet(session_);
+    const RenderAndApply quillet(session_);
     const ProgramRun run = quillet.apply(0, ShownStyle::Stretch);
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_TRUE(

@@ -90,7 +90,7 @@ protected:
 
 TEST_F(PlasmaDesktop, ShowsEachStyleAndEachNewPicture)
 {
-    const QuilletApply quillet(session_);
+    const RenderAndApply quillet(session_);
     CheckEveryStyle(session_, quillet,
                     {QStringLiteral("plasma"),
                      {ShownStyle::Stretch, ShownStyle::Center, ShownStyle::CentredTile},
@@ -103,7 +103,7 @@ TEST_F(PlasmaDesktop, ShowsEachStyleAndEachNewPicture)
 // composed at its size, unscaled.
 TEST_F(PlasmaDesktop, FullScreenShowsThePictureComposedForTheScreen)
 {
-    const QuilletApply quillet(session_);
+    const RenderAndApply quillet(session_);
     CheckFullScreen(session_, quillet,
                     {QStringLiteral("plasma"), {}, {Screen}, {Panel}, [this] { return Image(); }});
     EXPECT_EQ(Setting(QStringLiteral("FillMode")), QStringLiteral("2"));
@@ -111,7 +111,7 @@ TEST_F(PlasmaDesktop, FullScreenShowsThePictureComposedForTheScreen)
 
 TEST_F(PlasmaDesktop, SaveAndCloseInTheWindowSetsTheWallpaper)
 {
-    const QuilletApply quillet(session_);
+    const RenderAndApply quillet(session_);
     CheckSaveAndClose(session_, quillet, {QStringLiteral("plasma"), {}, {Screen}, {Panel}, [this] {
                                               return Image();
                                           }});

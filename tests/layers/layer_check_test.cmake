@@ -1,7 +1,8 @@
 # SPDX-License-Identifier: MIT
 # cmake/CheckLayers.cmake on a small tree of its own: each case writes one
 # file holding one include line, and the check must fail, naming the file and
-# line, exactly when that include reaches a higher layer.
+# line, exactly when that include reaches a higher layer, or compose/picture/
+# and compose/note/ reach each other.
 #
 #   cmake -DCHECK=cmake/CheckLayers.cmake -DWORK=SCRATCH_FOLDER -P layer_check_test.cmake
 cmake_minimum_required(VERSION 3.22)
@@ -10,7 +11,7 @@ cmake_minimum_required(VERSION 3.22)
 set(tree "${WORK}/tree")
 file(REMOVE_RECURSE "${tree}")
 foreach(header desktop/WallpaperTarget.h persist/NoteFile.h ui/Unit1.h compose/note/NoteSheet.h
-               compose/Monitor.h)
+               compose/picture/PlacePicture.h compose/Monitor.h)
   file(WRITE "${tree}/${header}" "#pragma once\n")
 endforeach()
 
@@ -23,7 +24,14 @@ set(cases
   "util/AtomicFile.h|#include \"persist/NoteFile.h\"|1"
   "persist/NoteFile.cpp|#include \"ui/Unit1.h\"|1"
   "compose/PlacePicture.cpp|#include \"persist/NoteFile.h\"|0"
-  "compose/picture/PlacePicture.cpp|#include \"compose/note/NoteSheet.h\"|0"
+  "compose/picture/PlacePicture.cpp|#include \"compose/note/NoteSheet.h\"|1"
+  "compose/picture/PlacePicture.cpp|#include \"../note/NoteSheet.h\"|1"
+  "compose/note/NoteSheet.cpp|#include \"compose/picture/PlacePicture.h\"|1"
+  "compose/note/NoteSheet.cpp|#include <compose/picture/PlacePicture.h>|1"
+  "compose/picture/PlacePicture.cpp|#include \"compose/picture/PlacePicture.h\"|0"
+  "compose/ComposeWallpaper.cpp|#include \"compose/note/NoteSheet.h\"|0"
+  "compose/ComposeWallpaper.cpp|#include \"compose/picture/PlacePicture.h\"|0"
+  "compose/picture/PlacePicture.cpp|#include \"compose/Monitor.h\"|0"
   "compose/note/NoteSheet.cpp|#include \"../Monitor.h\"|0"
   "compose/PlacePicture.cpp|// #include \"desktop/WallpaperTarget.h\"|0"
   "compose/PlacePicture.cpp|#include <QString>|0"

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "QuilletApply.h"
+#include "RenderAndApply.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,7 @@ QString QuilletProgram(const QString& name)
     return QStringLiteral(QUILLET_BINARY_DIR "/") + name;
 }
 
-int QuilletApply::StyleIndex(ShownStyle style)
+int RenderAndApply::StyleIndex(ShownStyle style)
 {
     switch (style) {
         case ShownStyle::Center:
@@ -29,18 +29,18 @@ int QuilletApply::StyleIndex(ShownStyle style)
     return 0;
 }
 
-QuilletApply::QuilletApply(const DesktopSession& session)
+RenderAndApply::RenderAndApply(const DesktopSession& session)
     : session_(session), folder_(session.home() + QStringLiteral("/Pictures"))
 {
     QDir().mkpath(folder_);
     WriteAll(folder_ + QStringLiteral("/note.txt"), "Water the plants\r\nCall Ann");
 }
 
-QString QuilletApply::outputPath() const { return folder_ + QStringLiteral("/OutTest.BMP"); }
+QString RenderAndApply::outputPath() const { return folder_ + QStringLiteral("/OutTest.BMP"); }
 
-QImage QuilletApply::output() const { return QImage(outputPath()); }
+QImage RenderAndApply::output() const { return QImage(outputPath()); }
 
-QStringList QuilletApply::copies() const
+QStringList RenderAndApply::copies() const
 {
     QStringList paths;
     const QStringList names =
@@ -49,7 +49,7 @@ QStringList QuilletApply::copies() const
     return paths;
 }
 
-QStringList QuilletApply::prepare(int variant, int styleIndex) const
+QStringList RenderAndApply::prepare(int variant, int styleIndex) const
 {
     const QString picture = folder_ + QStringLiteral("/blocks%1.bmp").arg(variant);
     WriteBmp(picture, BlockPicture(variant));
@@ -63,20 +63,20 @@ QStringList QuilletApply::prepare(int variant, int styleIndex) const
             QStringLiteral("--apply")};
 }
 
-ProgramRun QuilletApply::apply(int variant, ShownStyle style) const
+ProgramRun RenderAndApply::apply(int variant, ShownStyle style) const
 {
     return session_.run(QuilletProgram(QStringLiteral("quillet-render")),
                         prepare(variant, StyleIndex(style)), 60000);
 }
 
-ProgramRun QuilletApply::applyFullScreen(int variant) const
+ProgramRun RenderAndApply::applyFullScreen(int variant) const
 {
     return session_.run(QuilletProgram(QStringLiteral("quillet-render")), prepare(variant, 3),
                         60000);
 }
 
-ProgramRun QuilletApply::switchTo(int variant, ShownStyle style,
-                                  const std::function<QString()>& configured) const
+ProgramRun RenderAndApply::switchTo(int variant, ShownStyle style,
+                                    const std::function<QString()>& configured) const
 {
     const QStringList before = copies();
     EXPECT_EQ(before.size(), 1) << "one copy on the desktop before the switch";

@@ -12,11 +12,11 @@
 #include <functional>
 
 #include "DesktopSession.h"
-#include "ScreenPicture.h"
+#include "ScreenChecks.h"
 
-class QuilletApply {
+class RenderAndApply {
 public:
-    explicit QuilletApply(const DesktopSession& session);
+    explicit RenderAndApply(const DesktopSession& session);
 
     // Composes block picture `variant` with a short note and sets it in
     // `style`.

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "ScreenPicture.h"
+#include "ScreenChecks.h"
 
 #include <xcb/xcb.h>
 
