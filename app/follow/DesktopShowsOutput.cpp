@@ -4,6 +4,7 @@
 #include <QFileInfo>
 
 #include "desktop/DesktopDetect.h"
+#include "desktop/DesktopFailure.h"
 #include "desktop/WallpaperTarget.h"
 #include "desktop/XcbConnection.h"
 
