@@ -10,19 +10,12 @@
 #include "ui/PictureDialog.h"
 #include "ui/WindowServices.h"
 
-class NoteBox;
+class KeepDateCurrent;
 class NoteKeeper;
 class FramePosition;
-class KeepDateCurrent;
-class QAction;
-class QCheckBox;
-class QComboBox;
-class QLabel;
-class QLineEdit;
-class QMenu;
-class QPushButton;
-class Skin;
-class UpDown;
+namespace Ui {
+class TForm1;
+}
 
 // What the window is started with. Empty or null members take the real
 // program's values; tests fill them to run in a scratch directory without
@@ -36,9 +29,10 @@ struct WindowSetup {
     std::unique_ptr<FontDialog> fontDialog;
 };
 
-// The main window: a frameless window shaped like a gilded picture frame.
-// Its controls hold the working state; its handlers are the program's
-// commands.
+// The main window: a frameless window shaped like a gilded picture frame,
+// drawn in its form file (Unit1.ui), whose controls carry the program's
+// names. Its controls hold the working state; its handlers are the program's
+// commands, which run as SaveAndClose and FolderAutomation say.
 class TForm1 : public QWidget {
     Q_OBJECT
 
@@ -92,57 +86,15 @@ public:
     QString settingsPath() const;
     const QString& picturePath() const { return OpenPictureDialog1->fileName(); }
 
-    // Controls, named as the program knows them.
-    QLabel* suiSkinForm1;
-    QLabel* Image1;
-    QLabel* Label1;
-    QLabel* Label2;
-    QLabel* Label3;
-    QLabel* Label5;
-    QLabel* Image2;
-    UpDown* UpDownX;
-    UpDown* UpDownY;
-    UpDown* LineUpDown;
-    QPushButton* suiButton1;
-    QPushButton* FontChange;
-    NoteBox* Memo1;
-    QPushButton* OpenPcture;
-    QPushButton* ChangeWall;
-    QComboBox* WallStype;
-    QLineEdit* Edit1;
-    QLineEdit* Edit2;
-    QLineEdit* Edit3;
-    QPushButton* SelectWallPath;
-    QLineEdit* WallPath;
-    QCheckBox* OptionCheck;
-    QPushButton* SuggestionButton;
-    QPushButton* RecommendsButton;
-
-    QMenu* suiPopupMenu1;
-    QAction* Option1;
-    QAction* SaveExit1;
-    QAction* RandomWallPaper1;
-    QAction* SelectWallPaper1;
-    QAction* KeepDateCurrent1;
-    QAction* N1;
-    QAction* Minimize1;
-    QAction* About1;
-    QAction* Close1;
-
-    std::unique_ptr<PictureDialog> OpenPictureDialog1;
-    std::unique_ptr<FontDialog> FontDialog1;
-
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
-    void CreateControls();
-    void CreatePopupMenu();
-    void DescribeControls();
-    void AddNoteEditActions();
     void ConnectHandlers();
+    void AddMenuKey();
+    void AddNoteEditActions();
     void StartUpdater();
     void LoadPreview(const QString& path);
     void SaveNoteText();
@@ -157,11 +109,13 @@ private:
     bool RunShowingErrors(Step&& step);
     auto Handler(void (TForm1::*handler)());
 
+    std::unique_ptr<Ui::TForm1> ui;
+    std::unique_ptr<PictureDialog> OpenPictureDialog1;
+    std::unique_ptr<FontDialog> FontDialog1;
     std::unique_ptr<WindowServices> services_;
     QString programFile_;
     QString setupAppPath_;
     QStringList arguments_;
-    Skin* skin_;
     FramePosition* framePosition_;
     QString AppPath;
     bool shown_ = false;

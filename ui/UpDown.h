@@ -14,14 +14,20 @@ class QLineEdit;
 // wrapping at the ends. Positions are signed 16-bit values.
 class UpDown : public QWidget {
     Q_OBJECT
+    Q_PROPERTY(int minimum READ minimum WRITE setMinimum)
+    Q_PROPERTY(int maximum READ maximum WRITE setMaximum)
+    Q_PROPERTY(int position READ position WRITE setPosition NOTIFY positionChanged)
 
 public:
     explicit UpDown(QWidget* parent = nullptr);
 
     void setAssociate(QLineEdit* field);
+    QLineEdit* associate() const { return field_; }
     void setRange(int min, int max);
     int minimum() const { return min_; }
     int maximum() const { return max_; }
+    void setMinimum(int min) { setRange(min, max_); }
+    void setMaximum(int max) { setRange(min_, max); }
 
     std::int16_t position() const;
     void setPosition(int position);

@@ -13,6 +13,7 @@
 #include <QStyle>
 #include <functional>
 
+#include "FormControls.h"
 #include "QuilletBuild.h"
 #include "WindowFixture.h"
 #include "desktop/FollowerAutostart.h"
@@ -63,17 +64,17 @@ protected:
 
     bool shownChecked(TForm1& form)
     {
-        Q_EMIT form.suiPopupMenu1->aboutToShow();
-        return form.KeepDateCurrent1->isChecked();
+        Q_EMIT control<QMenu>(form, "suiPopupMenu1")->aboutToShow();
+        return control<QAction>(form, "KeepDateCurrent1")->isChecked();
     }
 
     // The window's menu as drawn, the item ticked or not.
     QImage DrawnMenu(TForm1& form, bool ticked)
     {
-        form.KeepDateCurrent1->setChecked(ticked);
-        form.suiPopupMenu1->ensurePolished();
-        form.suiPopupMenu1->adjustSize();
-        return form.suiPopupMenu1->grab().toImage();
+        control<QAction>(form, "KeepDateCurrent1")->setChecked(ticked);
+        control<QMenu>(form, "suiPopupMenu1")->ensurePolished();
+        control<QMenu>(form, "suiPopupMenu1")->adjustSize();
+        return control<QMenu>(form, "suiPopupMenu1")->grab().toImage();
     }
 
     // No desktop that needs a line of its own: the hint stays out.
@@ -85,7 +86,7 @@ TEST_F(KeepDateCurrentTest, FirstSaveAndCloseTurnsItOnAndStartsTheFollower)
 {
     TForm1& form = MakeReadyWindow();
     EXPECT_FALSE(shownChecked(form));
-    form.ChangeWall->click();
+    control<QPushButton>(form, "ChangeWall")->click();
 
     EXPECT_TRUE(log.errors.isEmpty()) << log.errors.join(QLatin1Char('\n')).toStdString();
     EXPECT_FALSE(form.isVisible());
@@ -96,17 +97,17 @@ TEST_F(KeepDateCurrentTest, FirstSaveAndCloseTurnsItOnAndStartsTheFollower)
 TEST_F(KeepDateCurrentTest, MenuItemTurnsTheEntryOnAndOffAndAnOffStaysOff)
 {
     TForm1& form = MakeReadyWindow();
-    form.KeepDateCurrent1->trigger();
+    control<QAction>(form, "KeepDateCurrent1")->trigger();
     EXPECT_TRUE(QFile::exists(entryPath()));
     EXPECT_EQ(log.started, QStringList{followerStarted()});
     EXPECT_TRUE(shownChecked(form));
 
-    form.KeepDateCurrent1->trigger();
+    control<QAction>(form, "KeepDateCurrent1")->trigger();
     EXPECT_FALSE(QFile::exists(entryPath()));
     EXPECT_FALSE(shownChecked(form));
 
     // The user said no: Save & Close leaves it off.
-    form.ChangeWall->click();
+    control<QPushButton>(form, "ChangeWall")->click();
     EXPECT_FALSE(form.isVisible());
     EXPECT_FALSE(QFile::exists(entryPath()));
     EXPECT_EQ(log.started, QStringList{followerStarted()});
@@ -114,15 +115,15 @@ TEST_F(KeepDateCurrentTest, MenuItemTurnsTheEntryOnAndOffAndAnOffStaysOff)
 
     // Turned on again, the next Save & Close keeps it on.
     TForm1& again = MakeReadyWindow();
-    again.KeepDateCurrent1->trigger();
-    again.ChangeWall->click();
+    control<QAction>(again, "KeepDateCurrent1")->trigger();
+    control<QPushButton>(again, "ChangeWall")->click();
     EXPECT_TRUE(QFile::exists(entryPath()));
 }
 
 TEST_F(KeepDateCurrentTest, EntryRemovedOutsideTheWindowShowsUnchecked)
 {
     TForm1& form = MakeReadyWindow();
-    form.KeepDateCurrent1->trigger();
+    control<QAction>(form, "KeepDateCurrent1")->trigger();
     ASSERT_TRUE(QFile::remove(entryPath()));
     EXPECT_FALSE(shownChecked(form));
 }
@@ -147,7 +148,7 @@ TEST_F(KeepDateCurrentTest, AnEntryThatCannotBeWrittenIsShownAndTheWindowStillCl
 {
     ASSERT_TRUE(QDir().mkpath(entryPath()));  // a folder where the entry goes
     TForm1& form = MakeReadyWindow();
-    form.ChangeWall->click();
+    control<QPushButton>(form, "ChangeWall")->click();
     EXPECT_EQ(log.errors, QStringList{QStringLiteral("Cannot create file %1").arg(entryPath())});
     EXPECT_EQ(log.wallpapers, QStringList{outputPath()});
     EXPECT_FALSE(form.isVisible());
@@ -170,12 +171,12 @@ TEST_F(KeepDateCurrentTest, NothingIsSetUpFromAFolderOthersCanWrite)
         ASSERT_TRUE(open());
         TForm1& form = MakeReadyWindow();
         EXPECT_FALSE(shownChecked(form));
-        EXPECT_FALSE(form.KeepDateCurrent1->isEnabled());
-        EXPECT_TRUE(form.KeepDateCurrent1->toolTip().contains(follower()))
-            << form.KeepDateCurrent1->toolTip().toStdString();
-        EXPECT_TRUE(form.suiPopupMenu1->toolTipsVisible());
+        EXPECT_FALSE(control<QAction>(form, "KeepDateCurrent1")->isEnabled());
+        EXPECT_TRUE(control<QAction>(form, "KeepDateCurrent1")->toolTip().contains(follower()))
+            << control<QAction>(form, "KeepDateCurrent1")->toolTip().toStdString();
+        EXPECT_TRUE(control<QMenu>(form, "suiPopupMenu1")->toolTipsVisible());
 
-        form.ChangeWall->click();
+        control<QPushButton>(form, "ChangeWall")->click();
         EXPECT_EQ(log.wallpapers, QStringList{outputPath()});
         EXPECT_FALSE(form.isVisible());
         EXPECT_FALSE(QFile::exists(entryPath()));
@@ -201,7 +202,8 @@ TEST_F(KeepDateCurrentTest, TheTickShowsOnEveryPalette)
         const QImage on = DrawnMenu(form, true);
         const QImage off = DrawnMenu(form, false);
         ASSERT_EQ(on.size(), off.size());
-        const QRect item = form.suiPopupMenu1->actionGeometry(form.KeepDateCurrent1);
+        const QRect item = control<QMenu>(form, "suiPopupMenu1")
+                               ->actionGeometry(control<QAction>(form, "KeepDateCurrent1"));
         const QRect tickPlace(0, item.top(), MenuBarWidth, item.height());
         int differing = 0;
         for (int y = tickPlace.top(); y <= tickPlace.bottom(); ++y)
@@ -221,7 +223,7 @@ TEST_F(KeepDateCurrentTest, SwayIsToldTheLineToAddOnce)
 {
     const ScopedEnv sway{"XDG_CURRENT_DESKTOP", "sway"};
     TForm1& form = MakeReadyWindow();
-    form.ChangeWall->click();
+    control<QPushButton>(form, "ChangeWall")->click();
     ASSERT_EQ(log.messages.size(), 1);
     EXPECT_TRUE(log.messages.first().endsWith(QStringLiteral("\nexec ") + follower() +
                                               QStringLiteral(" --follow")))
@@ -230,7 +232,7 @@ TEST_F(KeepDateCurrentTest, SwayIsToldTheLineToAddOnce)
 
     // Already on: the next Save & Close says nothing.
     TForm1& again = MakeReadyWindow();
-    again.ChangeWall->click();
+    control<QPushButton>(again, "ChangeWall")->click();
     EXPECT_EQ(log.messages.size(), 1);
 }
 

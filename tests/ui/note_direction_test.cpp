@@ -7,6 +7,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 
+#include "FormControls.h"
 #include "WindowFixture.h"
 #include "compose/note/DisplayLines.h"
 #include "compose/note/NoteFontDrawing.h"
@@ -70,7 +71,7 @@ TEST_F(WindowTest, RightToLeftParagraphsStandRightInTheBoxAndOnTheWallpaperAlike
 
     TForm1& form = MakeWindow();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-    NoteBox& box = *form.Memo1;
+    NoteBox& box = *control<NoteBox>(form, "Memo1");
     box.setPlainText(text.join(QLatin1Char('\n')));
     ASSERT_EQ(box.displayLines(), text) << "each paragraph is one line";
     const QImage shown = box.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
@@ -82,8 +83,8 @@ TEST_F(WindowTest, RightToLeftParagraphsStandRightInTheBoxAndOnTheWallpaperAlike
                               [yellow](int, int) { return yellow; }));
     }
 
-    const int spacing = form.LineUpDown->position();
-    form.ChangeWall->click();
+    const int spacing = control<UpDown>(form, "LineUpDown")->position();
+    control<QPushButton>(form, "ChangeWall")->click();
     ASSERT_TRUE(log.errors.isEmpty()) << log.errors.join(QLatin1Char('\n')).toStdString();
     const QImage wallpaper = QImage(outputPath()).convertToFormat(QImage::Format_RGB32);
     ASSERT_FALSE(wallpaper.isNull());

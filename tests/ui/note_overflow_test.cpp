@@ -7,6 +7,7 @@
 #include <QTest>
 #include <QTextBlock>
 
+#include "FormControls.h"
 #include "WindowFixture.h"
 #include "compose/ComposeWallpaper.h"
 #include "desktop/PixelsPerInch.h"
@@ -36,8 +37,8 @@ TEST_F(WindowTest, NoteBoxMarksWhereTheSheetEnds)
 {
     TForm1& form = MakeWindow();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-    NoteBox& box = *form.Memo1;
-    form.LineUpDown->setPosition(3);
+    NoteBox& box = *control<NoteBox>(form, "Memo1");
+    control<UpDown>(form, "LineUpDown")->setPosition(3);
     const int fit = NoteLinesThatFit(box.noteFont(), 3, PixelsPerInch());
     EXPECT_GE(fit, 8);
     EXPECT_LE(fit, 10);
@@ -62,7 +63,7 @@ TEST_F(WindowTest, NoteBoxMarksWhereTheSheetEnds)
     box.moveCursor(QTextCursor::Start);
     box.ensureCursorVisible();
     const int before = *box.sheetEnd();
-    form.LineUpDown->setPosition(50);
+    control<UpDown>(form, "LineUpDown")->setPosition(50);
     ASSERT_TRUE(box.sheetEnd().has_value());
     EXPECT_LT(*box.sheetEnd(), before);
     EXPECT_LT(NoteLinesThatFit(box.noteFont(), 50, PixelsPerInch()), fit);
@@ -83,7 +84,7 @@ TEST_F(WindowTest, NoteTallerThanTheBoxGetsAScrollBarThatKeepsTheWrap)
     };
     TForm1& form = MakeWindow();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-    NoteBox& box = *form.Memo1;
+    NoteBox& box = *control<NoteBox>(form, "Memo1");
     QScrollBar* bar = box.sideScrollBar();
     ASSERT_NE(bar, nullptr);
     for (const auto& c : cases) {

@@ -11,6 +11,7 @@
 #include <QTest>
 #include <functional>
 
+#include "FormControls.h"
 #include "WindowFixture.h"
 #include "persist/NoteFile.h"
 #include "ui/NoteBox.h"
@@ -35,12 +36,12 @@ TEST_F(WindowTest, TypedNoteIsSavedAMomentAfterTheLastKeystroke)
 {
     WriteAll(notePath(), "Water the plants");
     TForm1& form = MakeWindow();
-    TypeOver(form.Memo1, QStringLiteral("Buy milk"));
+    TypeOver(control<NoteBox>(form, "Memo1"), QStringLiteral("Buy milk"));
     EXPECT_EQ(ReadAll(notePath()), QByteArray("Water the plants")) << "not on every keystroke";
 
     QTRY_COMPARE_WITH_TIMEOUT(ReadAll(notePath()), QByteArray("Buy milk"), Patience);
-    QTest::keyClick(form.Memo1, Qt::Key_Return);
-    QTest::keyClicks(form.Memo1, QStringLiteral("Call Anna"));
+    QTest::keyClick(control<NoteBox>(form, "Memo1"), Qt::Key_Return);
+    QTest::keyClicks(control<NoteBox>(form, "Memo1"), QStringLiteral("Call Anna"));
     QTRY_COMPARE_WITH_TIMEOUT(ReadAll(notePath()), QByteArray("Buy milk\r\nCall Anna"), Patience);
 
     EXPECT_TRUE(form.isVisible());
@@ -126,18 +127,18 @@ TEST_F(WindowTest, ASaveWhileTypingThatFailsIsReportedOnce)
         CannotCreateFile(notePath()) + QStringLiteral("\nWhat you typed is kept in %1.")
                                            .arg(dir.file(QStringLiteral("project-recovered.txt")));
     for (const char* typed : {"first", "second", "third"}) {
-        TypeOver(form.Memo1, QString::fromLatin1(typed));
+        TypeOver(control<NoteBox>(form, "Memo1"), QString::fromLatin1(typed));
         QTest::qWait(2 * NoteKeeper::SaveDelayMs);
     }
     EXPECT_EQ(log.errors, QStringList{failure});
     EXPECT_EQ(ReadAll(dir.file(QStringLiteral("project-recovered.txt"))), QByteArray("third"));
 
     ASSERT_TRUE(QDir().rmdir(notePath()));
-    TypeOver(form.Memo1, QStringLiteral("fourth"));
+    TypeOver(control<NoteBox>(form, "Memo1"), QStringLiteral("fourth"));
     QTRY_COMPARE_WITH_TIMEOUT(ReadAll(notePath()), QByteArray("fourth"), Patience);
     ASSERT_TRUE(QFile::remove(notePath()));
     ASSERT_TRUE(QDir().mkdir(notePath()));
-    TypeOver(form.Memo1, QStringLiteral("fifth"));
+    TypeOver(control<NoteBox>(form, "Memo1"), QStringLiteral("fifth"));
     QTRY_COMPARE_WITH_TIMEOUT(log.errors.size(), 2, Patience);
     EXPECT_EQ(log.errors, QStringList(2, failure)) << "told again after a save succeeded";
 }
@@ -173,10 +174,10 @@ TEST_F(WindowTest, TextTypedAfterAFailedLoadIsKeptInARecoveryFile)
 
         TForm1& form = MakeWindow();
         ASSERT_EQ(log.errors.size(), 1);
-        TypeOver(form.Memo1, QStringLiteral("Typed after the error"));
+        TypeOver(control<NoteBox>(form, "Memo1"), QStringLiteral("Typed after the error"));
         QTRY_COMPARE_WITH_TIMEOUT(ReadAll(recovery), QByteArray("Typed after the error"), Patience);
-        QTest::keyClicks(form.Memo1, QStringLiteral(", and more"));
-        form.suiButton1->click();
+        QTest::keyClicks(control<NoteBox>(form, "Memo1"), QStringLiteral(", and more"));
+        control<QPushButton>(form, "suiButton1")->click();
 
         EXPECT_FALSE(form.isVisible());
         EXPECT_EQ(ReadAll(recovery), QByteArray("Typed after the error, and more"));
@@ -200,7 +201,7 @@ TEST_F(WindowTest, TextTypedAfterAFailedLoadIsKeptInARecoveryFile)
     }
     QDir().mkdir(notePath());
     TForm1& ending = MakeWindow();
-    TypeOver(ending.Memo1, QStringLiteral("typed before the end"));
+    TypeOver(control<NoteBox>(ending, "Memo1"), QStringLiteral("typed before the end"));
     const QStringList said = ending.CloseAnyway();
     ASSERT_EQ(said.size(), 1);
     EXPECT_TRUE(said.first().endsWith(QStringLiteral("kept in %1.").arg(recovered)));
@@ -238,8 +239,8 @@ TEST_F(WindowTest, ANoteKeepsItsBytesUntilEditedAndItsEncodingAfter)
         EXPECT_EQ(ReadAll(notePath()).toHex(), note.file.toHex());
 
         TForm1& form = MakeWindow();
-        form.Memo1->moveCursor(QTextCursor::End);
-        QTest::keyClicks(form.Memo1, QStringLiteral("!"));
+        control<NoteBox>(form, "Memo1")->moveCursor(QTextCursor::End);
+        QTest::keyClicks(control<NoteBox>(form, "Memo1"), QStringLiteral("!"));
         form.close();
         EXPECT_EQ(ReadAll(notePath()).toHex(), note.edited.toHex());
     }

@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QLineEdit>
 
+#include "FormControls.h"
 #include "WindowFixture.h"
 #include "ui/UpDown.h"
 
@@ -35,11 +36,12 @@ TEST_F(WindowTest, NumberFieldsShowEveryValueWhole)
         SCOPED_TRACE(locale.name().toStdString());
         QLocale::setDefault(locale);
         TForm1& form = MakeWindow();
-        form.OptionCheck->setChecked(true);
+        control<QCheckBox>(form, "OptionCheck")->setChecked(true);
         form.OptionCheckClick();
         for (const auto& [field, spin] :
-             {std::pair{form.Edit1, form.UpDownX}, std::pair{form.Edit2, form.UpDownY},
-              std::pair{form.Edit3, form.LineUpDown}}) {
+             {std::pair{control<QLineEdit>(form, "Edit1"), control<UpDown>(form, "UpDownX")},
+              std::pair{control<QLineEdit>(form, "Edit2"), control<UpDown>(form, "UpDownY")},
+              std::pair{control<QLineEdit>(form, "Edit3"), control<UpDown>(form, "LineUpDown")}}) {
             ASSERT_EQ(field->width(), 33);
             // The same field with room to spare shows what whole looks like.
             QLineEdit wide;

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "FormControls.h"
 #include "WindowFixture.h"
 #include "ui/NoteBox.h"
 #include "ui/UpDown.h"
@@ -17,43 +18,45 @@ TEST_F(WindowTest, EveryControlHasAnAccessibleNameAndDescription)
 {
     TForm1& form = MakeWindow();
     struct Named {
-        QWidget* control;
+        QWidget* widget;
         QString name;
     };
     const Named controls[] = {
-        {form.Memo1, QStringLiteral("Note")},
-        {form.Edit1, QStringLiteral("Left")},
-        {form.Edit2, QStringLiteral("Top")},
-        {form.Edit3, QStringLiteral("Space")},
-        {form.UpDownX, QStringLiteral("Left up or down")},
-        {form.UpDownY, QStringLiteral("Top up or down")},
-        {form.LineUpDown, QStringLiteral("Space up or down")},
-        {form.WallStype, QStringLiteral("Display style")},
-        {form.OptionCheck, QStringLiteral("Option")},
-        {form.suiButton1, QStringLiteral("Close")},
-        {form.ChangeWall, QStringLiteral("Save & Close")},
-        {form.FontChange, QStringLiteral("Font")},
-        {form.OpenPcture, QStringLiteral("Select Wallpaper")},
-        {form.SuggestionButton, QStringLiteral("Suggestion & Feedback")},
-        {form.RecommendsButton, QStringLiteral("Recommends to the friend")},
-        {form.WallPath, QStringLiteral("Wallpaper folder")},
-        {form.SelectWallPath, QStringLiteral("Select wallpaper folder")},
-        {form.Image1, QStringLiteral("Picture preview")},
-        {form.Image2, QStringLiteral("Note sheet")},
+        {control<NoteBox>(form, "Memo1"), QStringLiteral("Note")},
+        {control<QLineEdit>(form, "Edit1"), QStringLiteral("Left")},
+        {control<QLineEdit>(form, "Edit2"), QStringLiteral("Top")},
+        {control<QLineEdit>(form, "Edit3"), QStringLiteral("Space")},
+        {control<UpDown>(form, "UpDownX"), QStringLiteral("Left up or down")},
+        {control<UpDown>(form, "UpDownY"), QStringLiteral("Top up or down")},
+        {control<UpDown>(form, "LineUpDown"), QStringLiteral("Space up or down")},
+        {control<QComboBox>(form, "WallStype"), QStringLiteral("Display style")},
+        {control<QCheckBox>(form, "OptionCheck"), QStringLiteral("Option")},
+        {control<QPushButton>(form, "suiButton1"), QStringLiteral("Close")},
+        {control<QPushButton>(form, "ChangeWall"), QStringLiteral("Save & Close")},
+        {control<QPushButton>(form, "FontChange"), QStringLiteral("Font")},
+        {control<QPushButton>(form, "OpenPcture"), QStringLiteral("Select Wallpaper")},
+        {control<QPushButton>(form, "SuggestionButton"), QStringLiteral("Suggestion & Feedback")},
+        {control<QPushButton>(form, "RecommendsButton"),
+         QStringLiteral("Recommends to the friend")},
+        {control<QLineEdit>(form, "WallPath"), QStringLiteral("Wallpaper folder")},
+        {control<QPushButton>(form, "SelectWallPath"), QStringLiteral("Select wallpaper folder")},
+        {control<QLabel>(form, "Image1"), QStringLiteral("Picture preview")},
+        {control<QLabel>(form, "Image2"), QStringLiteral("Note sheet")},
     };
     for (const Named& c : controls) {
-        SCOPED_TRACE(c.control->objectName().toStdString());
-        QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(c.control);
+        SCOPED_TRACE(c.widget->objectName().toStdString());
+        QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(c.widget);
         ASSERT_NE(reader, nullptr);
-        EXPECT_EQ(c.control->accessibleName().toStdString(), c.name.toStdString());
+        EXPECT_EQ(c.widget->accessibleName().toStdString(), c.name.toStdString());
         EXPECT_EQ(reader->text(QAccessible::Name), c.name);
         EXPECT_FALSE(reader->text(QAccessible::Description).isEmpty());
     }
 
     // The labels name their fields and take the reader to them.
     for (const auto& [label, field] :
-         {std::pair{form.Label2, form.Edit1}, std::pair{form.Label1, form.Edit2},
-          std::pair{form.Label3, form.Edit3}}) {
+         {std::pair{control<QLabel>(form, "Label2"), control<QLineEdit>(form, "Edit1")},
+          std::pair{control<QLabel>(form, "Label1"), control<QLineEdit>(form, "Edit2")},
+          std::pair{control<QLabel>(form, "Label3"), control<QLineEdit>(form, "Edit3")}}) {
         EXPECT_EQ(label->buddy(), field);
         EXPECT_EQ(QAccessible::queryAccessibleInterface(field)->text(QAccessible::Name),
                   label->text());
@@ -67,7 +70,7 @@ TEST_F(WindowTest, EveryControlHasAnAccessibleNameAndDescription)
 TEST_F(WindowTest, ScreenReaderHearsAFrameNamedByItsTitleAndValuesWhereThereAreValues)
 {
     TForm1& form = MakeWindow();
-    form.OptionCheck->setChecked(true);
+    control<QCheckBox>(form, "OptionCheck")->setChecked(true);
     form.OptionCheckClick();
 
     QAccessibleInterface* frame = QAccessible::queryAccessibleInterface(&form);
@@ -83,16 +86,20 @@ TEST_F(WindowTest, ScreenReaderHearsAFrameNamedByItsTitleAndValuesWhereThereAreV
         EXPECT_EQ(frame->indexOfChild(child), i);
         listed.append(child->object());
     }
-    for (QWidget* never : std::initializer_list<QWidget*>{form.SelectWallPath, form.WallPath})
+    for (QWidget* never : std::initializer_list<QWidget*>{
+             control<QPushButton>(form, "SelectWallPath"), control<QLineEdit>(form, "WallPath")})
         EXPECT_FALSE(listed.contains(never)) << never->objectName().toStdString();
-    for (QWidget* shown : std::initializer_list<QWidget*>{form.Memo1, form.ChangeWall,
-                                                          form.WallStype, form.Edit1, form.UpDownX})
+    for (QWidget* shown : std::initializer_list<QWidget*>{
+             control<NoteBox>(form, "Memo1"), control<QPushButton>(form, "ChangeWall"),
+             control<QComboBox>(form, "WallStype"), control<QLineEdit>(form, "Edit1"),
+             control<UpDown>(form, "UpDownX")})
         EXPECT_TRUE(listed.contains(shown)) << shown->objectName().toStdString();
 
     // The style list: named by what it is, its entry as its value.
-    QAccessibleInterface* styles = QAccessible::queryAccessibleInterface(form.WallStype);
+    QAccessibleInterface* styles =
+        QAccessible::queryAccessibleInterface(control<QComboBox>(form, "WallStype"));
     EXPECT_EQ(styles->role(), QAccessible::ComboBox);
-    form.WallStype->setCurrentIndex(3);
+    control<QComboBox>(form, "WallStype")->setCurrentIndex(3);
     EXPECT_EQ(styles->text(QAccessible::Name), QStringLiteral("Display style"));
     EXPECT_EQ(styles->text(QAccessible::Value), QStringLiteral("Full Screen Display"));
 
@@ -101,9 +108,9 @@ TEST_F(WindowTest, ScreenReaderHearsAFrameNamedByItsTitleAndValuesWhereThereAreV
         UpDown* spin;
         QLineEdit* field;
         int max;
-    } spins[] = {{form.UpDownX, form.Edit1, 1024},
-                 {form.UpDownY, form.Edit2, 768},
-                 {form.LineUpDown, form.Edit3, 50}};
+    } spins[] = {{control<UpDown>(form, "UpDownX"), control<QLineEdit>(form, "Edit1"), 1024},
+                 {control<UpDown>(form, "UpDownY"), control<QLineEdit>(form, "Edit2"), 768},
+                 {control<UpDown>(form, "LineUpDown"), control<QLineEdit>(form, "Edit3"), 50}};
     for (const auto& s : spins) {
         SCOPED_TRACE(s.spin->objectName().toStdString());
         QAccessibleInterface* spin = QAccessible::queryAccessibleInterface(s.spin);

@@ -17,6 +17,7 @@
 #include <memory>
 #include <optional>
 
+#include "FormControls.h"
 #include "WindowFixture.h"
 #include "compose/note/DisplayLines.h"
 #include "compose/note/NoteFontDrawing.h"
@@ -44,9 +45,9 @@ QImage Landscape(int w, int h)
 TEST_F(WindowTest, CoupledFieldShowsSeparatorAndTakesTypedNumbersWithinItsRange)
 {
     TForm1& form = MakeWindow({}, false);
-    form.UpDownX->setPosition(1024);
-    EXPECT_EQ(form.Edit1->text(), QStringLiteral("1,024"));
-    EXPECT_EQ(form.UpDownX->position(), 1024);
+    control<UpDown>(form, "UpDownX")->setPosition(1024);
+    EXPECT_EQ(control<QLineEdit>(form, "Edit1")->text(), QStringLiteral("1,024"));
+    EXPECT_EQ(control<UpDown>(form, "UpDownX")->position(), 1024);
 
     struct Typed {
         const char* text;
@@ -56,14 +57,14 @@ TEST_F(WindowTest, CoupledFieldShowsSeparatorAndTakesTypedNumbersWithinItsRange)
                            {"99999999", 1024}, {"abc", 300},    {"", 300},      {" 42 ", 42}};
     for (const Typed& c : cases) {
         SCOPED_TRACE(c.text);
-        form.UpDownX->setPosition(300);
-        form.Edit1->setText(QString::fromUtf8(c.text));
-        EXPECT_EQ(form.UpDownX->position(), c.position);
+        control<UpDown>(form, "UpDownX")->setPosition(300);
+        control<QLineEdit>(form, "Edit1")->setText(QString::fromUtf8(c.text));
+        EXPECT_EQ(control<UpDown>(form, "UpDownX")->position(), c.position);
     }
 
     // A typed number is what the settings take.
-    form.Edit2->setText(QStringLiteral("700"));
-    form.Edit3->setText(QStringLiteral("60"));
+    control<QLineEdit>(form, "Edit2")->setText(QStringLiteral("700"));
+    control<QLineEdit>(form, "Edit3")->setText(QStringLiteral("60"));
     const WallSettings s = form.ReadSettings();
     EXPECT_EQ(s.noteY, 700);
     EXPECT_EQ(s.spacing, 50);
@@ -72,29 +73,29 @@ TEST_F(WindowTest, CoupledFieldShowsSeparatorAndTakesTypedNumbersWithinItsRange)
 TEST_F(WindowTest, CoupledFieldStepsByOneWithoutWrapping)
 {
     TForm1& form = MakeWindow();
-    form.OptionCheck->setChecked(true);
+    control<QCheckBox>(form, "OptionCheck")->setChecked(true);
     form.OptionCheckClick();
 
-    form.LineUpDown->setPosition(49);
-    QTest::keyClick(form.Edit3, Qt::Key_Up);
-    EXPECT_EQ(form.Edit3->text(), QStringLiteral("50"));
-    QTest::keyClick(form.Edit3, Qt::Key_Up);
-    EXPECT_EQ(form.LineUpDown->position(), 50);
+    control<UpDown>(form, "LineUpDown")->setPosition(49);
+    QTest::keyClick(control<QLineEdit>(form, "Edit3"), Qt::Key_Up);
+    EXPECT_EQ(control<QLineEdit>(form, "Edit3")->text(), QStringLiteral("50"));
+    QTest::keyClick(control<QLineEdit>(form, "Edit3"), Qt::Key_Up);
+    EXPECT_EQ(control<UpDown>(form, "LineUpDown")->position(), 50);
 
-    form.LineUpDown->setPosition(1);
-    QTest::keyClick(form.Edit3, Qt::Key_Down);
-    QTest::keyClick(form.Edit3, Qt::Key_Down);
-    EXPECT_EQ(form.LineUpDown->position(), 0);
+    control<UpDown>(form, "LineUpDown")->setPosition(1);
+    QTest::keyClick(control<QLineEdit>(form, "Edit3"), Qt::Key_Down);
+    QTest::keyClick(control<QLineEdit>(form, "Edit3"), Qt::Key_Down);
+    EXPECT_EQ(control<UpDown>(form, "LineUpDown")->position(), 0);
 
     // The spin buttons: upper half up, lower half down; a typed value is
     // the start of the step.
-    form.Edit1->setText(QStringLiteral("1,023"));
-    QTest::mouseClick(form.UpDownX, Qt::LeftButton, {}, QPoint(7, 3));
-    EXPECT_EQ(form.Edit1->text(), QStringLiteral("1,024"));
-    QTest::mouseClick(form.UpDownX, Qt::LeftButton, {}, QPoint(7, 3));
-    EXPECT_EQ(form.UpDownX->position(), 1024);
-    QTest::mouseClick(form.UpDownX, Qt::LeftButton, {}, QPoint(7, 16));
-    EXPECT_EQ(form.Edit1->text(), QStringLiteral("1,023"));
+    control<QLineEdit>(form, "Edit1")->setText(QStringLiteral("1,023"));
+    QTest::mouseClick(control<UpDown>(form, "UpDownX"), Qt::LeftButton, {}, QPoint(7, 3));
+    EXPECT_EQ(control<QLineEdit>(form, "Edit1")->text(), QStringLiteral("1,024"));
+    QTest::mouseClick(control<UpDown>(form, "UpDownX"), Qt::LeftButton, {}, QPoint(7, 3));
+    EXPECT_EQ(control<UpDown>(form, "UpDownX")->position(), 1024);
+    QTest::mouseClick(control<UpDown>(form, "UpDownX"), Qt::LeftButton, {}, QPoint(7, 16));
+    EXPECT_EQ(control<QLineEdit>(form, "Edit1")->text(), QStringLiteral("1,023"));
 }
 
 // ---- Start-up ---------------------------------------------------------------
@@ -109,24 +110,24 @@ TEST_F(WindowTest, FirstRunOpensWithDefaultsAndOptions)
     EXPECT_EQ(form.appPath(), appPath());
     ASSERT_EQ(log.started.size(), 1);
     EXPECT_EQ(log.started.first(), updater + QStringLiteral("|/SilentCheck|") + dir.path());
-    EXPECT_EQ(form.Memo1->toPlainText(), QStringLiteral("Edit here..."));
-    EXPECT_EQ(form.focusWidget(), form.Memo1);
-    EXPECT_TRUE(form.OptionCheck->isChecked());
-    EXPECT_TRUE(form.OpenPcture->isVisible());
-    EXPECT_FALSE(form.SuggestionButton->isVisible());
+    EXPECT_EQ(control<NoteBox>(form, "Memo1")->toPlainText(), QStringLiteral("Edit here..."));
+    EXPECT_EQ(form.focusWidget(), control<NoteBox>(form, "Memo1"));
+    EXPECT_TRUE(control<QCheckBox>(form, "OptionCheck")->isChecked());
+    EXPECT_TRUE(control<QPushButton>(form, "OpenPcture")->isVisible());
+    EXPECT_FALSE(control<QPushButton>(form, "SuggestionButton")->isVisible());
     EXPECT_EQ(form.pos(), QPoint(100, 100));
     EXPECT_FALSE(form.isMaximized());
-    EXPECT_EQ(form.Edit1->text(), QStringLiteral("828"));
-    EXPECT_EQ(form.Edit2->text(), QStringLiteral("50"));
-    EXPECT_EQ(form.Edit3->text(), QStringLiteral("3"));
-    EXPECT_EQ(form.WallStype->currentIndex(), 0);
-    EXPECT_EQ(form.Memo1->noteFont().name, QStringLiteral("Tahoma"));
-    EXPECT_EQ(form.Memo1->noteFont().size, 9);
-    EXPECT_EQ(form.Memo1->noteFont().charset, 1);
-    EXPECT_EQ(form.Memo1->noteFont().color, 0u);
-    EXPECT_FALSE(form.Memo1->noteFont().bold);
+    EXPECT_EQ(control<QLineEdit>(form, "Edit1")->text(), QStringLiteral("828"));
+    EXPECT_EQ(control<QLineEdit>(form, "Edit2")->text(), QStringLiteral("50"));
+    EXPECT_EQ(control<QLineEdit>(form, "Edit3")->text(), QStringLiteral("3"));
+    EXPECT_EQ(control<QComboBox>(form, "WallStype")->currentIndex(), 0);
+    EXPECT_EQ(control<NoteBox>(form, "Memo1")->noteFont().name, QStringLiteral("Tahoma"));
+    EXPECT_EQ(control<NoteBox>(form, "Memo1")->noteFont().size, 9);
+    EXPECT_EQ(control<NoteBox>(form, "Memo1")->noteFont().charset, 1);
+    EXPECT_EQ(control<NoteBox>(form, "Memo1")->noteFont().color, 0u);
+    EXPECT_FALSE(control<NoteBox>(form, "Memo1")->noteFont().bold);
     EXPECT_TRUE(form.picturePath().isEmpty());
-    EXPECT_TRUE(form.WallPath->text().isEmpty());
+    EXPECT_TRUE(control<QLineEdit>(form, "WallPath")->text().isEmpty());
     EXPECT_TRUE(log.errors.isEmpty());
 }
 
@@ -164,20 +165,23 @@ TEST_F(WindowTest, StartUpRestoresNoteSettingsAndPreview)
                                  "[Font]\nName=DejaVu Serif\nSize=12\nColor=255\nfsItalic=1\n")
                       .arg(picture));
     TForm1& form = MakeWindow();
-    EXPECT_EQ(form.Memo1->toPlainText(), QStringLiteral("Buy milk\nCall Anna"));
+    EXPECT_EQ(control<NoteBox>(form, "Memo1")->toPlainText(),
+              QStringLiteral("Buy milk\nCall Anna"));
     EXPECT_EQ(form.pos(), QPoint(60, 40));
-    EXPECT_EQ(form.UpDownX->position(), 512);
-    EXPECT_EQ(form.UpDownY->position(), 300);
-    EXPECT_EQ(form.LineUpDown->position(), 7);
-    EXPECT_EQ(form.WallStype->currentText(), QStringLiteral("Stretch Display"));
-    EXPECT_EQ(form.Memo1->noteFont().name, QStringLiteral("DejaVu Serif"));
-    EXPECT_TRUE(form.Memo1->noteFont().italic);
-    EXPECT_EQ(form.Memo1->palette().color(QPalette::Text), QColor(255, 0, 0));
+    EXPECT_EQ(control<UpDown>(form, "UpDownX")->position(), 512);
+    EXPECT_EQ(control<UpDown>(form, "UpDownY")->position(), 300);
+    EXPECT_EQ(control<UpDown>(form, "LineUpDown")->position(), 7);
+    EXPECT_EQ(control<QComboBox>(form, "WallStype")->currentText(),
+              QStringLiteral("Stretch Display"));
+    EXPECT_EQ(control<NoteBox>(form, "Memo1")->noteFont().name, QStringLiteral("DejaVu Serif"));
+    EXPECT_TRUE(control<NoteBox>(form, "Memo1")->noteFont().italic);
+    EXPECT_EQ(control<NoteBox>(form, "Memo1")->palette().color(QPalette::Text), QColor(255, 0, 0));
     EXPECT_EQ(form.picturePath(), picture);
-    EXPECT_EQ(form.WallPath->text(), QStringLiteral("/pictures/"));
-    EXPECT_FALSE(form.OptionCheck->isChecked());
-    EXPECT_FALSE(form.Image1->isVisible());
-    EXPECT_EQ(form.Image1->pixmap().size(), form.Image1->size());
+    EXPECT_EQ(control<QLineEdit>(form, "WallPath")->text(), QStringLiteral("/pictures/"));
+    EXPECT_FALSE(control<QCheckBox>(form, "OptionCheck")->isChecked());
+    EXPECT_FALSE(control<QLabel>(form, "Image1")->isVisible());
+    EXPECT_EQ(control<QLabel>(form, "Image1")->pixmap().size(),
+              control<QLabel>(form, "Image1")->size());
     EXPECT_TRUE(log.errors.isEmpty());
 }
 
@@ -186,8 +190,8 @@ TEST_F(WindowTest, DeletedPictureLeavesOptionsClosedAndPreviewEmpty)
     WriteSettings(
         QStringLiteral("[Option]\nWallPic=%1\n").arg(dir.file(QStringLiteral("gone.jpg"))));
     TForm1& form = MakeWindow();
-    EXPECT_FALSE(form.OptionCheck->isChecked());
-    EXPECT_TRUE(form.Image1->pixmap().isNull());
+    EXPECT_FALSE(control<QCheckBox>(form, "OptionCheck")->isChecked());
+    EXPECT_TRUE(control<QLabel>(form, "Image1")->pixmap().isNull());
     EXPECT_TRUE(log.errors.isEmpty());
 }
 
@@ -234,8 +238,8 @@ TEST_F(WindowTest, EveryWayOfClosingSavesNoteAndSettings)
 {
     using Way = std::function<void(TForm1&)>;
     const std::pair<const char*, Way> ways[] = {
-        {"Close button", [](TForm1& f) { f.suiButton1->click(); }},
-        {"Close no save item", [](TForm1& f) { f.Close1->trigger(); }},
+        {"Close button", [](TForm1& f) { control<QPushButton>(f, "suiButton1")->click(); }},
+        {"Close no save item", [](TForm1& f) { control<QAction>(f, "Close1")->trigger(); }},
         {"window close", [](TForm1& f) { f.close(); }},
     };
     for (const auto& [name, way] : ways) {
@@ -243,9 +247,10 @@ TEST_F(WindowTest, EveryWayOfClosingSavesNoteAndSettings)
         QFile::remove(notePath());
         QFile::remove(iniPath());
         TForm1& form = MakeWindow();
-        form.Memo1->setPlainText(
-            QStringLiteral("first line\nsecond line that is long enough to wrap in the box"));
-        form.UpDownY->setPosition(123);
+        control<NoteBox>(form, "Memo1")
+            ->setPlainText(
+                QStringLiteral("first line\nsecond line that is long enough to wrap in the box"));
+        control<UpDown>(form, "UpDownY")->setPosition(123);
         way(form);
         EXPECT_FALSE(form.isVisible());
         EXPECT_EQ(ReadAll(notePath()),
@@ -263,8 +268,8 @@ TEST_F(WindowTest, FailedSaveKeepsTheWindowOpenUnlessTheUserClosesWithoutSaving)
     TForm1& form = MakeWindow();
     ASSERT_TRUE(QDir().mkdir(iniPath()));  // the settings file cannot be written
     const QString failure = QStringLiteral("Unable to write to %1").arg(iniPath());
-    form.suiButton1->click();
-    form.Close1->trigger();
+    control<QPushButton>(form, "suiButton1")->click();
+    control<QAction>(form, "Close1")->trigger();
     form.close();
     EXPECT_EQ(log.closeOffers, QStringList(3, failure));
     EXPECT_TRUE(log.errors.isEmpty());
@@ -296,8 +301,8 @@ TEST_F(WindowTest, CloseAnywaySavesWhatItCanAndCloses)
             QDir().rmdir(path);
         }
         TForm1& form = MakeWindow();
-        form.Memo1->setPlainText(QStringLiteral("typed just now"));
-        form.UpDownY->setPosition(222);
+        control<NoteBox>(form, "Memo1")->setPlainText(QStringLiteral("typed just now"));
+        control<UpDown>(form, "UpDownY")->setPosition(222);
         QStringList expected;
         if (c.noteBlocked) {
             ASSERT_TRUE(QDir().mkdir(notePath()));
@@ -384,17 +389,18 @@ TEST_F(WindowTest, OpeningAndClosingKeepsEveryCharacterOfTheNote)
 TEST_F(WindowTest, TypedLineBreaksAreSavedAsLineBreaks)
 {
     TForm1& form = MakeWindow();
-    form.Memo1->clear();
-    QTest::keyClicks(form.Memo1, QStringLiteral("one"));
-    QTest::keyClick(form.Memo1, Qt::Key_Return);
-    QTest::keyClicks(form.Memo1, QStringLiteral("two"));
-    QTest::keyClick(form.Memo1, Qt::Key_Return, Qt::ShiftModifier);
-    QTest::keyClicks(form.Memo1, QStringLiteral("three"));
-    QTest::keyClick(form.Memo1, Qt::Key_Enter, Qt::ShiftModifier | Qt::KeypadModifier);
-    QTest::keyClicks(form.Memo1, QStringLiteral("four"));
+    control<NoteBox>(form, "Memo1")->clear();
+    QTest::keyClicks(control<NoteBox>(form, "Memo1"), QStringLiteral("one"));
+    QTest::keyClick(control<NoteBox>(form, "Memo1"), Qt::Key_Return);
+    QTest::keyClicks(control<NoteBox>(form, "Memo1"), QStringLiteral("two"));
+    QTest::keyClick(control<NoteBox>(form, "Memo1"), Qt::Key_Return, Qt::ShiftModifier);
+    QTest::keyClicks(control<NoteBox>(form, "Memo1"), QStringLiteral("three"));
+    QTest::keyClick(control<NoteBox>(form, "Memo1"), Qt::Key_Enter,
+                    Qt::ShiftModifier | Qt::KeypadModifier);
+    QTest::keyClicks(control<NoteBox>(form, "Memo1"), QStringLiteral("four"));
     form.close();
     EXPECT_EQ(ReadAll(notePath()), QByteArray("one\r\ntwo\r\nthree\r\nfour"));
-    EXPECT_EQ(form.Memo1->displayLines(),
+    EXPECT_EQ(control<NoteBox>(form, "Memo1")->displayLines(),
               (QStringList{QStringLiteral("one"), QStringLiteral("two"), QStringLiteral("three"),
                            QStringLiteral("four")}));
 }
@@ -405,8 +411,8 @@ TEST_F(WindowTest, SaveAndCloseWithPictureDialogCancelledWritesNothing)
 {
     TForm1& form = MakeWindow();
     for (const std::function<void()>& click :
-         {std::function<void()>([&] { form.ChangeWall->click(); }),
-          std::function<void()>([&] { form.SaveExit1->trigger(); })}) {
+         {std::function<void()>([&] { control<QPushButton>(form, "ChangeWall")->click(); }),
+          std::function<void()>([&] { control<QAction>(form, "SaveExit1")->trigger(); })}) {
         click();
         EXPECT_TRUE(form.isVisible());
     }
@@ -425,9 +431,9 @@ TEST_F(WindowTest, SaveAndCloseComposesSetsTheWallpaperAndCloses)
     WriteJpeg(picture, Landscape(800, 600));
     TForm1& form = MakeWindow();
     pictureDialog->answer = picture;
-    form.WallStype->setCurrentIndex(1);
-    form.Memo1->setPlainText(QStringLiteral("note"));
-    form.ChangeWall->click();
+    control<QComboBox>(form, "WallStype")->setCurrentIndex(1);
+    control<NoteBox>(form, "Memo1")->setPlainText(QStringLiteral("note"));
+    control<QPushButton>(form, "ChangeWall")->click();
 
     EXPECT_TRUE(log.errors.isEmpty()) << log.errors.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(log.desktopValues, QList<int>{1});
@@ -459,7 +465,7 @@ TEST_F(WindowTest, SaveAndCloseWaitingForAnotherSaveKeepsTheWindowResponsive)
         cursorMeanwhile = cursor != nullptr ? cursor->shape() : Qt::ArrowCursor;
         otherSave.reset();
     });
-    form.ChangeWall->click();
+    control<QPushButton>(form, "ChangeWall")->click();
 
     EXPECT_EQ(cursorMeanwhile, Qt::BusyCursor) << "the window did nothing while it waited";
     EXPECT_TRUE(log.errors.isEmpty()) << log.errors.join(QLatin1Char('\n')).toStdString();
@@ -476,7 +482,7 @@ TEST_F(WindowTest, CorruptJpegIsReportedAndLeavesOutputAndWindowAlone)
     WriteSettings(QStringLiteral("[Option]\nWallPic=%1\n").arg(picture));
     TForm1& form = MakeWindow();
     log.errors.clear();  // the preview already complained at start-up
-    form.ChangeWall->click();
+    control<QPushButton>(form, "ChangeWall")->click();
 
     ASSERT_EQ(log.errors.size(), 1);
     EXPECT_TRUE(log.errors.first().startsWith(QStringLiteral("JPEG error #")))
@@ -494,11 +500,11 @@ TEST_F(WindowTest, CorruptJpegIsReportedAndLeavesOutputAndWindowAlone)
 TEST_F(WindowTest, FontChosenRunsSaveAndCloseCancelChangesNothing)
 {
     TForm1& form = MakeWindow();
-    const NoteFont before = form.Memo1->noteFont();
-    form.FontChange->click();  // cancelled
+    const NoteFont before = control<NoteBox>(form, "Memo1")->noteFont();
+    control<QPushButton>(form, "FontChange")->click();  // cancelled
     EXPECT_EQ(fontDialog->runs, 1);
     EXPECT_EQ(fontDialog->presetSeen, before);
-    EXPECT_EQ(form.Memo1->noteFont(), before);
+    EXPECT_EQ(control<NoteBox>(form, "Memo1")->noteFont(), before);
     EXPECT_EQ(pictureDialog->runs, 0);
 
     // Chosen with no picture: the picture dialog opens; cancelling it
@@ -509,9 +515,9 @@ TEST_F(WindowTest, FontChosenRunsSaveAndCloseCancelChangesNothing)
     chosen.color = 0xFF0000;
     chosen.bold = true;
     fontDialog->answer = chosen;
-    form.FontChange->click();
-    EXPECT_EQ(form.Memo1->noteFont(), chosen);
-    EXPECT_EQ(form.Memo1->palette().color(QPalette::Text), QColor(0, 0, 255));
+    control<QPushButton>(form, "FontChange")->click();
+    EXPECT_EQ(control<NoteBox>(form, "Memo1")->noteFont(), chosen);
+    EXPECT_EQ(control<NoteBox>(form, "Memo1")->palette().color(QPalette::Text), QColor(0, 0, 255));
     EXPECT_EQ(pictureDialog->runs, 1);
     EXPECT_TRUE(form.isVisible());
     EXPECT_TRUE(log.desktopValues.isEmpty());
@@ -521,8 +527,8 @@ TEST_F(WindowTest, FontChosenRunsSaveAndCloseCancelChangesNothing)
     const QString picture = dir.file(QStringLiteral("p.bmp"));
     WriteBmp(picture, Landscape(64, 48));
     pictureDialog->answer = picture;
-    form.OpenPcture->click();
-    form.FontChange->click();
+    control<QPushButton>(form, "OpenPcture")->click();
+    control<QPushButton>(form, "FontChange")->click();
     EXPECT_FALSE(form.isVisible());
     EXPECT_TRUE(QFile::exists(outputPath()));
     EXPECT_TRUE(ReadAll(iniPath()).contains("Name=DejaVu Serif\r\n"));
@@ -536,21 +542,21 @@ TEST_F(WindowTest, PictureChoiceLoadsPreviewAndCancelKeepsIt)
     const QString picture = dir.file(QStringLiteral("sunset.BMP"));
     WriteBmp(picture, Landscape(40, 30));
     pictureDialog->answer = picture;
-    form.OpenPcture->click();
+    control<QPushButton>(form, "OpenPcture")->click();
     EXPECT_EQ(form.picturePath(), picture);
-    const QImage preview = form.Image1->pixmap().toImage();
+    const QImage preview = control<QLabel>(form, "Image1")->pixmap().toImage();
     EXPECT_EQ(preview.size(), QSize(361, 281));
 
     pictureDialog->answer.reset();
-    form.OpenPcture->click();
+    control<QPushButton>(form, "OpenPcture")->click();
     EXPECT_EQ(form.picturePath(), picture);
-    EXPECT_EQ(form.Image1->pixmap().toImage(), preview);
+    EXPECT_EQ(control<QLabel>(form, "Image1")->pixmap().toImage(), preview);
 
     // An extension the loader does not know: the path has changed all the same.
     const QString png = dir.file(QStringLiteral("drawing.png"));
     WriteAll(png, "whatever");
     pictureDialog->answer = png;
-    form.OpenPcture->click();
+    control<QPushButton>(form, "OpenPcture")->click();
     EXPECT_EQ(log.errors, QStringList{QStringLiteral("Unknown picture file extension (.png)\n"
                                                      "Choose another picture with Option.")});
     EXPECT_EQ(form.picturePath(), png);
@@ -561,19 +567,19 @@ TEST_F(WindowTest, FolderChoiceTakesThePicturesDirectory)
 {
     TForm1& form = MakeWindow();
     form.SelectWallPathClick();  // cancelled, nothing chosen before
-    EXPECT_TRUE(form.WallPath->text().isEmpty());
+    EXPECT_TRUE(control<QLineEdit>(form, "WallPath")->text().isEmpty());
 
     const QString picture = dir.file(QStringLiteral("a.jpg"));
     WriteJpeg(picture, Landscape(20, 20));
     pictureDialog->answer = picture;
     form.SelectWallPathClick();
-    EXPECT_EQ(form.WallPath->text(), appPath());
+    EXPECT_EQ(control<QLineEdit>(form, "WallPath")->text(), appPath());
 
     // Cancelled after an earlier choice: the old picture's directory.
-    form.WallPath->clear();
+    control<QLineEdit>(form, "WallPath")->clear();
     pictureDialog->answer.reset();
     form.SelectWallPathClick();
-    EXPECT_EQ(form.WallPath->text(), appPath());
+    EXPECT_EQ(control<QLineEdit>(form, "WallPath")->text(), appPath());
 }
 
 // ---- Other commands -----------------------------------------------------------------
@@ -581,10 +587,10 @@ TEST_F(WindowTest, FolderChoiceTakesThePicturesDirectory)
 TEST_F(WindowTest, MailLinksAreExact)
 {
     TForm1& form = MakeWindow();
-    form.OptionCheck->setChecked(false);
+    control<QCheckBox>(form, "OptionCheck")->setChecked(false);
     form.OptionCheckClick();
-    form.SuggestionButton->click();
-    form.RecommendsButton->click();
+    control<QPushButton>(form, "SuggestionButton")->click();
+    control<QPushButton>(form, "RecommendsButton")->click();
     ASSERT_EQ(log.mailLinks.size(), 2);
     EXPECT_EQ(log.mailLinks[0], QStringLiteral("mailto:") + FeedbackAddress() +
                                     QStringLiteral("?subject=Feedback for Quillet"));
@@ -605,15 +611,15 @@ TEST_F(WindowTest, MailLinksAreExact)
 TEST_F(WindowTest, AMailLinkThatCannotOpenIsReportedWithTheAddress)
 {
     TForm1& form = MakeWindow();
-    form.OptionCheck->setChecked(false);
+    control<QCheckBox>(form, "OptionCheck")->setChecked(false);
     form.OptionCheckClick();
-    form.SuggestionButton->click();
-    form.RecommendsButton->click();
+    control<QPushButton>(form, "SuggestionButton")->click();
+    control<QPushButton>(form, "RecommendsButton")->click();
     EXPECT_TRUE(log.errors.isEmpty());
 
     log.noMailProgram = true;
-    form.SuggestionButton->click();
-    form.RecommendsButton->click();
+    control<QPushButton>(form, "SuggestionButton")->click();
+    control<QPushButton>(form, "RecommendsButton")->click();
     ASSERT_EQ(log.errors.size(), 2);
     EXPECT_EQ(log.errors[0], FeedbackFailure());
     EXPECT_TRUE(log.errors[0].contains(FeedbackAddress()));
@@ -670,12 +676,12 @@ TEST(SystemMailOpener, FailsWhenTheOpenerIsMissingOrEndsWithAnError)
 TEST_F(WindowTest, MenuCommandsShowDesktopAboutAndNothingForSelectWallPaper)
 {
     TForm1& form = MakeWindow();
-    form.Minimize1->trigger();
+    control<QAction>(form, "Minimize1")->trigger();
     EXPECT_EQ(log.showDesktop, 1);
-    form.About1->trigger();
+    control<QAction>(form, "About1")->trigger();
     EXPECT_EQ(log.messages, QStringList{QStringLiteral("Quillet 2.0")});
-    form.SelectWallPaper1->trigger();
-    form.RandomWallPaper1->trigger();
+    control<QAction>(form, "SelectWallPaper1")->trigger();
+    control<QAction>(form, "RandomWallPaper1")->trigger();
     EXPECT_EQ(pictureDialog->runs, 0);
     EXPECT_TRUE(form.isVisible());
 }
@@ -692,23 +698,23 @@ TEST_F(WindowTest, NoteBoxWrapsExactlyLikeTheWallpaper)
         QStringLiteral("tabs\tand  double  spaces   wrap the same way in both places, yes"),
     };
     for (const int size : {9, 14}) {
-        NoteFont font = form.Memo1->noteFont();
+        NoteFont font = control<NoteBox>(form, "Memo1")->noteFont();
         font.name = QStringLiteral("DejaVu Sans");
         SetNoteFontSize(font, size, 96);
-        form.Memo1->setNoteFont(font);
+        control<NoteBox>(form, "Memo1")->setNoteFont(font);
         for (const QString& note : notes) {
             SCOPED_TRACE(note.toStdString() + " at " + std::to_string(size));
-            form.Memo1->setPlainText(note);
+            control<NoteBox>(form, "Memo1")->setPlainText(note);
             QCoreApplication::processEvents();
-            const QStringList shown = form.Memo1->shownLines();
+            const QStringList shown = control<NoteBox>(form, "Memo1")->shownLines();
             EXPECT_EQ(shown, DisplayLines(note, ToQFont(font, 96), NoteBoxTextWidth));
-            EXPECT_EQ(shown, form.Memo1->displayLines());
+            EXPECT_EQ(shown, control<NoteBox>(form, "Memo1")->displayLines());
             EXPECT_GT(shown.size(),
                       note.count(QLatin1Char('\n')) + 1 - (note.endsWith('\n') ? 1 : 0));
         }
     }
-    EXPECT_EQ(form.Memo1->viewport()->width(), 137);
-    EXPECT_EQ(form.Memo1->document()->documentMargin(), 2);
+    EXPECT_EQ(control<NoteBox>(form, "Memo1")->viewport()->width(), 137);
+    EXPECT_EQ(control<NoteBox>(form, "Memo1")->document()->documentMargin(), 2);
 }
 
 TEST_F(WindowTest, VisibilityRuleHoldsWhateverStoppedTheStartUp)
@@ -730,23 +736,34 @@ TEST_F(WindowTest, VisibilityRuleHoldsWhateverStoppedTheStartUp)
         TForm1& form = MakeWindow();
         ASSERT_FALSE(log.errors.isEmpty()) << "the start-up did not stop";
 
-        const bool open = form.OptionCheck->isChecked();
+        const bool open = control<QCheckBox>(form, "OptionCheck")->isChecked();
         for (QWidget* option : std::initializer_list<QWidget*>{
-                 form.Label1, form.Label2, form.Label3, form.Edit1, form.Edit2, form.Edit3,
-                 form.UpDownX, form.UpDownY, form.LineUpDown, form.FontChange, form.WallStype,
-                 form.OpenPcture, form.Image1})
+                 control<QLabel>(form, "Label1"), control<QLabel>(form, "Label2"),
+                 control<QLabel>(form, "Label3"), control<QLineEdit>(form, "Edit1"),
+                 control<QLineEdit>(form, "Edit2"), control<QLineEdit>(form, "Edit3"),
+                 control<UpDown>(form, "UpDownX"), control<UpDown>(form, "UpDownY"),
+                 control<UpDown>(form, "LineUpDown"), control<QPushButton>(form, "FontChange"),
+                 control<QComboBox>(form, "WallStype"), control<QPushButton>(form, "OpenPcture"),
+                 control<QLabel>(form, "Image1")})
             EXPECT_EQ(option->isVisible(), open) << option->objectName().toStdString();
-        EXPECT_NE(form.SuggestionButton->isVisible(), open);
-        EXPECT_NE(form.RecommendsButton->isVisible(), open);
+        EXPECT_NE(control<QPushButton>(form, "SuggestionButton")->isVisible(), open);
+        EXPECT_NE(control<QPushButton>(form, "RecommendsButton")->isVisible(), open);
         // No two shown controls lie on each other.
-        const QList<QWidget*> controls{form.Edit1,           form.Edit2,
-                                       form.Edit3,           form.UpDownX,
-                                       form.UpDownY,         form.LineUpDown,
-                                       form.FontChange,      form.OpenPcture,
-                                       form.WallStype,       form.ChangeWall,
-                                       form.suiButton1,      form.OptionCheck,
-                                       form.Memo1,           form.SuggestionButton,
-                                       form.RecommendsButton};
+        const QList<QWidget*> controls{control<QLineEdit>(form, "Edit1"),
+                                       control<QLineEdit>(form, "Edit2"),
+                                       control<QLineEdit>(form, "Edit3"),
+                                       control<UpDown>(form, "UpDownX"),
+                                       control<UpDown>(form, "UpDownY"),
+                                       control<UpDown>(form, "LineUpDown"),
+                                       control<QPushButton>(form, "FontChange"),
+                                       control<QPushButton>(form, "OpenPcture"),
+                                       control<QComboBox>(form, "WallStype"),
+                                       control<QPushButton>(form, "ChangeWall"),
+                                       control<QPushButton>(form, "suiButton1"),
+                                       control<QCheckBox>(form, "OptionCheck"),
+                                       control<NoteBox>(form, "Memo1"),
+                                       control<QPushButton>(form, "SuggestionButton"),
+                                       control<QPushButton>(form, "RecommendsButton")};
         for (int i = 0; i < controls.size(); ++i)
             for (int j = i + 1; j < controls.size(); ++j)
                 EXPECT_FALSE(controls[i]->isVisible() && controls[j]->isVisible() &&
@@ -798,7 +815,7 @@ TEST_F(WindowTest, ErrorsSayWhyAndWhatToDoNext)
         SCOPED_TRACE(c.what);
         log.errors.clear();
         c.make();
-        form.ChangeWall->click();
+        control<QPushButton>(form, "ChangeWall")->click();
         EXPECT_EQ(log.errors, QStringList{c.error});
         EXPECT_TRUE(form.isVisible());
     }

@@ -13,6 +13,7 @@
 #include <QTest>
 #include <functional>
 
+#include "FormControls.h"
 #include "WindowFixture.h"
 #include "support/TestFiles.h"
 #include "ui/NoteBox.h"
@@ -29,7 +30,7 @@ TEST_F(WindowTest, TabVisitsTheShownControlsInTheOrderTheyAreSeen)
     TForm1& form = MakeWindow();
     form.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
-    form.Memo1->setPlainText(QStringLiteral("note"));
+    control<NoteBox>(form, "Memo1")->setPlainText(QStringLiteral("note"));
 
     // From the note box round to it again: left column top to bottom, the
     // check box and the note, then the bottom row left to right.
@@ -38,17 +39,22 @@ TEST_F(WindowTest, TabVisitsTheShownControlsInTheOrderTheyAreSeen)
         QList<QWidget*> cycle;
     } cases[] = {
         {true,
-         {form.ChangeWall, form.suiButton1, form.Edit1, form.Edit2, form.Edit3, form.FontChange,
-          form.OpenPcture, form.WallStype, form.OptionCheck, form.Memo1}},
+         {control<QPushButton>(form, "ChangeWall"), control<QPushButton>(form, "suiButton1"),
+          control<QLineEdit>(form, "Edit1"), control<QLineEdit>(form, "Edit2"),
+          control<QLineEdit>(form, "Edit3"), control<QPushButton>(form, "FontChange"),
+          control<QPushButton>(form, "OpenPcture"), control<QComboBox>(form, "WallStype"),
+          control<QCheckBox>(form, "OptionCheck"), control<NoteBox>(form, "Memo1")}},
         {false,
-         {form.RecommendsButton, form.SuggestionButton, form.ChangeWall, form.suiButton1,
-          form.OptionCheck, form.Memo1}},
+         {control<QPushButton>(form, "RecommendsButton"),
+          control<QPushButton>(form, "SuggestionButton"), control<QPushButton>(form, "ChangeWall"),
+          control<QPushButton>(form, "suiButton1"), control<QCheckBox>(form, "OptionCheck"),
+          control<NoteBox>(form, "Memo1")}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.options ? "options open" : "options closed");
-        form.OptionCheck->setChecked(c.options);
+        control<QCheckBox>(form, "OptionCheck")->setChecked(c.options);
         form.OptionCheckClick();
-        form.Memo1->setFocus();
+        control<NoteBox>(form, "Memo1")->setFocus();
         for (QWidget* next : c.cycle) {
             QTest::keyClick(Focused(), Qt::Key_Tab);
             EXPECT_EQ(Focused(), next)
@@ -61,14 +67,14 @@ TEST_F(WindowTest, TabVisitsTheShownControlsInTheOrderTheyAreSeen)
             EXPECT_EQ(Focused(), *it) << (*it)->objectName().toStdString();
         }
     }
-    EXPECT_EQ(form.Memo1->toPlainText(), QStringLiteral("note"));
+    EXPECT_EQ(control<NoteBox>(form, "Memo1")->toPlainText(), QStringLiteral("note"));
 
     // Ctrl+Tab types a tab where one is wanted.
-    form.Memo1->setFocus();
-    form.Memo1->moveCursor(QTextCursor::End);
-    QTest::keyClick(form.Memo1, Qt::Key_Tab, Qt::ControlModifier);
-    EXPECT_EQ(Focused(), form.Memo1);
-    EXPECT_EQ(form.Memo1->toPlainText(), QStringLiteral("note\t"));
+    control<NoteBox>(form, "Memo1")->setFocus();
+    control<NoteBox>(form, "Memo1")->moveCursor(QTextCursor::End);
+    QTest::keyClick(control<NoteBox>(form, "Memo1"), Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(Focused(), control<NoteBox>(form, "Memo1"));
+    EXPECT_EQ(control<NoteBox>(form, "Memo1")->toPlainText(), QStringLiteral("note\t"));
 }
 
 TEST_F(WindowTest, EnterPressesTheFocusedButton)
@@ -81,20 +87,23 @@ TEST_F(WindowTest, EnterPressesTheFocusedButton)
         bool options;
         std::function<int()> effect;  // counts what the press did
     } cases[] = {
-        {form.FontChange, true, [this] { return fontDialog->runs; }},
-        {form.OpenPcture, true, [this] { return pictureDialog->runs; }},
+        {control<QPushButton>(form, "FontChange"), true, [this] { return fontDialog->runs; }},
+        {control<QPushButton>(form, "OpenPcture"), true, [this] { return pictureDialog->runs; }},
         // No picture chosen: Save & Close asks for one first.
-        {form.ChangeWall, true, [this] { return pictureDialog->runs; }},
-        {form.SuggestionButton, false, [this] { return int(log.mailLinks.size()); }},
-        {form.RecommendsButton, false, [this] { return int(log.mailLinks.size()); }},
-        {form.suiButton1, false, [&form] { return form.isVisible() ? 0 : 1; }},
+        {control<QPushButton>(form, "ChangeWall"), true, [this] { return pictureDialog->runs; }},
+        {control<QPushButton>(form, "SuggestionButton"), false,
+         [this] { return int(log.mailLinks.size()); }},
+        {control<QPushButton>(form, "RecommendsButton"), false,
+         [this] { return int(log.mailLinks.size()); }},
+        {control<QPushButton>(form, "suiButton1"), false,
+         [&form] { return form.isVisible() ? 0 : 1; }},
     };
     for (const auto& c : cases) {
         for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
             if (!form.isVisible()) break;
             SCOPED_TRACE(c.button->objectName().toStdString() +
                          (key == Qt::Key_Enter ? " keypad" : ""));
-            form.OptionCheck->setChecked(c.options);
+            control<QCheckBox>(form, "OptionCheck")->setChecked(c.options);
             form.OptionCheckClick();
             c.button->setFocus();
             ASSERT_TRUE(c.button->hasFocus());
@@ -111,19 +120,22 @@ TEST_F(WindowTest, ShiftF10OpensTheMenuAtTheFocusedControl)
     TForm1& form = MakeWindow();
     form.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
-    for (QWidget* control : std::initializer_list<QWidget*>{form.ChangeWall, form.Memo1}) {
-        SCOPED_TRACE(control->objectName().toStdString());
-        control->setFocus();
-        QTest::keyClick(control, Qt::Key_F10, Qt::ShiftModifier);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.suiPopupMenu1));
-        EXPECT_TRUE(form.suiPopupMenu1->geometry().contains(
-            control->mapToGlobal(control->rect().center()) + QPoint(1, 1)))
+    for (QWidget* widget : std::initializer_list<QWidget*>{control<QPushButton>(form, "ChangeWall"),
+                                                           control<NoteBox>(form, "Memo1")}) {
+        SCOPED_TRACE(widget->objectName().toStdString());
+        widget->setFocus();
+        QTest::keyClick(widget, Qt::Key_F10, Qt::ShiftModifier);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(control<QMenu>(form, "suiPopupMenu1")));
+        EXPECT_TRUE(control<QMenu>(form, "suiPopupMenu1")
+                        ->geometry()
+                        .contains(widget->mapToGlobal(widget->rect().center()) + QPoint(1, 1)))
             << "the menu opens where the focus is";
         // In the note box the note's edit actions come first.
-        const bool editActions = form.suiPopupMenu1->actions().first() != form.Option1;
-        EXPECT_EQ(editActions, control == form.Memo1);
-        QTest::keyClick(form.suiPopupMenu1, Qt::Key_Escape);
-        EXPECT_FALSE(form.suiPopupMenu1->isVisible());
+        const bool editActions = control<QMenu>(form, "suiPopupMenu1")->actions().first() !=
+                                 control<QAction>(form, "Option1");
+        EXPECT_EQ(editActions, widget == control<NoteBox>(form, "Memo1"));
+        QTest::keyClick(control<QMenu>(form, "suiPopupMenu1"), Qt::Key_Escape);
+        EXPECT_FALSE(control<QMenu>(form, "suiPopupMenu1")->isVisible());
         QApplication::processEvents();
     }
 }
@@ -135,7 +147,7 @@ TEST_F(WindowTest, EveryAccessKeyBelongsToOneShownControlAndPressesIt)
     ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
     for (const bool options : {false, true}) {
         SCOPED_TRACE(options ? "options open" : "options closed");
-        form.OptionCheck->setChecked(options);
+        control<QCheckBox>(form, "OptionCheck")->setChecked(options);
         form.OptionCheckClick();
         QMap<QString, QString> owners;
         for (const QAbstractButton* button : form.findChildren<QAbstractButton*>()) {
@@ -151,10 +163,10 @@ TEST_F(WindowTest, EveryAccessKeyBelongsToOneShownControlAndPressesIt)
     }
 
     // Alt+S is Save & Close's whatever else is shown: it asks for a picture.
-    form.OptionCheck->setChecked(false);
+    control<QCheckBox>(form, "OptionCheck")->setChecked(false);
     form.OptionCheckClick();
-    form.Memo1->setFocus();
-    QTest::keyClick(form.Memo1, Qt::Key_S, Qt::AltModifier);
+    control<NoteBox>(form, "Memo1")->setFocus();
+    QTest::keyClick(control<NoteBox>(form, "Memo1"), Qt::Key_S, Qt::AltModifier);
     // An access key presses its button with a short animation.
     EXPECT_TRUE(QTest::qWaitFor([this] { return pictureDialog->runs > 0; }, 2000));
     EXPECT_EQ(pictureDialog->runs, 1);
@@ -164,26 +176,28 @@ TEST_F(WindowTest, EveryAccessKeyBelongsToOneShownControlAndPressesIt)
 TEST_F(WindowTest, EveryFocusableControlShowsWhereFocusIs)
 {
     TForm1& form = MakeWindow();
-    form.OptionCheck->setChecked(true);
+    control<QCheckBox>(form, "OptionCheck")->setChecked(true);
     form.OptionCheckClick();
     form.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
     // Both looks: silvery buttons and list, blue fields and check box. The
     // note box shows its caret.
-    for (QWidget* control : std::initializer_list<QWidget*>{
-             form.suiButton1, form.FontChange, form.OpenPcture, form.ChangeWall, form.WallStype,
-             form.Edit1, form.OptionCheck}) {
-        SCOPED_TRACE(control->objectName().toStdString());
-        form.Memo1->setFocus();
-        const QImage unfocused = control->grab().toImage();
-        control->setFocus(Qt::TabFocusReason);
-        ASSERT_TRUE(control->hasFocus());
-        const QImage focused = control->grab().toImage();
+    for (QWidget* widget : std::initializer_list<QWidget*>{
+             control<QPushButton>(form, "suiButton1"), control<QPushButton>(form, "FontChange"),
+             control<QPushButton>(form, "OpenPcture"), control<QPushButton>(form, "ChangeWall"),
+             control<QComboBox>(form, "WallStype"), control<QLineEdit>(form, "Edit1"),
+             control<QCheckBox>(form, "OptionCheck")}) {
+        SCOPED_TRACE(widget->objectName().toStdString());
+        control<NoteBox>(form, "Memo1")->setFocus();
+        const QImage unfocused = widget->grab().toImage();
+        widget->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(widget->hasFocus());
+        const QImage focused = widget->grab().toImage();
         int changed = 0;
         for (int y = 0; y < focused.height(); ++y)
             for (int x = 0; x < focused.width(); ++x)
                 changed += focused.pixel(x, y) != unfocused.pixel(x, y) ? 1 : 0;
-        EXPECT_GE(changed, control->width() + control->height())
+        EXPECT_GE(changed, widget->width() + widget->height())
             << "the focus mark changes too few pixels";
     }
 }
@@ -193,18 +207,19 @@ TEST_F(WindowTest, EscapeClosesAnOpenMenuAndOtherwiseDoesNothing)
     TForm1& form = MakeWindow();
     form.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
-    for (QWidget* control :
-         std::initializer_list<QWidget*>{form.Memo1, form.ChangeWall, form.OptionCheck}) {
-        control->setFocus();
-        QTest::keyClick(control, Qt::Key_Escape);
-        EXPECT_TRUE(form.isVisible()) << control->objectName().toStdString();
+    for (QWidget* widget : std::initializer_list<QWidget*>{
+             control<NoteBox>(form, "Memo1"), control<QPushButton>(form, "ChangeWall"),
+             control<QCheckBox>(form, "OptionCheck")}) {
+        widget->setFocus();
+        QTest::keyClick(widget, Qt::Key_Escape);
+        EXPECT_TRUE(form.isVisible()) << widget->objectName().toStdString();
     }
     EXPECT_FALSE(QFile::exists(notePath()));
 
-    form.suiPopupMenu1->popup(form.mapToGlobal(QPoint(50, 50)));
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.suiPopupMenu1));
-    QTest::keyClick(form.suiPopupMenu1, Qt::Key_Escape);
-    EXPECT_FALSE(form.suiPopupMenu1->isVisible());
+    control<QMenu>(form, "suiPopupMenu1")->popup(form.mapToGlobal(QPoint(50, 50)));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(control<QMenu>(form, "suiPopupMenu1")));
+    QTest::keyClick(control<QMenu>(form, "suiPopupMenu1"), Qt::Key_Escape);
+    EXPECT_FALSE(control<QMenu>(form, "suiPopupMenu1")->isVisible());
     EXPECT_TRUE(form.isVisible());
 }
 
@@ -230,8 +245,8 @@ TEST_F(WindowTest, FirstKeystrokeReplacesTheDesignTextOfAFirstRun)
         QFile::remove(notePath());
         if (c.loaded) WriteAll(notePath(), "Edit here...");
         TForm1& form = MakeWindow();
-        NoteBox* box = form.Memo1;
-        if (c.click) form.OptionCheck->setFocus();
+        NoteBox* box = control<NoteBox>(form, "Memo1");
+        if (c.click) control<QCheckBox>(form, "OptionCheck")->setFocus();
         form.activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
         if (c.click) {
@@ -248,7 +263,7 @@ TEST_F(WindowTest, FirstKeystrokeReplacesTheDesignTextOfAFirstRun)
         QTest::keyClicks(box, QStringLiteral("abc"));
         EXPECT_EQ(box->noteText(), c.expected);
         // A second focus leaves what the user typed alone.
-        form.OptionCheck->setFocus();
+        control<QCheckBox>(form, "OptionCheck")->setFocus();
         box->setFocus();
         EXPECT_FALSE(box->textCursor().hasSelection());
         QTRY_COMPARE_WITH_TIMEOUT(ReadAll(notePath()), c.expected.toUtf8(),

@@ -19,6 +19,7 @@
 #include <QStyleOptionComboBox>
 #include <iterator>
 
+#include "FormControls.h"
 #include "WindowFixture.h"
 #include "compose/note/NoteSheet.h"
 #include "ui/Looks.h"
@@ -100,7 +101,7 @@ TEST_F(WindowTest, DesignControlsHaveTheirPlaceTextAndVisibility)
     EXPECT_EQ(form.toolTip(), QStringLiteral("Right click here for menu..."));
 
     for (const bool optionsOpen : {false, true}) {
-        form.OptionCheck->setChecked(optionsOpen);
+        control<QCheckBox>(form, "OptionCheck")->setChecked(optionsOpen);
         form.OptionCheckClick();
         for (const ControlCase& c : Controls) {
             SCOPED_TRACE(std::string(c.name) + (optionsOpen ? " options open" : " options closed"));
@@ -115,22 +116,28 @@ TEST_F(WindowTest, DesignControlsHaveTheirPlaceTextAndVisibility)
         }
     }
 
-    EXPECT_EQ(form.suiButton1->toolTip(), QStringLiteral("Close with no save"));
-    EXPECT_EQ(form.ChangeWall->toolTip(),
+    EXPECT_EQ(control<QPushButton>(form, "suiButton1")->toolTip(),
+              QStringLiteral("Close with no save"));
+    EXPECT_EQ(control<QPushButton>(form, "ChangeWall")->toolTip(),
               QStringLiteral("Save the note -> Update desktop wallpaper -> Close"));
-    EXPECT_EQ(form.Memo1->toolTip(), QStringLiteral("Edit note in here ..."));
+    EXPECT_EQ(control<NoteBox>(form, "Memo1")->toolTip(), QStringLiteral("Edit note in here ..."));
     const QStringList styles{QStringLiteral("Center Display"), QStringLiteral("Tile Display"),
                              QStringLiteral("Stretch Display"),
                              QStringLiteral("Full Screen Display")};
-    ASSERT_EQ(form.WallStype->count(), 4);
-    for (int i = 0; i < 4; ++i) EXPECT_EQ(form.WallStype->itemText(i), styles[i]);
-    EXPECT_FALSE(form.WallStype->isEditable());
-    EXPECT_EQ(form.Image2->pixmap().toImage().convertToFormat(QImage::Format_RGB32),
-              NoteSheet().convertToFormat(QImage::Format_RGB32));
-    EXPECT_LE(QFontMetrics(form.Label5->font()).horizontalAdvance(form.Label5->text()), 114);
-    EXPECT_TRUE(form.Label5->font().underline());
-    EXPECT_EQ(form.Label5->palette().color(QPalette::WindowText), QColor(Qt::white));
-    EXPECT_TRUE(form.Label1->font().bold());
+    ASSERT_EQ(control<QComboBox>(form, "WallStype")->count(), 4);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(control<QComboBox>(form, "WallStype")->itemText(i), styles[i]);
+    EXPECT_FALSE(control<QComboBox>(form, "WallStype")->isEditable());
+    EXPECT_EQ(
+        control<QLabel>(form, "Image2")->pixmap().toImage().convertToFormat(QImage::Format_RGB32),
+        NoteSheet().convertToFormat(QImage::Format_RGB32));
+    EXPECT_LE(QFontMetrics(control<QLabel>(form, "Label5")->font())
+                  .horizontalAdvance(control<QLabel>(form, "Label5")->text()),
+              114);
+    EXPECT_TRUE(control<QLabel>(form, "Label5")->font().underline());
+    EXPECT_EQ(control<QLabel>(form, "Label5")->palette().color(QPalette::WindowText),
+              QColor(Qt::white));
+    EXPECT_TRUE(control<QLabel>(form, "Label1")->font().bold());
 }
 
 TEST_F(WindowTest, ControlsAboveEveryPictureAndLabelInListOrder)
@@ -138,20 +145,34 @@ TEST_F(WindowTest, ControlsAboveEveryPictureAndLabelInListOrder)
     TForm1& form = MakeWindow({}, false);
     const QObjectList& order = form.children();  // bottom to top
     const auto at = [&](QWidget* w) { return order.indexOf(w); };
-    const QList<QWidget*> pictures{form.suiSkinForm1, form.Image1, form.Label1, form.Label2,
-                                   form.Label3,       form.Label5, form.Image2};
-    const QList<QWidget*> controls{
-        form.UpDownX,         form.UpDownY,  form.LineUpDown,  form.suiButton1,
-        form.FontChange,      form.Memo1,    form.OpenPcture,  form.ChangeWall,
-        form.WallStype,       form.Edit1,    form.Edit2,       form.Edit3,
-        form.SelectWallPath,  form.WallPath, form.OptionCheck, form.SuggestionButton,
-        form.RecommendsButton};
+    const QList<QWidget*> pictures{
+        control<QLabel>(form, "suiSkinForm1"), control<QLabel>(form, "Image1"),
+        control<QLabel>(form, "Label1"),       control<QLabel>(form, "Label2"),
+        control<QLabel>(form, "Label3"),       control<QLabel>(form, "Label5"),
+        control<QLabel>(form, "Image2")};
+    const QList<QWidget*> controls{control<UpDown>(form, "UpDownX"),
+                                   control<UpDown>(form, "UpDownY"),
+                                   control<UpDown>(form, "LineUpDown"),
+                                   control<QPushButton>(form, "suiButton1"),
+                                   control<QPushButton>(form, "FontChange"),
+                                   control<NoteBox>(form, "Memo1"),
+                                   control<QPushButton>(form, "OpenPcture"),
+                                   control<QPushButton>(form, "ChangeWall"),
+                                   control<QComboBox>(form, "WallStype"),
+                                   control<QLineEdit>(form, "Edit1"),
+                                   control<QLineEdit>(form, "Edit2"),
+                                   control<QLineEdit>(form, "Edit3"),
+                                   control<QPushButton>(form, "SelectWallPath"),
+                                   control<QLineEdit>(form, "WallPath"),
+                                   control<QCheckBox>(form, "OptionCheck"),
+                                   control<QPushButton>(form, "SuggestionButton"),
+                                   control<QPushButton>(form, "RecommendsButton")};
     for (int i = 1; i < pictures.size(); ++i) EXPECT_LT(at(pictures[i - 1]), at(pictures[i]));
     for (int i = 1; i < controls.size(); ++i) EXPECT_LT(at(controls[i - 1]), at(controls[i]));
     EXPECT_LT(at(pictures.last()), at(controls.first()));
     // The preview lies under the note sheet and the note box.
-    EXPECT_EQ(form.childAt(300, 200), form.Memo1->viewport());
-    EXPECT_EQ(form.childAt(282, 170), form.Image2);
+    EXPECT_EQ(form.childAt(300, 200), control<NoteBox>(form, "Memo1")->viewport());
+    EXPECT_EQ(form.childAt(282, 170), control<QLabel>(form, "Image2"));
 }
 
 TEST_F(WindowTest, WindowIsShapedByTheSkinsNonWhitePixels)
@@ -180,29 +201,29 @@ TEST_F(WindowTest, WindowIsShapedByTheSkinsNonWhitePixels)
 TEST_F(WindowTest, OptionRuleShowsOptionsOrMailButtonsAndTouchesNothingElse)
 {
     TForm1& form = MakeWindow();
-    form.OptionCheck->setChecked(false);
+    control<QCheckBox>(form, "OptionCheck")->setChecked(false);
     form.OptionCheckClick();
-    EXPECT_FALSE(form.Image1->isVisible());
-    EXPECT_TRUE(form.SuggestionButton->isVisible());
+    EXPECT_FALSE(control<QLabel>(form, "Image1")->isVisible());
+    EXPECT_TRUE(control<QPushButton>(form, "SuggestionButton")->isVisible());
 
-    form.OptionCheck->click();  // a user's click runs the rule
-    EXPECT_TRUE(form.OptionCheck->isChecked());
-    EXPECT_TRUE(form.Image1->isVisible());
-    EXPECT_TRUE(form.WallStype->isVisible());
-    EXPECT_FALSE(form.SuggestionButton->isVisible());
-    EXPECT_FALSE(form.RecommendsButton->isVisible());
-    EXPECT_FALSE(form.WallPath->isVisible());
-    EXPECT_TRUE(form.Memo1->isVisible());
+    control<QCheckBox>(form, "OptionCheck")->click();  // a user's click runs the rule
+    EXPECT_TRUE(control<QCheckBox>(form, "OptionCheck")->isChecked());
+    EXPECT_TRUE(control<QLabel>(form, "Image1")->isVisible());
+    EXPECT_TRUE(control<QComboBox>(form, "WallStype")->isVisible());
+    EXPECT_FALSE(control<QPushButton>(form, "SuggestionButton")->isVisible());
+    EXPECT_FALSE(control<QPushButton>(form, "RecommendsButton")->isVisible());
+    EXPECT_FALSE(control<QLineEdit>(form, "WallPath")->isVisible());
+    EXPECT_TRUE(control<NoteBox>(form, "Memo1")->isVisible());
 
     // "&Option..." opens them; with them open it changes nothing.
-    form.OptionCheck->click();
-    EXPECT_FALSE(form.FontChange->isVisible());
-    form.Option1->trigger();
-    EXPECT_TRUE(form.OptionCheck->isChecked());
-    EXPECT_TRUE(form.FontChange->isVisible());
-    form.Option1->trigger();
-    EXPECT_TRUE(form.FontChange->isVisible());
-    EXPECT_FALSE(form.SuggestionButton->isVisible());
+    control<QCheckBox>(form, "OptionCheck")->click();
+    EXPECT_FALSE(control<QPushButton>(form, "FontChange")->isVisible());
+    control<QAction>(form, "Option1")->trigger();
+    EXPECT_TRUE(control<QCheckBox>(form, "OptionCheck")->isChecked());
+    EXPECT_TRUE(control<QPushButton>(form, "FontChange")->isVisible());
+    control<QAction>(form, "Option1")->trigger();
+    EXPECT_TRUE(control<QPushButton>(form, "FontChange")->isVisible());
+    EXPECT_FALSE(control<QPushButton>(form, "SuggestionButton")->isVisible());
 }
 
 TEST_F(WindowTest, PopupMenuItemsAndLook)
@@ -224,7 +245,7 @@ TEST_F(WindowTest, PopupMenuItemsAndLook)
         {"About1", "&Help...", false},
         {"Close1", "&Close no save", true},
     };
-    const QList<QAction*> actions = form.suiPopupMenu1->actions();
+    const QList<QAction*> actions = control<QMenu>(form, "suiPopupMenu1")->actions();
     ASSERT_EQ(actions.size(), std::size(items));
     for (size_t i = 0; i < std::size(items); ++i) {
         SCOPED_TRACE(items[i].name);
@@ -232,21 +253,21 @@ TEST_F(WindowTest, PopupMenuItemsAndLook)
         EXPECT_EQ(actions[i]->text(), items[i].caption);
         EXPECT_EQ(actions[i]->isVisible(), items[i].shown);
     }
-    EXPECT_TRUE(form.N1->isSeparator());
+    EXPECT_TRUE(control<QAction>(form, "N1")->isSeparator());
 
     // Drawn by hand: 21-pixel items, a 5-pixel separator, black border,
     // grey left bar, white ground, the selected item in deep blue.
-    QMenu& menu = *form.suiPopupMenu1;
+    QMenu& menu = *control<QMenu>(form, "suiPopupMenu1");
     menu.ensurePolished();
     menu.adjustSize();
-    EXPECT_EQ(menu.actionGeometry(form.Option1).height(), MenuItemHeight);
-    EXPECT_EQ(menu.actionGeometry(form.N1).height(), MenuSeparatorHeight);
+    EXPECT_EQ(menu.actionGeometry(control<QAction>(form, "Option1")).height(), MenuItemHeight);
+    EXPECT_EQ(menu.actionGeometry(control<QAction>(form, "N1")).height(), MenuSeparatorHeight);
     EXPECT_EQ(menu.height(), 1 + 6 * MenuItemHeight + MenuSeparatorHeight + 1);
-    menu.setActiveAction(form.SaveExit1);
+    menu.setActiveAction(control<QAction>(form, "SaveExit1"));
     const QImage shot = menu.grab().toImage();
-    const QRect option = menu.actionGeometry(form.Option1);
-    const QRect selected = menu.actionGeometry(form.SaveExit1);
-    const QRect separator = menu.actionGeometry(form.N1);
+    const QRect option = menu.actionGeometry(control<QAction>(form, "Option1"));
+    const QRect selected = menu.actionGeometry(control<QAction>(form, "SaveExit1"));
+    const QRect separator = menu.actionGeometry(control<QAction>(form, "N1"));
     EXPECT_EQ(shot.pixelColor(0, 0), QColor(Qt::black));
     EXPECT_EQ(shot.pixelColor(shot.width() - 1, shot.height() - 1), QColor(Qt::black));
     EXPECT_EQ(shot.pixelColor(option.left() + 3, option.center().y()), QColor(214, 211, 206));
@@ -263,15 +284,16 @@ TEST_F(WindowTest, PopupMenuItemsAndLook)
 TEST_F(WindowTest, RightClickAnywhereOpensTheMenu)
 {
     TForm1& form = MakeWindow();
-    for (QWidget* target :
-         {static_cast<QWidget*>(&form), static_cast<QWidget*>(form.Memo1->viewport()),
-          static_cast<QWidget*>(form.Edit1), static_cast<QWidget*>(form.ChangeWall)}) {
+    for (QWidget* target : {static_cast<QWidget*>(&form),
+                            static_cast<QWidget*>(control<NoteBox>(form, "Memo1")->viewport()),
+                            static_cast<QWidget*>(control<QLineEdit>(form, "Edit1")),
+                            static_cast<QWidget*>(control<QPushButton>(form, "ChangeWall"))}) {
         SCOPED_TRACE(target->objectName().toStdString());
         QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(2, 2),
                                 target->mapToGlobal(QPoint(2, 2)));
         QCoreApplication::sendEvent(target, &event);
-        EXPECT_TRUE(form.suiPopupMenu1->isVisible());
-        form.suiPopupMenu1->hide();
+        EXPECT_TRUE(control<QMenu>(form, "suiPopupMenu1")->isVisible());
+        control<QMenu>(form, "suiPopupMenu1")->hide();
     }
 }
 
@@ -280,7 +302,7 @@ TEST_F(WindowTest, RightClickInTheNoteBoxAddsTheEditActionsToTheMenu)
     TForm1& form = MakeWindow();
     const auto names = [&] {
         QStringList all;
-        for (const QAction* action : form.suiPopupMenu1->actions())
+        for (const QAction* action : control<QMenu>(form, "suiPopupMenu1")->actions())
             all.append(action->objectName());
         return all;
     };
@@ -291,39 +313,40 @@ TEST_F(WindowTest, RightClickInTheNoteBoxAddsTheEditActionsToTheMenu)
         QCoreApplication::sendEvent(target, &event);
     };
 
-    form.Memo1->setPlainText(QStringLiteral("Buy milk"));
-    form.Memo1->selectAll();
-    rightClick(form.Memo1->viewport());
-    ASSERT_TRUE(form.suiPopupMenu1->isVisible());
+    control<NoteBox>(form, "Memo1")->setPlainText(QStringLiteral("Buy milk"));
+    control<NoteBox>(form, "Memo1")->selectAll();
+    rightClick(control<NoteBox>(form, "Memo1")->viewport());
+    ASSERT_TRUE(control<QMenu>(form, "suiPopupMenu1")->isVisible());
     const QStringList shown = names();
     for (const char* edit : {"edit-cut", "edit-copy", "edit-paste", "select-all"})
         EXPECT_TRUE(shown.contains(QLatin1String(edit))) << edit;
     for (const QString& item : windowItems) EXPECT_TRUE(shown.contains(item)) << item.toStdString();
 
     // Cut works from there, and the menu is the window's own again after.
-    QAction* cut = form.suiPopupMenu1->findChild<QAction*>(QStringLiteral("edit-cut"));
+    QAction* cut =
+        control<QMenu>(form, "suiPopupMenu1")->findChild<QAction*>(QStringLiteral("edit-cut"));
     if (cut == nullptr) {
-        for (QAction* action : form.suiPopupMenu1->actions())
+        for (QAction* action : control<QMenu>(form, "suiPopupMenu1")->actions())
             if (action->objectName() == QLatin1String("edit-cut")) cut = action;
     }
     ASSERT_NE(cut, nullptr);
-    form.suiPopupMenu1->hide();
+    control<QMenu>(form, "suiPopupMenu1")->hide();
     cut->trigger();
-    EXPECT_EQ(form.Memo1->toPlainText(), QString());
+    EXPECT_EQ(control<NoteBox>(form, "Memo1")->toPlainText(), QString());
     QCoreApplication::processEvents();
     EXPECT_EQ(names(), windowItems);
 
-    rightClick(form.ChangeWall);
+    rightClick(control<QPushButton>(form, "ChangeWall"));
     EXPECT_EQ(names(), windowItems);
-    form.suiPopupMenu1->hide();
+    control<QMenu>(form, "suiPopupMenu1")->hide();
 }
 
 TEST_F(WindowTest, EveryDisplayStyleNameShowsWhole)
 {
     TForm1& form = MakeWindow();
-    form.OptionCheck->setChecked(true);
+    control<QCheckBox>(form, "OptionCheck")->setChecked(true);
     form.OptionCheckClick();
-    QComboBox& list = *form.WallStype;
+    QComboBox& list = *control<QComboBox>(form, "WallStype");
     EXPECT_EQ(list.geometry(), QRect(160, 312, 113, 22));
     QStyleOptionComboBox option;
     option.initFrom(&list);
@@ -357,15 +380,20 @@ TEST_F(WindowTest, LabelsOnTheSkinReadUnderADarkTheme)
     const auto restore = qScopeGuard([&] { QApplication::setPalette(before); });
 
     TForm1& form = MakeWindow();
-    form.OptionCheck->setChecked(true);
+    control<QCheckBox>(form, "OptionCheck")->setChecked(true);
     form.OptionCheckClick();
-    const QImage skin = form.suiSkinForm1->pixmap().toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage skin = control<QLabel>(form, "suiSkinForm1")
+                            ->pixmap()
+                            .toImage()
+                            .convertToFormat(QImage::Format_RGB32);
     // The lightness the text is drawn in against the skin's average under it.
     const auto luminance = [](const QColor& c) {
         return 0.2126 * c.redF() + 0.7152 * c.greenF() + 0.0722 * c.blueF();
     };
-    for (QWidget* label : std::initializer_list<QWidget*>{form.Label1, form.Label2, form.Label3,
-                                                          form.Label5, form.OptionCheck}) {
+    for (QWidget* label : std::initializer_list<QWidget*>{
+             control<QLabel>(form, "Label1"), control<QLabel>(form, "Label2"),
+             control<QLabel>(form, "Label3"), control<QLabel>(form, "Label5"),
+             control<QCheckBox>(form, "OptionCheck")}) {
         SCOPED_TRACE(label->objectName().toStdString());
         double r = 0, g = 0, b = 0;
         const QRect under = label->geometry().intersected(skin.rect());
