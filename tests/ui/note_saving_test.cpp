@@ -60,13 +60,13 @@ TEST_F(WindowTest, TypingThatGoesOnIsSavedWhileItGoesOn)
 {
     WriteAll(notePath(), "old");
     TForm1& form = MakeWindow();
-    form.Memo1->selectAll();
+    control<NoteBox>(form, "Memo1")->selectAll();
     QString typed;
     QByteArray saved = "old";
     const int keystrokes = 4 * NoteKeeper::LongestWaitMs / (NoteKeeper::SaveDelayMs / 4);
     for (int i = 0; i < keystrokes && saved == "old"; ++i) {
         const QChar key = QLatin1Char(static_cast<char>('a' + i % 26));
-        QTest::keyClicks(form.Memo1, QString(key));
+        QTest::keyClicks(control<NoteBox>(form, "Memo1"), QString(key));
         typed += key;
         QTest::qWait(NoteKeeper::SaveDelayMs / 4);
         saved = ReadAll(notePath());
@@ -87,11 +87,11 @@ TEST_F(WindowTest, ALinkedNoteIsWrittenThroughOrItsTextKept)
     WriteAll(elsewhere, "Water the plants");
     ASSERT_TRUE(QFile::link(QStringLiteral("dotfiles/project.txt"), notePath()));
     TForm1& form = MakeWindow();
-    EXPECT_EQ(form.Memo1->toPlainText(), QStringLiteral("Water the plants"));
-    TypeOver(form.Memo1, QStringLiteral("Buy milk"));
+    EXPECT_EQ(control<NoteBox>(form, "Memo1")->toPlainText(), QStringLiteral("Water the plants"));
+    TypeOver(control<NoteBox>(form, "Memo1"), QStringLiteral("Buy milk"));
     QTRY_COMPARE_WITH_TIMEOUT(ReadAll(elsewhere), QByteArray("Buy milk"), Patience);
-    QTest::keyClicks(form.Memo1, QStringLiteral(" and bread"));
-    form.suiButton1->click();
+    QTest::keyClicks(control<NoteBox>(form, "Memo1"), QStringLiteral(" and bread"));
+    control<QPushButton>(form, "suiButton1")->click();
     EXPECT_FALSE(form.isVisible());
     EXPECT_EQ(ReadAll(elsewhere), QByteArray("Buy milk and bread"));
     EXPECT_TRUE(QFileInfo(notePath()).isSymLink());
@@ -105,10 +105,10 @@ TEST_F(WindowTest, ALinkedNoteIsWrittenThroughOrItsTextKept)
                             QStringLiteral("\nWhat you typed is kept in %1.").arg(recovered);
     log = {};
     TForm1& refused = MakeWindow();
-    TypeOver(refused.Memo1, QStringLiteral("Call Anna"));
+    TypeOver(control<NoteBox>(refused, "Memo1"), QStringLiteral("Call Anna"));
     QTRY_COMPARE_WITH_TIMEOUT(ReadAll(recovered), QByteArray("Call Anna"), Patience);
     EXPECT_EQ(log.errors, QStringList{failure});
-    QTest::keyClicks(refused.Memo1, QStringLiteral(" at six"));
+    QTest::keyClicks(control<NoteBox>(refused, "Memo1"), QStringLiteral(" at six"));
     // The end that cannot ask ("/quit", a signal) says it on its way out.
     EXPECT_EQ(refused.CloseAnyway(), QStringList{failure});
     EXPECT_EQ(ReadAll(recovered), QByteArray("Call Anna at six"));
