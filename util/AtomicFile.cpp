@@ -19,33 +19,9 @@
 #include <optional>
 #include <utility>
 
+#include "util/FileDescriptor.h"
+
 namespace {
-
-// A descriptor closed on every way out.
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor()
-    {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-
-    int get() const { return fd_; }
-    bool valid() const { return fd_ >= 0; }
-    // Closes now, so that a failing close (a network file system reporting a
-    // late write error) is seen.
-    bool close()
-    {
-        const int fd = fd_;
-        fd_ = -1;
-        return ::close(fd) == 0;
-    }
-
-private:
-    int fd_;
-};
 
 // Whatever is at `target` now. Only a regular file (or nothing) may be
 // replaced: renaming over a device, a pipe or a link would put a plain file
@@ -91,7 +67,7 @@ void RemoveLeftover(int dirFd, const char* name)
         return;
     const int fd = ::openat(dirFd, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return;
-    Descriptor file(fd);
+    FileDescriptor file(fd);
     struct stat opened {};
     if (::fstat(fd, &opened) != 0 || opened.st_dev != named.st_dev ||
         opened.st_ino != named.st_ino || ::flock(fd, LOCK_EX | LOCK_NB) != 0)
@@ -249,20 +225,6 @@ QByteArray LinkTarget(const QByteArray& link)
     return QByteArray(resolved);
 }
 
-bool WriteAll(int fd, const char* data, qsizetype left)
-{
-    while (left > 0) {
-        const ssize_t written = ::write(fd, data, static_cast<size_t>(left));
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        data += written;
-        left -= written;
-    }
-    return true;
-}
-
 }  // namespace
 
 QString OwnLinkTarget(const QString& path)
@@ -289,7 +251,7 @@ struct AtomicFile::Temporary {
     struct stat existing {};
     Existing before = Existing::Nothing;
     QByteArray name;
-    std::optional<Descriptor> file;
+    std::optional<FileDescriptor> file;
     std::unique_ptr<RemovedOnSignal> removedOnSignal;
     bool piecesWritten = true;
     bool committed = false;

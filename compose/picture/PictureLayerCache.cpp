@@ -21,6 +21,7 @@
 
 #include "compose/picture/Adler32.h"
 #include "compose/picture/PlacePicture.h"
+#include "util/FileDescriptor.h"
 
 namespace {
 
@@ -52,21 +53,6 @@ struct LayerHeader {
 };
 static_assert(sizeof(LayerHeader) == 64, "the pixels start 64 bytes in");
 
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    ~FileDescriptor()
-    {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
-
 bool ReadFully(int fd, char* data, qint64 size, qint64 offset)
 {
     while (size > 0) {
@@ -76,18 +62,6 @@ bool ReadFully(int fd, char* data, qint64 size, qint64 offset)
         data += got;
         size -= got;
         offset += got;
-    }
-    return true;
-}
-
-bool WriteFully(int fd, const char* data, std::size_t size)
-{
-    while (size > 0) {
-        const ssize_t put = ::write(fd, data, size);
-        if (put < 0 && errno == EINTR) continue;
-        if (put <= 0) return false;
-        data += put;
-        size -= static_cast<std::size_t>(put);
     }
     return true;
 }
@@ -278,7 +252,8 @@ private:
 
     bool flush()
     {
-        const bool written = fd_ >= 0 && WriteFully(fd_, buffer_.data(), buffer_.size());
+        const bool written =
+            fd_ >= 0 && WriteAll(fd_, buffer_.data(), static_cast<qsizetype>(buffer_.size()));
         buffer_.clear();
         return written;
     }
