@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 #include <QUrl>
 
+#include "PlasmaShellSettings.h"
 #include "RealDesktop.h"
 #include "support/Checks.h"
 
@@ -61,29 +62,11 @@ protected:
             << session_.log().toStdString();
     }
 
-    // The last value of `key` in the shell's own settings file: the
-    // desktop's containment's.
     QString Setting(const QString& key) const
     {
-        QFile file(session_.configHome() +
-                   QStringLiteral("/plasma-org.kde.plasma.desktop-appletsrc"));
-        if (!file.open(QIODevice::ReadOnly)) return {};
-        const QRegularExpression line(
-            QStringLiteral("^%1=(.*)$").arg(QRegularExpression::escape(key)),
-            QRegularExpression::MultilineOption);
-        QString last;
-        auto matches = line.globalMatch(QString::fromUtf8(file.readAll()));
-        while (matches.hasNext()) last = matches.next().captured(1);
-        return last;
+        return PlasmaShellSetting(session_.configHome(), key);
     }
-
-    // The picture of the desktop's containment.
-    QString Image() const
-    {
-        const QString image = Setting(QStringLiteral("Image"));
-        const QUrl url(image);
-        return url.isLocalFile() ? url.toLocalFile() : image;
-    }
+    QString Image() const { return PlasmaShellImage(session_.configHome()); }
 
     DesktopSession session_;
 };

@@ -21,6 +21,7 @@
 #include <QUrl>
 #include <QUuid>
 
+#include "PlasmaShellSettings.h"
 #include "RealDesktop.h"
 #include "support/Checks.h"
 
@@ -140,26 +141,11 @@ protected:
         return image;
     }
 
-    // The last value of `key` in the shell's settings: a containment's.
     QString Setting(const QString& key) const
     {
-        QFile file(session_.configHome() +
-                   QStringLiteral("/plasma-org.kde.plasma.desktop-appletsrc"));
-        if (!file.open(QIODevice::ReadOnly)) return {};
-        const QRegularExpression line(
-            QStringLiteral("^%1=(.*)$").arg(QRegularExpression::escape(key)),
-            QRegularExpression::MultilineOption);
-        QString last;
-        auto matches = line.globalMatch(QString::fromUtf8(file.readAll()));
-        while (matches.hasNext()) last = matches.next().captured(1);
-        return last;
+        return PlasmaShellSetting(session_.configHome(), key);
     }
-
-    QString Image() const
-    {
-        const QUrl url(Setting(QStringLiteral("Image")));
-        return url.isLocalFile() ? url.toLocalFile() : url.toString();
-    }
+    QString Image() const { return PlasmaShellImage(session_.configHome()); }
 
     DesktopSession session_;
 };
